@@ -1,0 +1,39 @@
+// LOGFONT to QFont: units, weight, style, face substitution and family fallback.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+
+namespace FontMapper {
+
+// Fonts are measured and drawn at this em size in pixels and scaled to their real size, so that
+// a text has the same advance on every device (2048 is the IPA fonts' design grid).
+constexpr int kReferencePixelSize = 2048;
+
+// The family the face name resolves to: the substitution table for Windows faces first, then
+// the face itself when fontconfig knows it, else a Japanese family chosen by lfPitchAndFamily.
+QString ResolveFamily(const LOGFONT& lf);
+
+// The font at kReferencePixelSize: family, weight, style and the horizontal stretch that
+// lfWidth asks for. Hinting and kerning are off.
+QFont ReferenceFont(const LOGFONT& lf);
+
+// Logical units per pixel of the reference font: lfHeight < 0 is the em height, lfHeight > 0
+// the cell height (ascent + descent), 0 the default height of 13 units.
+double ReferenceScale(const LOGFONT& lf);
+
+// A font for a device with the given pixels per logical unit (vertical), rounded to whole pixels;
+// for widgets. Drawing that must match MeasureText draws ReferenceFont scaled instead.
+QFont MakeFont(const LOGFONT& lf, double dPixelsPerUnit);
+
+// Size of a one-line text in logical units (width: advance; height: ascent + descent),
+// independent of the device.
+QSizeF MeasureText(const LOGFONT& lf, const QString& str);
+
+// Ascent of the font in logical units.
+double Ascent(const LOGFONT& lf);
+
+} // namespace FontMapper

@@ -1,0 +1,34 @@
+// Paged output for CPainterDC: PDF, PNG and SVG files (one painter per page where the format
+// needs it). Printing and preview add their own devices.
+#pragma once
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QString>
+#include <memory>
+
+class CPageDevice {
+public:
+    virtual ~CPageDevice() = default;
+    // The painter for page nPage (from 1), or nullptr on failure (GetError says why).
+    virtual QPainter* BeginPage(int nPage) = 0;
+    virtual bool EndPage(int nPage) = 0;
+    // Ends the job; false when the output could not be completed.
+    virtual bool Finish() = 0;
+    virtual double DpiX() const = 0;
+    virtual double DpiY() const = 0;
+    // Size of the drawing surface in inches (the whole page for files).
+    virtual QSizeF SurfaceInches() const = 0;
+    QString GetError() const { return m_strError; }
+
+protected:
+    QString m_strError;
+};
+
+// Creates the device for a file by its extension: .pdf, .png, .svg. With more than one page, a
+// .png or .svg name gets the page number before the extension (out-2.png).
+std::unique_ptr<CPageDevice> CreateFileDevice(const QString& strPath, const QPageSize& pageSize,
+                                              int nDpi, int nPageCount, QString* pError);
+
+// The file name of page nPage of a PNG or SVG job of nPageCount pages.
+QString PageFileName(const QString& strPath, int nPage, int nPageCount);

@@ -1,0 +1,19 @@
+// A colour in the profile: a COLORREF as signed decimal text.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+class CColorProfile {
+public:
+    virtual ~CColorProfile() = default;
+
+    // Stores the colour read, or RGB(red, green, blue) when the key is absent; returns 1.
+    int ReadColor(const QString& strSection, const QString& strKey, COLORREF* pColor, BYTE red,
+                  BYTE green, BYTE blue);
+    // 1 on success, 0 when the profile could not be written.
+    int WriteColor(const QString& strSection, const QString& strKey, const COLORREF* pColor);
+
+    // strtoul with base 0 on the text, as a COLORREF (the low 32 bits).
+    static COLORREF ParseColor(const QString& strText);
+    static QString FormatColor(COLORREF color);
+};

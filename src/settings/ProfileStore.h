@@ -1,0 +1,66 @@
+// The profile file: an INI store that reads like the Windows private-profile functions and
+// writes in place, keeping every byte it does not change.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CProfileStore {
+public:
+    explicit CProfileStore(const QString& strPath);
+    ~CProfileStore();
+    CProfileStore(const CProfileStore&) = delete;
+    CProfileStore& operator=(const CProfileStore&) = delete;
+
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/zarvok.ini (a relative XDG_CONFIG_HOME is ignored, as the
+    // XDG base directory rules say).
+    static QString DefaultPath();
+
+    QString GetPath() const { return m_strPath; }
+    void SetPath(const QString& strPath);
+
+    // The stored value, or strDefault when the key is missing; at most 259 bytes of CP932.
+    // Section and key names are compared without blanks around them and ignoring ASCII case.
+    QString GetProfileString(const QString& strSection, const QString& strKey,
+                             const QString& strDefault);
+    // The stored value by the leading-decimal-integer rule (16-bit), or nDefault when the key is
+    // missing or its value is empty.
+    int GetProfileInt(const QString& strSection, const QString& strKey, int nDefault);
+    // True when the section holds the key (even with an empty value).
+    bool HasKey(const QString& strSection, const QString& strKey);
+
+    // Create the file, section and key as needed. False when the value cannot be stored (a line
+    // break in it, an impossible key) or the file cannot be written; GetLastError says why.
+    bool WriteProfileString(const QString& strSection, const QString& strKey,
+                            const QString& strValue);
+    bool WriteProfileInt(const QString& strSection, const QString& strKey, int nValue);
+
+    QString GetLastError() const { return m_strLastError; }
+
+    // Called with the reason when a write fails after a write that succeeded (or the first write
+    // of the run), so a run of failures is reported once, not once per keystroke.
+    void SetWriteFailureHandler(std::function<void(const QString&)> fn) {
+        m_fnWriteFailure = std::move(fn);
+    }
+
+    // Number of times the file has been parsed; lets tests and benchmarks see the cache work.
+    int GetParseCount() const;
+
+private:
+    struct CParsed;
+    const CParsed& Current();
+    std::unique_ptr<CParsed> Parse(const QByteArray& bytes);
+    bool Fail(const QString& strReason);
+
+    QString m_strPath;
+    std::unique_ptr<CParsed> m_pParsed;
+    int m_nParseCount = 0;
+    QString m_strLastError;
+    bool m_bInFailureRun = false;
+    std::function<void(const QString&)> m_fnWriteFailure;
+};
+
+// The one profile of this program. Its path starts at CProfileStore::DefaultPath().
+CProfileStore& GetAppProfile();

@@ -1,0 +1,238 @@
+// zarvok-print: renders the card sheet pages to a file, exactly as printing does.
+#include "platform/PageDevice.h"
+#include "platform/PainterDC.h"
+#include "platform/TraceDC.h"
+#include "settings/ProfileStore.h"
+#include "view/ZarvokView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: zarvok-print [--profile FILE] [--pages A[-B]] [--single-card] [--paper NAME]\n"
+    "                    [--dpi N] OUTPUT\n"
+    "\n"
+    "Renders the card sheet pages of the current title as printing does.\n"
+    "OUTPUT's extension picks the format: .pdf (one file), .png or .svg (one file per page,\n"
+    "out-2.png for page 2), .jsonl (the drawing trace), or - (the trace on standard output).\n"
+    "\n"
+    "  --profile FILE  the profile to read (default: the program's own profile)\n"
+    "  --pages A[-B]   pages to render (default: 1 to the title's MaxPage)\n"
+    "  --single-card   render as the view does while the item dialog is open\n"
+    "  --paper NAME    paper size, such as A4, A5, B5, Letter (default: A4)\n"
+    "  --dpi N         resolution of PNG and SVG pages and of the PDF (default: 300, PDF 1200)\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n";
+
+int Usage(const QString& strMessage) {
+    std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
+    std::fprintf(stderr, "Try 'zarvok-print --help' for more information.\n");
+    return 2;
+}
+
+int Fail(const QString& strMessage) {
+    std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
+    return 1;
+}
+
+bool FindPaper(const QString& strName, QPageSize* pSize) {
+    for (int n = 0; n <= int(QPageSize::LastPageSize); ++n) {
+        const auto id = QPageSize::PageSizeId(n);
+        if (id == QPageSize::Custom)
+            continue;
+        if (QPageSize::key(id).compare(strName, Qt::CaseInsensitive) == 0 ||
+            QPageSize::name(id).compare(strName, Qt::CaseInsensitive) == 0) {
+            *pSize = QPageSize(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParsePositive(const QString& str, int* pValue) {
+    bool bOk = false;
+    const int n = str.toInt(&bOk);
+    if (!bOk || n < 1)
+        return false;
+    *pValue = n;
+    return true;
+}
+
+struct COptions {
+    QString strProfile;
+    QString strOutput;
+    int nFrom = 0;
+    int nTo = 0;
+    bool bSingleCard = false;
+    QPageSize pageSize{QPageSize::A4};
+    int nDpi = 0;
+};
+
+// 0 when the arguments are good, otherwise the exit status (after the message).
+int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
+    *pbExit = false;
+    bool bOutput = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& strArg = args[i];
+        auto value = [&](QString* pValue) {
+            if (i + 1 >= args.size())
+                return false;
+            *pValue = args[++i];
+            return true;
+        };
+        QString strValue;
+        if (strArg == "--help" || strArg == "-h") {
+            std::fputs(kUsage, stdout);
+            *pbExit = true;
+            return 0;
+        } else if (strArg == "--version") {
+            std::printf("zarvok-print %s\n", ZARVOK_VERSION);
+            *pbExit = true;
+            return 0;
+        } else if (strArg == "--profile") {
+            if (!value(&pOpt->strProfile) || pOpt->strProfile.isEmpty())
+                return Usage("--profile needs a file name");
+        } else if (strArg == "--pages") {
+            if (!value(&strValue))
+                return Usage("--pages needs a page or a range such as 2-5");
+            static const QRegularExpression re("^(\\d+)(?:-(\\d+))?$");
+            const auto match = re.match(strValue);
+            if (!match.hasMatch() || !ParsePositive(match.captured(1), &pOpt->nFrom))
+                return Usage(QString("bad page range '%1': give A or A-B, from 1").arg(strValue));
+            pOpt->nTo = pOpt->nFrom;
+            if (!match.captured(2).isEmpty() && !ParsePositive(match.captured(2), &pOpt->nTo))
+                return Usage(QString("bad page range '%1'").arg(strValue));
+            if (pOpt->nTo < pOpt->nFrom)
+                return Usage(QString("bad page range '%1': the last page comes before the first")
+                                 .arg(strValue));
+        } else if (strArg == "--single-card") {
+            pOpt->bSingleCard = true;
+        } else if (strArg == "--paper") {
+            if (!value(&strValue))
+                return Usage("--paper needs a paper name such as A4");
+            if (!FindPaper(strValue, &pOpt->pageSize))
+                return Usage(QString("unknown paper '%1'").arg(strValue));
+        } else if (strArg == "--dpi") {
+            if (!value(&strValue))
+                return Usage("--dpi needs a number");
+            if (!ParsePositive(strValue, &pOpt->nDpi) || pOpt->nDpi < 10 || pOpt->nDpi > 2400)
+                return Usage(QString("bad resolution '%1': give 10 to 2400").arg(strValue));
+        } else if (strArg.startsWith("--") || (strArg.startsWith('-') && strArg != "-")) {
+            return Usage(QString("unknown option '%1'").arg(strArg));
+        } else if (bOutput) {
+            return Usage(QString("more than one output given ('%1')").arg(strArg));
+        } else {
+            pOpt->strOutput = strArg;
+            bOutput = true;
+        }
+    }
+    if (!bOutput)
+        return Usage("no output file given");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The tool shows no window; it needs the fonts of a GUI application only.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    COptions opt;
+    bool bExit = false;
+    if (const int nStatus = ParseArguments(app.arguments(), &opt, &bExit); nStatus != 0 || bExit)
+        return nStatus;
+
+    CProfileStore& profile = GetAppProfile();
+    if (!opt.strProfile.isEmpty()) {
+        if (!QFile::exists(opt.strProfile))
+            return Fail(QString("cannot read the profile '%1': no such file").arg(opt.strProfile));
+        profile.SetPath(opt.strProfile);
+    }
+    if (QFileInfo(profile.GetPath()).isDir())
+        return Fail(QString("cannot read the profile '%1': it is a directory").arg(profile.GetPath()));
+    if (QFile::exists(profile.GetPath())) {
+        QFile file(profile.GetPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return Fail(QString("cannot read the profile '%1': %2")
+                            .arg(profile.GetPath(), file.errorString()));
+    }
+
+    CZarvokView view;
+    view.OnInitialUpdate();
+    view.m_bItemDialogOpen = opt.bSingleCard ? 1 : 0;
+
+    CPrintInfo info;
+    info.m_bDirect = true;
+    if (!view.OnPreparePrinting(&info))
+        return Fail("printing was cancelled");
+    const int nMaxPage = info.GetMaxPage();
+    if (opt.nFrom == 0) {
+        opt.nFrom = 1;
+        opt.nTo = nMaxPage;
+    }
+    if (opt.nTo > nMaxPage)
+        return Usage(QString("page %1 is past the last page %2 (the title's MaxPage)")
+                         .arg(opt.nTo)
+                         .arg(nMaxPage));
+    info.SetPageRange(opt.nFrom, opt.nTo);
+    const int nPages = opt.nTo - opt.nFrom + 1;
+
+    const bool bProgress = isatty(STDERR_FILENO) && nPages >= 20;
+    auto progress = [&](int nPage) {
+        if (bProgress) {
+            const int nDone = nPage - opt.nFrom + 1;
+            std::fprintf(stderr, "\rzarvok-print: page %d of %d", nDone, nPages);
+            if (nDone == nPages)
+                std::fputc('\n', stderr);
+        }
+        return true;
+    };
+
+    const QSizeF sizeInches = opt.pageSize.size(QPageSize::Inch);
+    const QString strLower = opt.strOutput.toLower();
+    if (opt.strOutput == "-" || strLower.endsWith(".jsonl")) {
+        QFile out;
+        const bool bOpen = opt.strOutput == "-"
+                               ? out.open(stdout, QIODevice::WriteOnly)
+                               : (out.setFileName(opt.strOutput),
+                                  out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (!bOpen)
+            return Fail(QString("cannot write '%1': %2").arg(opt.strOutput, out.errorString()));
+        const CRect rcPage{0, 0, int(sizeInches.width() * 100), -int(sizeInches.height() * 100)};
+        CTraceDC dc(&out, CRect{rcPage.left, rcPage.top, rcPage.right, rcPage.bottom});
+        info.m_rectDraw = rcPage;
+        const bool bOk = RunPrintLoop(&view, &dc, &info, progress);
+        out.flush();
+        if (!bOk || !dc.IsOk() || out.error() != QFileDevice::NoError)
+            return Fail(QString("cannot write '%1': %2").arg(opt.strOutput, out.errorString()));
+        return 0;
+    }
+
+    const int nDpi = opt.nDpi ? opt.nDpi : (strLower.endsWith(".pdf") ? 1200 : 300);
+    QString strError;
+    std::unique_ptr<CPageDevice> pDevice =
+        CreateFileDevice(opt.strOutput, opt.pageSize, nDpi, nPages, &strError);
+    if (!pDevice) {
+        if (!strLower.endsWith(".pdf") && !strLower.endsWith(".png") && !strLower.endsWith(".svg"))
+            return Usage(strError);
+        return Fail(strError);
+    }
+    CPainterDC dc(pDevice.get());
+    info.m_rectDraw = dc.GetClipBox();
+    const bool bOk = RunPrintLoop(&view, &dc, &info, progress);
+    const bool bFinished = pDevice->Finish();
+    if (!bOk || !bFinished)
+        return Fail(pDevice->GetError().isEmpty() ? QString("cannot write '%1'").arg(opt.strOutput)
+                                                  : pDevice->GetError());
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The card sheet view: composes the sheet, draws cards, items and decoration lines, and numbers
+// the serial items on the screen, in preview and on the printer.
+#pragma once
+
+#include "platform/ScrollView.h"
+#include "settings/ColorProfile.h"
+
+#include <QString>
+#include <cstdint>
+
+class CZarvokView : public CScrollView {
+    Q_OBJECT
+public:
+    explicit CZarvokView(QWidget* pParent = nullptr);
+
+    void OnInitialUpdate();
+    void OnDraw(CDC* pDC) override;
+    bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+
+    void DrawCard(CDC* pDC, int x, int y);
+    bool DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const QString& strItem);
+    void DrawDecorationLine(CDC* pDC, int x, int y, const QString& strTitle,
+                            const QString& strLineNumber);
+
+    // Reads the current title's card size into the members (both default together).
+    void ReadCardSize();
+
+    // The first serial number of page nPage (from 1): where the counter stands after the pages
+    // before it were drawn, page 1 starting at the title's "Initial".
+    int SerialBaseForPage(int nPage);
+
+    // Grids with more card positions than this are painted card by card only where a card can
+    // show on the surface; the others are counted. Tests lower it to compare both paths.
+    static void SetCullThreshold(std::int64_t nCards);
+
+    int m_nGridStep = 10;
+    int m_nDrawMapMode = MM_LOENGLISH;
+    int m_nSerial = 0;
+    int m_nSerialMax = 1;
+    QString m_strTitle;
+    int m_nCardWidth = 358;
+    int m_nCardHeight = 216;
+    QString m_strCardWidth;
+    QString m_strCardHeight;
+    CColorProfile m_colorProfile;
+    CSize m_sizeTotal{760, 1195};
+    int m_nLines = 4;
+    int m_nColumns = 2;
+    int m_bItemDialogOpen = 0;
+    int m_nGap = 10;
+    int m_nGapLR = 10;
+    int m_nTopY = -10;
+    int m_nLeft = 10;
+
+private:
+    struct CCardExtent;
+    void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
+    void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines);
+    void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines);
+    CCardExtent MeasureCard(CDC* pDC, const QString& strTitle);
+    bool IsNumbered(const QString& strTitle);
+    std::int64_t NumberedCardsPerSheet();
+    void CountCards(std::int64_t nCards);
+};

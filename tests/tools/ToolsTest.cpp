@@ -1,0 +1,215 @@
+// The batch tools, run as a user runs them.
+#include "TempProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CRun {
+    int nExit = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CRun RunTool(const QString& strTool, const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(ZARVOK_BIN_DIR) + "/" + strTool, args);
+    EXPECT_TRUE(process.waitForFinished(120000)) << strTool.toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString PdfText(const QString& strPdf) {
+    QProcess process;
+    process.start("pdftotext", {"-layout", strPdf, "-"});
+    process.waitForFinished(60000);
+    // pdftotext gives ～ back as 〜 with these fonts.
+    return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0x301C), QChar(0xFF5E));
+}
+
+int PdfPages(const QString& strPdf) {
+    QProcess process;
+    process.start("pdfinfo", {strPdf});
+    process.waitForFinished(60000);
+    const auto match =
+        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(process.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+class ToolsTest : public ::testing::Test {
+protected:
+    CTempProfile m_profile;
+    QString Out(const QString& strName) const { return m_profile.Dir() + "/" + strName; }
+    void Design() {
+        m_profile.Set("Default", "シリアル", "No.%i");
+        m_profile.Set("Default", "シリアルxpos", "20");
+        m_profile.Set("Default", "シリアルypos", "180");
+        m_profile.Set("Default", "氏名1", "山田 太郎");
+        m_profile.Set("Default", "氏名1xpos", "40");
+        m_profile.Set("Default", "氏名1ypos", "60");
+        m_profile.Set("Default", "氏名1Font", "-24 0 0 0 700 0 0 0 128 0 0 0 17 255");
+        m_profile.Set("Default", "氏名1FontFace", "ＭＳ 明朝");
+        m_profile.Set("Default", "住所1", "東京都千代田区①～㈱ｱｲｳ");
+        m_profile.Set("Default", "住所1ypos", "120");
+        m_profile.Set("Default", "Line1sx", "20");
+        m_profile.Set("Default", "Line1sy", "100");
+        m_profile.Set("Default", "Line1ex", "330");
+        m_profile.Set("Default", "Line1ey", "100");
+        m_profile.Set("Default", "Initial", "1");
+        m_profile.Set("Default", "Max", "100");
+        m_profile.Set("Default", "MaxPage", "2");
+    }
+};
+
+TEST_F(ToolsTest, PdfHoldsTheSheetsNumberedAcrossPages) {
+    Design();
+    const QString strPdf = Out("cards.pdf");
+    const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), strPdf});
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_EQ(PdfPages(strPdf), 2);
+    const QString strText = PdfText(strPdf);
+    EXPECT_TRUE(strText.contains("山田 太郎")) << strText.toStdString();
+    EXPECT_TRUE(strText.contains("東京都千代田区①～㈱ｱｲｳ")) << strText.toStdString();
+    EXPECT_TRUE(strText.contains("No.1") && strText.contains("No.16"));
+    EXPECT_FALSE(strText.contains("No.17"));
+    const QStringList pages = strText.split('\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[1].contains("No.9") && !pages[1].contains("No.8"));
+}
+
+TEST_F(ToolsTest, DefaultProfileAndDefaultSheet) {
+    // No --profile: the program's own profile under XDG_CONFIG_HOME, here absent.
+    QFile::remove(m_profile.Path());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_profile.Dir());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-print", {"-"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1 + 16);
+    EXPECT_EQ(lines[0], R"({"op":"page","n":1})");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["x2"].toInt(), 756);
+    EXPECT_FALSE(QFile::exists(m_profile.Path())) << "rendering writes nothing";
+}
+
+TEST_F(ToolsTest, TraceFileEqualsTraceOnStdout) {
+    Design();
+    const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", "-"});
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    const QString strTrace = Out("t.jsonl");
+    ASSERT_EQ(RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", strTrace}).nExit,
+              0);
+    QFile file(strTrace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), run.out);
+    EXPECT_TRUE(run.out.startsWith(R"({"op":"page","n":2})"));
+    EXPECT_TRUE(run.out.contains(R"("text":"No.9")"));
+}
+
+TEST_F(ToolsTest, PngAndSvgPagesAreNamedByPage) {
+    Design();
+    ASSERT_EQ(RunTool("zarvok-print", {"--profile", m_profile.Path(), "--dpi", "50", Out("p.png")}).nExit,
+              0);
+    EXPECT_TRUE(QFileInfo(Out("p-1.png")).size() > 0);
+    EXPECT_TRUE(QFileInfo(Out("p-2.png")).size() > 0);
+    EXPECT_FALSE(QFile::exists(Out("p.png")));
+    ASSERT_EQ(
+        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", Out("s.svg")}).nExit, 0);
+    QFile svg(Out("s.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+}
+
+TEST_F(ToolsTest, SingleCardAndPaper) {
+    Design();
+    const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "--single-card",
+                                          "--paper", "a5", "--pages", "1", "-"});
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count("\"op\":\"text\""), 3) << "one card";
+    EXPECT_GT(run.out.count("\"style\":\"dot\""), 10) << "over the guide grid";
+}
+
+TEST_F(ToolsTest, BadArgumentsExitTwo) {
+    Design();
+    const QStringList cases[] = {
+        {},
+        {"--pages", "0", "-"},
+        {"--pages", "3-2", "-"},
+        {"--pages", "x", "-"},
+        {"--pages", "1-9", "-"},
+        {"--paper", "Z9", "-"},
+        {"--dpi", "0", "-"},
+        {"--dpi"},
+        {"--bogus", "-"},
+        {"a.pdf", "b.pdf"},
+        {"out.txt"},
+    };
+    for (const QStringList& args : cases) {
+        const CRun run = RunTool("zarvok-print", QStringList{"--profile", m_profile.Path()} + args);
+        EXPECT_EQ(run.nExit, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("zarvok-print: ")) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(RunTool("zarvok-profile", {"frob"}).nExit, 2);
+    EXPECT_EQ(RunTool("zarvok-profile", {"get", "only-section"}).nExit, 2);
+    EXPECT_EQ(RunTool("zarvok-profile", {"set", "a", "b"}).nExit, 2);
+    EXPECT_EQ(RunTool("zarvok-profile", {"--what"}).nExit, 2);
+}
+
+TEST_F(ToolsTest, HelpAndVersion) {
+    for (const char* pszTool : {"zarvok-print", "zarvok-profile"}) {
+        const CRun help = RunTool(pszTool, {"--help"});
+        EXPECT_EQ(help.nExit, 0);
+        EXPECT_TRUE(help.out.startsWith("Usage: ")) << pszTool;
+        const CRun version = RunTool(pszTool, {"--version"});
+        EXPECT_EQ(version.nExit, 0);
+        EXPECT_TRUE(version.out.startsWith(pszTool));
+    }
+}
+
+TEST_F(ToolsTest, FilesThatCannotBeReadOrWrittenExitOne) {
+    Design();
+    const CRun missing = RunTool("zarvok-print", {"--profile", Out("nope.ini"), "-"});
+    EXPECT_EQ(missing.nExit, 1);
+    EXPECT_TRUE(missing.err.contains("nope.ini"));
+    const CRun dir = RunTool("zarvok-print", {"--profile", m_profile.Dir(), "-"});
+    EXPECT_EQ(dir.nExit, 1) << "a directory is not a profile";
+    for (const char* pszOut : {"/nonexistent-dir/x.pdf", "/nonexistent-dir/x.png",
+                               "/nonexistent-dir/x.svg", "/nonexistent-dir/x.jsonl"}) {
+        const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), pszOut});
+        EXPECT_EQ(run.nExit, 1) << pszOut;
+        EXPECT_TRUE(run.err.contains("/nonexistent-dir/")) << pszOut << run.err.toStdString();
+    }
+    const CRun profileDir =
+        RunTool("zarvok-profile", {"--profile", m_profile.Dir(), "set", "A", "B", "C"});
+    EXPECT_EQ(profileDir.nExit, 1);
+    EXPECT_FALSE(profileDir.err.isEmpty());
+}
+
+TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
+    const QString strPath = Out("p.ini");
+    ASSERT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "set", "名刺", "氏名1", "髙橋 ①"}).nExit,
+              0);
+    const CRun get = RunTool("zarvok-profile", {"--profile", strPath, "get", "名刺", "氏名1"});
+    EXPECT_EQ(get.nExit, 0);
+    EXPECT_EQ(QString::fromUtf8(get.out), "髙橋 ①\n");
+    EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "get", "名刺", "none", "dflt"}).out,
+              "dflt\n");
+    EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "path"}).out, strPath.toUtf8() + "\n");
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().startsWith("\xEF\xBB\xBF")) << "CP932 holds these characters";
+    const CRun bad = RunTool("zarvok-profile", {"--profile", strPath, "set", "A", "B", "two\nlines"});
+    EXPECT_EQ(bad.nExit, 1);
+    EXPECT_FALSE(bad.err.isEmpty());
+}
+
+} // namespace

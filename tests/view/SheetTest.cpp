@@ -1,0 +1,237 @@
+// Sheet composition on the trace: card places, cut lines, the guide grid.
+#include "TempProfile.h"
+#include "TraceHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CLine {
+    int x1, y1, x2, y2;
+    bool operator==(const CLine&) const = default;
+};
+
+std::vector<CLine> Lines(const std::vector<QJsonObject>& records) {
+    std::vector<CLine> lines;
+    for (const QJsonObject& r : OfKind(records, "line"))
+        lines.push_back({r["x1"].toInt(), r["y1"].toInt(), r["x2"].toInt(), r["y2"].toInt()});
+    return lines;
+}
+
+std::vector<CPoint> TextPlaces(const std::vector<QJsonObject>& records) {
+    std::vector<CPoint> places;
+    for (const QJsonObject& r : OfKind(records, "text"))
+        places.push_back({r["x"].toInt(), r["y"].toInt()});
+    return places;
+}
+
+class SheetTest : public ::testing::Test {
+protected:
+    CTempProfile m_profile;
+    CZarvokView m_view;
+    void SetUp() override { m_view.OnInitialUpdate(); }
+    // Puts a one-letter item on the card's corner so that each drawn card shows in the trace.
+    void MarkCards(const QString& strTitle = "Default", const QString& strText = "A") {
+        m_profile.Set(strTitle, "氏名1", strText);
+    }
+};
+
+TEST_F(SheetTest, EmptyProfileGivesDefaultSheet) {
+    const auto records = TraceDraw(m_view);
+    std::vector<CLine> expected;
+    for (int y : {-5, -231, -457, -683}) {
+        expected.push_back({10, y, 756, y});
+        expected.push_back({10, y - 216, 756, y - 216});
+    }
+    for (int x : {15, 383}) {
+        expected.push_back({x, -5, x, -914});
+        expected.push_back({x + 358, -5, x + 358, -914});
+    }
+    EXPECT_EQ(Lines(records), expected);
+    EXPECT_TRUE(OfKind(records, "text").empty());
+    for (const QJsonObject& r : OfKind(records, "line")) {
+        const QJsonObject pen = r["pen"].toObject();
+        EXPECT_EQ(pen["style"].toString(), "solid");
+        EXPECT_EQ(pen["width"].toInt(), 0);
+        EXPECT_EQ(pen["color"].toInt(), 0);
+    }
+    EXPECT_EQ(m_view.m_nCardWidth, 358);
+    EXPECT_EQ(m_view.m_nCardHeight, 216);
+    EXPECT_EQ(m_view.m_nGap, 10);
+    EXPECT_EQ(m_view.m_nGapLR, 10);
+    EXPECT_EQ(m_view.m_nTopY, -10);
+    EXPECT_EQ(m_view.m_nLeft, 10);
+    EXPECT_EQ(m_view.m_nSerial, 0);
+    EXPECT_EQ(m_view.m_nSerialMax, 1);
+}
+
+TEST_F(SheetTest, CardsSitOnTheirGridPlaces) {
+    MarkCards();
+    const std::vector<CPoint> expected = {{15, -5},   {383, -5},   {15, -231}, {383, -231},
+                                          {15, -457}, {383, -457}, {15, -683}, {383, -683}};
+    EXPECT_EQ(TextPlaces(TraceDraw(m_view)), expected);
+}
+
+TEST_F(SheetTest, NoCutLineDrawsNoCutLines) {
+    m_profile.Set("Default", "NoCutLine", "1");
+    EXPECT_TRUE(Lines(TraceDraw(m_view)).empty());
+    m_view.m_bItemDialogOpen = 1;
+    EXPECT_FALSE(Lines(TraceDraw(m_view)).empty()) << "the guide grid stays";
+}
+
+TEST_F(SheetTest, GapLRDefaultsToGap) {
+    MarkCards();
+    m_profile.Set("Default", "Gap", "25");
+    m_profile.Set("Option", "Line", "2");
+    std::vector<CPoint> expected = {{15, -5}, {398, -5}, {15, -246}, {398, -246}};
+    EXPECT_EQ(TextPlaces(TraceDraw(m_view)), expected);
+    m_profile.Set("Default", "GapLR", "0");
+    expected = {{15, -5}, {373, -5}, {15, -246}, {373, -246}};
+    EXPECT_EQ(TextPlaces(TraceDraw(m_view)), expected);
+}
+
+TEST_F(SheetTest, ZeroGapsShareCutLines) {
+    m_profile.Set("Default", "Gap", "0");
+    m_profile.Set("Option", "Line", "2");
+    const auto lines = Lines(TraceDraw(m_view));
+    // Row 0's bottom edge is row 1's top edge; column 0's right edge is column 1's left edge.
+    EXPECT_EQ(lines[1].y1, lines[2].y1);
+    EXPECT_EQ(lines[5].x1, lines[6].x1);
+}
+
+TEST_F(SheetTest, ColumnZeroStillDrawsOneCardPerRow) {
+    MarkCards();
+    m_profile.Set("Option", "Column", "0");
+    const auto records = TraceDraw(m_view);
+    EXPECT_EQ(TextPlaces(records).size(), 4u);
+    for (const CPoint& pt : TextPlaces(records))
+        EXPECT_EQ(pt.x, 15);
+    for (const CLine& line : Lines(records)) {
+        EXPECT_EQ(line.x1, 10);
+        EXPECT_EQ(line.x2, 20) << "horizontal cut lines only; no vertical ones";
+    }
+    EXPECT_EQ(Lines(records).size(), 8u);
+}
+
+TEST_F(SheetTest, LineZeroDrawsNoCardsAndShortVerticalCuts) {
+    MarkCards();
+    m_profile.Set("Option", "Line", "0");
+    const auto records = TraceDraw(m_view);
+    EXPECT_TRUE(TextPlaces(records).empty());
+    const std::vector<CLine> expected = {
+        {15, -5, 15, -10}, {373, -5, 373, -10}, {383, -5, 383, -10}, {741, -5, 741, -10}};
+    EXPECT_EQ(Lines(records), expected);
+}
+
+TEST_F(SheetTest, OffsetsAndTextNumbers) {
+    MarkCards();
+    m_profile.Set("Option", "Top", "100");
+    m_profile.Set("Option", "Left", " 50mm");
+    m_profile.Set("Option", "Column", "1列");
+    m_profile.Set("Option", "Line", "abc");
+    EXPECT_TRUE(TraceDraw(m_view).empty()) << "a count that is not a number reads as 0";
+    m_profile.Set("Option", "Line", "1");
+    const auto records = TraceDraw(m_view);
+    EXPECT_EQ(TextPlaces(records), (std::vector<CPoint>{{55, -95}}));
+    EXPECT_EQ(Lines(records).front(), (CLine{50, -95, 50 + 10 + 368, -95}));
+}
+
+TEST_F(SheetTest, SecondTitleInOddColumnsWithOneSerialCounter) {
+    m_profile.Set("Option", "Column", "3");
+    m_profile.Set("Option", "Line", "2");
+    m_profile.Set("Option", "CurTitle", "A");
+    m_profile.Set("Option", "CurTitle2", "B");
+    m_profile.Set("A", "シリアル", "A%i");
+    m_profile.Set("A", "Max", "100");
+    m_profile.Set("B", "シリアル", "B%i");
+    m_profile.Set("A", "Initial", "1");
+    EXPECT_EQ(Texts(TraceDraw(m_view)), QStringList({"A1", "B2", "A3", "A4", "B5", "A6"}));
+    EXPECT_EQ(m_view.m_nSerial, 7);
+    EXPECT_EQ(m_view.m_strTitle, "A") << "the title of the last card drawn";
+    m_profile.Set("B", "シリアル", "none");
+    EXPECT_EQ(Texts(TraceDraw(m_view)), QStringList({"A1", "none", "A2", "A3", "none", "A4"}));
+}
+
+TEST_F(SheetTest, SecondTitleDefaultsToCurrentTitle) {
+    m_profile.Set("Option", "CurTitle", "X");
+    MarkCards("X", "x");
+    m_profile.Set("Option", "Line", "1");
+    EXPECT_EQ(Texts(TraceDraw(m_view)), QStringList({"x", "x"}));
+    EXPECT_EQ(m_view.m_strTitle, "X");
+}
+
+TEST_F(SheetTest, GuideGridWhileItemDialogIsOpen) {
+    MarkCards();
+    m_profile.Set("Option", "Hojosen", "65280");
+    m_view.m_bItemDialogOpen = 1;
+    const auto records = TraceDraw(m_view);
+    EXPECT_EQ(TextPlaces(records), (std::vector<CPoint>{{15, -5}}));
+
+    std::vector<QJsonObject> vertical, horizontal, cut;
+    for (const QJsonObject& r : OfKind(records, "line")) {
+        if (r["pen"].toObject()["width"].toInt() == 0)
+            cut.push_back(r);
+        else if (r["x1"] == r["x2"] && r["y1"].toInt() == -5 && r["y2"].toInt() == -231)
+            vertical.push_back(r);
+        else
+            horizontal.push_back(r);
+    }
+    ASSERT_EQ(vertical.size(), 35u);
+    ASSERT_EQ(horizontal.size(), 21u);
+    for (size_t i = 0; i < vertical.size(); ++i) {
+        EXPECT_EQ(vertical[i]["x1"].toInt(), 10 + 15 + 10 * int(i));
+        const QString strStyle = vertical[i]["pen"].toObject()["style"].toString();
+        const char* pszExpected = i % 10 == 9 ? "dashdot" : i % 5 == 4 ? "dashdotdot" : "dot";
+        EXPECT_EQ(strStyle, pszExpected) << "line " << i + 1;
+        EXPECT_EQ(vertical[i]["pen"].toObject()["color"].toInt(), 65280);
+    }
+    for (size_t i = 0; i < horizontal.size(); ++i) {
+        EXPECT_EQ(horizontal[i]["y1"].toInt(), -5 - 10 * int(i + 1));
+        EXPECT_EQ(horizontal[i]["x1"].toInt(), 10);
+        EXPECT_EQ(horizontal[i]["x2"].toInt(), 10 + 358 + 10 + 10);
+    }
+    // The single card's own cut lines: two horizontal, two vertical.
+    EXPECT_EQ(cut.size(), 4u);
+    // The grid comes before the card.
+    EXPECT_EQ(records.front()["op"].toString(), "line");
+}
+
+TEST_F(SheetTest, GuideGridOfTinyCardIsEmpty) {
+    m_profile.Set("Default", "Width", "9");
+    m_profile.Set("Default", "Height", "9");
+    m_view.ReadCardSize();
+    m_view.m_bItemDialogOpen = 1;
+    for (const QJsonObject& r : OfKind(TraceDraw(m_view), "line"))
+        EXPECT_EQ(r["pen"].toObject()["width"].toInt(), 0);
+}
+
+TEST_F(SheetTest, CardSizeDefaultsTogether) {
+    struct {
+        const char* pszHeight;
+        const char* pszWidth;
+        int nHeight, nWidth;
+    } cases[] = {
+        {"0", "400", 216, 358}, {"100", "0", 216, 358}, {"100", "200", 100, 200},
+        {"x", "x", 216, 358},   {"-5", "7", -5, 7},
+    };
+    for (const auto& c : cases) {
+        m_profile.Set("Default", "Height", c.pszHeight);
+        m_profile.Set("Default", "Width", c.pszWidth);
+        m_view.OnInitialUpdate();
+        EXPECT_EQ(m_view.m_nCardHeight, c.nHeight) << c.pszHeight << " " << c.pszWidth;
+        EXPECT_EQ(m_view.m_nCardWidth, c.nWidth) << c.pszHeight << " " << c.pszWidth;
+        EXPECT_EQ(m_view.m_strCardWidth, QString::number(c.nWidth));
+    }
+}
+
+TEST_F(SheetTest, ExhaustedSerialLeavesCardsBlankButCutLines) {
+    m_profile.Set("Default", "シリアル", "%i");
+    m_profile.Set("Default", "氏名1", "name");
+    m_profile.Set("Default", "Initial", "5");
+    m_profile.Set("Default", "Max", "4");
+    const auto records = TraceDraw(m_view);
+    EXPECT_TRUE(OfKind(records, "text").empty());
+    EXPECT_EQ(Lines(records).size(), 16u);
+}
+
+} // namespace
