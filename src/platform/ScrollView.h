@@ -4,6 +4,7 @@
 #include "platform/View.h"
 
 #include <QAbstractScrollArea>
+#include <functional>
 
 class CScrollView : public QAbstractScrollArea, public CView {
     Q_OBJECT
@@ -20,8 +21,17 @@ public:
     double ScreenDpiX() const;
     double ScreenDpiY() const;
 
-    // Asks for a repaint of the whole view (the document's UpdateAllViews).
-    void OnUpdate() { viewport()->update(); }
+    // Repaints the whole view.
+    virtual void OnUpdate() { viewport()->update(); }
+    // The document's UpdateAllViews as the view reaches it: the document installs itself with
+    // SetUpdateAllViews; without a document only this view repaints.
+    void UpdateAllViews() {
+        if (m_fnUpdateAllViews)
+            m_fnUpdateAllViews();
+        else
+            OnUpdate();
+    }
+    void SetUpdateAllViews(std::function<void()> fn) { m_fnUpdateAllViews = std::move(fn); }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -31,4 +41,5 @@ private:
     void UpdateBars();
 
     CSize m_sizeTotal;
+    std::function<void()> m_fnUpdateAllViews;
 };
