@@ -140,11 +140,19 @@ int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
     return 0;
 }
 
+// Qt's own chatter (a missing runtime directory, platform notes) is not the user's business;
+// only its hard errors are shown.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& strMessage) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // The tool shows no window; it needs the fonts of a GUI application only.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
 
     COptions opt;

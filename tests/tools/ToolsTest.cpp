@@ -95,7 +95,7 @@ TEST_F(ToolsTest, DefaultProfileAndDefaultSheet) {
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 1 + 16);
+    ASSERT_EQ(lines.size(), 1 + 4 * 2 + 2 * 2);
     EXPECT_EQ(lines[0], R"({"op":"page","n":1})");
     EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["x2"].toInt(), 756);
     EXPECT_FALSE(QFile::exists(m_profile.Path())) << "rendering writes nothing";

@@ -102,7 +102,7 @@ TEST_F(CullTest, LargestGridDrawsItsFirstPage) {
     m_profile.Set("Option", "Column", "32767");
     m_profile.Set("Option", "Line", "32767");
     m_view.OnInitialUpdate();
-    const auto records = TraceDraw(m_view, true);
+    const auto records = TraceDraw(m_view);
     // 2 columns and 5 rows of cards start on an A4 page (and their neighbours' text reaches in).
     const QStringList texts = Texts(records);
     EXPECT_TRUE(texts.contains("1"));

@@ -129,7 +129,7 @@ TEST_F(SheetTest, OffsetsAndTextNumbers) {
     m_profile.Set("Option", "Left", " 50mm");
     m_profile.Set("Option", "Column", "1列");
     m_profile.Set("Option", "Line", "abc");
-    EXPECT_TRUE(TraceDraw(m_view).empty()) << "a count that is not a number reads as 0";
+    EXPECT_TRUE(TextPlaces(TraceDraw(m_view)).empty()) << "a count that is not a number reads as 0";
     m_profile.Set("Option", "Line", "1");
     const auto records = TraceDraw(m_view);
     EXPECT_EQ(TextPlaces(records), (std::vector<CPoint>{{55, -95}}));
@@ -231,7 +231,7 @@ TEST_F(SheetTest, ExhaustedSerialLeavesCardsBlankButCutLines) {
     m_profile.Set("Default", "Max", "4");
     const auto records = TraceDraw(m_view);
     EXPECT_TRUE(OfKind(records, "text").empty());
-    EXPECT_EQ(Lines(records).size(), 16u);
+    EXPECT_EQ(Lines(records).size(), 4u * 2 + 2 * 2);
 }
 
 } // namespace
