@@ -224,13 +224,15 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     m_pPainter->setFont(font);
     m_pPainter->setPen(ToQColor(GetTextColor()));
     m_pPainter->drawText(QPointF(0, fm.ascent()), str);
-    // The IPA faces have no bold: embolden the outlines as the Windows font mapper does,
-    // without changing the advance, so that measuring stays device-independent.
+    // The IPA faces have no bold: embolden the outlines as the Windows font mapper does, without
+    // changing the advance, so that measuring stays device-independent.
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
     if (nWeight >= 600 && HeaviestWeight(QFontInfo(font).family()) < nWeight - 150) {
         QPainterPath path;
         path.addText(QPointF(0, fm.ascent()), font, str);
         const double dStroke = font.pixelSize() * (nWeight - 400) / 300.0 / 28.0;
+        // Thickened towards the right only, as GDI does: the ink keeps its left edge.
+        path.translate(dStroke / 2, 0);
         m_pPainter->strokePath(path, QPen(ToQColor(GetTextColor()), dStroke, Qt::SolidLine,
                                           Qt::RoundCap, Qt::RoundJoin));
     }

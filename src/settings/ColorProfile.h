@@ -13,7 +13,8 @@ public:
     // 1 on success, 0 when the profile could not be written.
     int WriteColor(const QString& strSection, const QString& strKey, const COLORREF* pColor);
 
-    // strtoul with base 0 on the text, as a COLORREF (the low 32 bits).
+    // strtoul(text, NULL, 0) as with a 32-bit unsigned long: a number too large for it gives
+    // 0xFFFFFFFF, a minus sign negates modulo 2^32, no digits give 0.
     static COLORREF ParseColor(const QString& strText);
     static QString FormatColor(COLORREF color);
 };

@@ -24,6 +24,8 @@ int ByteLength(const QString& str);
 QString Truncate(const QString& str, int nMaxBytes);
 
 // True for a byte that starts a double-byte character.
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 } // namespace Cp932

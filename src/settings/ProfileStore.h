@@ -25,6 +25,10 @@ public:
     // Section and key names are compared without blanks around them and ignoring ASCII case.
     QString GetProfileString(const QString& strSection, const QString& strKey,
                              const QString& strDefault);
+    // The whole stored value, however long (for values that the program itself keeps long, such
+    // as the title list), or strDefault when the key is missing.
+    QString GetProfileStringWhole(const QString& strSection, const QString& strKey,
+                                  const QString& strDefault);
     // The stored value by the leading-decimal-integer rule (16-bit), or nDefault when the key is
     // missing or its value is empty.
     int GetProfileInt(const QString& strSection, const QString& strKey, int nDefault);
@@ -33,6 +37,8 @@ public:
 
     // Create the file, section and key as needed. False when the value cannot be stored (a line
     // break in it, an impossible key) or the file cannot be written; GetLastError says why.
+    // Each write replaces the file atomically under a lock on its directory that every writer
+    // takes; a symbolic link is followed, one that points nowhere is an error.
     bool WriteProfileString(const QString& strSection, const QString& strKey,
                             const QString& strValue);
     bool WriteProfileInt(const QString& strSection, const QString& strKey, int nValue);
