@@ -194,6 +194,52 @@ TEST_F(ToolsTest, FilesThatCannotBeReadOrWrittenExitOne) {
     EXPECT_FALSE(profileDir.err.isEmpty());
 }
 
+// Files copied, hand-edited and moved between machines: whatever they hold, the tools read by
+// the rules and finish.
+TEST_F(ToolsTest, HostileProfilesRenderByTheRules) {
+    const QByteArray longValue(1 << 20, 'x');
+    static const char kNul[] = "NUL=a\0b\r\n";
+    const QByteArray body = QByteArray("\x01\x02 garbage ]]] [[[\r\n[Option]\nColumn=99999999999999999\n"
+                                       "Line= 3 rows\r\n\xff\xfe\xfd\r\n[Default]\r\n") +
+                            QByteArray("\x83\x41=\x83\x41\r\n") + QByteArray(kNul, sizeof(kNul) - 1) +
+                            "\x8E\x81\x96\xBC" "1=\x81\x20" "broken\r\n" + // 氏名1 with an invalid value
+                            "\x93\x64\x98\x62=" + longValue + "\n" +      // 電話: a 1 MB line
+                            "Gap=-0\r\n[Default]\r\nGap=99\r\n" +
+                            "\x8F\x5A\x8F\x8A" "1=\x93\x8C\x8B\x9E"; // 住所1=東京, no final newline
+    for (const QByteArray& prefix : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        QByteArray bytes = prefix + body;
+        if (!prefix.isEmpty()) {
+            bytes.replace("\x93\x8C\x8B\x9E", QString::fromUtf8("東京").toUtf8())
+                .replace("\x93\x64\x98\x62", QString::fromUtf8("電話").toUtf8())
+                .replace("\x8F\x5A\x8F\x8A", QString::fromUtf8("住所").toUtf8());
+        }
+        m_profile.WriteBytes(bytes);
+        const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "-"});
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(R"("text":")" + QByteArray(259, 'x') + R"(")"));
+        // Three rows; the cards whose long text can reach the page (culling never drops them).
+        EXPECT_EQ(run.out.count("\"text\":\"x") % 3, 0);
+        EXPECT_GE(run.out.count("\"text\":\"x"), 3 * 3);
+        EXPECT_FALSE(run.out.contains(QString::fromUtf8("東京").toUtf8()))
+            << "keys of a repeated section are not seen: the first section wins";
+        EXPECT_FALSE(run.out.contains("broken")) << "a line that does not decode is ignored";
+        EXPECT_TRUE(run.out.contains(R"("x1":10,"y1":-5,"x2":11730606)"))
+            << "32767 columns, the first section's Gap of 0";
+        EXPECT_EQ(m_profile.ReadBytes(), bytes) << "rendering changes nothing";
+    }
+    // A 20 MB profile renders too.
+    QByteArray big = "[Default]\r\nシリアル=No.%i\r\n";
+    big = QString::fromUtf8(big).toUtf8();
+    big.prepend("\xEF\xBB\xBF");
+    const QByteArray filler = "; filler line that nobody reads, again and again and again\r\n";
+    while (big.size() < 20 * 1024 * 1024)
+        big += filler;
+    m_profile.WriteBytes(big);
+    const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), Out("big.pdf")});
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_TRUE(PdfText(Out("big.pdf")).contains("No.1"));
+}
+
 TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
     const QString strPath = Out("p.ini");
     ASSERT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "set", "名刺", "氏名1", "髙橋 ①"}).nExit,
