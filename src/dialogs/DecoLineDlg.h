@@ -1,0 +1,48 @@
+// One of the current title's three decoration lines: start and end point, width and colour,
+// read from the profile on opening and written back on OK, on 画面更新 and, for the colour, as
+// soon as it is chosen.
+#pragma once
+
+#include "platform/Dialog.h"
+
+class CZarvokView;
+
+class CDecoLineDlg : public CDialog {
+public:
+    enum { IDD = 107 };
+    enum {
+        IDC_LINE_WIDTH = 135,
+        IDC_LINE_START_X = 157,
+        IDC_LINE_START_Y = 158,
+        IDC_LINE_END_X = 159,
+        IDC_LINE_END_Y = 160,
+        IDC_LINE_COLOR = 162,
+        IDC_LINE_UPDATE_VIEW = 188,
+        IDC_LINE_STRAIGHT = 202,
+    };
+
+    explicit CDecoLineDlg(CZarvokView* pView);
+
+    QString m_strStartX;
+    QString m_strStartY;
+    QString m_strEndX;
+    QString m_strEndY;
+    QString m_strWidth;
+    short m_bStraight = 1;
+    short m_nLine = 0; // 1..3, set before the dialog runs
+    QString m_strTitle;
+    CZarvokView* m_pView;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnChangeField();
+    void OnColor();
+    void OnUpdateView();
+    void OnStraight();
+
+private:
+    QString KeyPrefix() const;
+    void WriteLineValues();
+};

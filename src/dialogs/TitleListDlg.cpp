@@ -1,0 +1,111 @@
+#include "dialogs/TitleListDlg.h"
+
+#include "dialogs/DialogStrings.h"
+#include "platform/ListBox.h"
+#include "platform/MessageBox.h"
+#include "res/Resource.h"
+#include "settings/ProfileStore.h"
+
+namespace {
+
+const QString kListSection = QStringLiteral("CurSetting");
+const QString kListKey = QStringLiteral("Titles");
+const QString kOption = QStringLiteral("Option");
+// Ends every name in the stored list, so no name can hold it.
+constexpr QChar kSeparator = u'|';
+
+} // namespace
+
+CTitleListDlg::CTitleListDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
+    BindNotify(IDC_TITLE_LIST, LBN_DBLCLK, &CTitleListDlg::OnDblclkList);
+    BindNotify(IDC_TITLE_ADD, BN_CLICKED, &CTitleListDlg::OnAdd);
+    BindNotify(IDC_TITLE_DELETE, BN_CLICKED, &CTitleListDlg::OnDelete);
+}
+
+void CTitleListDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_TITLE_NAME, m_strTitle);
+}
+
+CListBox* CTitleListDlg::List() const {
+    return GetListBox(IDC_TITLE_LIST);
+}
+
+void CTitleListDlg::Complain(int nIDS) {
+    CMessageBox::Show(GetSafeHwnd(), LoadResString(nIDS), CMessageBox::Beep);
+}
+
+bool CTitleListDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (m_strSection.isEmpty())
+        m_strSection = kListSection;
+    if (m_strKey.isEmpty())
+        m_strKey = kListKey;
+    const QString strFirst = m_strSection == kOption ? kOption : QStringLiteral("Default");
+    // A name the caller hands in is kept: it is the title the caller is working on.
+    if (m_strTitle.isEmpty())
+        m_strTitle =
+            GetAppProfile().GetProfileString(m_strSection, QStringLiteral("CurTitle"), strFirst);
+    CListBox* pList = List();
+    pList->AddString(strFirst);
+    // Read whole: a list cut at the profile's usual length would be stored cut by OK.
+    const QString strStored = GetAppProfile().GetProfileStringWhole(kListSection, kListKey, {});
+    for (const QString& strName : strStored.split(kSeparator, Qt::SkipEmptyParts)) {
+        if (pList->FindStringExact(-1, strName) == LB_ERR)
+            pList->AddString(strName);
+    }
+    UpdateData(false);
+    return true;
+}
+
+void CTitleListDlg::OnAdd() {
+    UpdateData(true);
+    if (m_strTitle.contains(kSeparator)) {
+        Complain(IDS_TITLE_HAS_SEPARATOR);
+        return;
+    }
+    if (List()->FindStringExact(-1, m_strTitle) != LB_ERR) {
+        Complain(IDS_TITLE_REGISTERED);
+        return;
+    }
+    List()->AddString(m_strTitle);
+}
+
+void CTitleListDlg::OnDelete() {
+    UpdateData(true);
+    CListBox* pList = List();
+    const int nSel = pList->GetCurSel();
+    if (nSel != LB_ERR) {
+        pList->DeleteString(nSel);
+        return;
+    }
+    const int nFound = pList->FindStringExact(-1, m_strTitle);
+    if (nFound != LB_ERR) {
+        pList->DeleteString(nFound);
+        m_strTitle.clear();
+        UpdateData(false);
+        return;
+    }
+    Complain(IDS_TITLE_NOT_SELECTED);
+}
+
+void CTitleListDlg::OnDblclkList() {
+    const int nSel = List()->GetCurSel();
+    if (nSel == LB_ERR)
+        return;
+    m_strTitle = List()->GetText(nSel);
+    UpdateData(false);
+}
+
+void CTitleListDlg::OnOK() {
+    UpdateData(true);
+    if (m_strTitle.isEmpty()) {
+        Complain(IDS_TITLE_NOT_GIVEN);
+        return;
+    }
+    const CListBox* pList = List();
+    QString strList;
+    for (int i = 0; i < pList->GetCount(); ++i)
+        strList += pList->GetText(i) + kSeparator;
+    GetAppProfile().WriteProfileString(m_strSection, m_strKey, strList);
+    CDialog::OnOK();
+}

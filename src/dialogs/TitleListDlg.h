@@ -1,0 +1,38 @@
+// The list of known titles: the user types or picks a name, adds it to the list or removes
+// entries; OK stores the list and ends with the name.
+#pragma once
+
+#include "platform/Dialog.h"
+
+class CTitleListDlg : public CDialog {
+public:
+    enum { IDD = 105 };
+    enum {
+        IDC_TITLE_NAME = 115,
+        IDC_TITLE_LIST = 118,
+        IDC_TITLE_ADD = 119,
+        IDC_TITLE_DELETE = 120
+    };
+
+    explicit CTitleListDlg(QWidget* pParentWnd = nullptr);
+
+    // The name shown on opening (when empty, the "CurTitle" value of m_strSection) and, after
+    // OK, the name chosen.
+    QString m_strTitle;
+    // Where OK stores the list; empty means "CurSetting" / "Titles". With the section "Option"
+    // the list is headed by "Option" instead of "Default".
+    QString m_strSection;
+    QString m_strKey;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnAdd();
+    void OnDelete();
+    void OnDblclkList();
+
+private:
+    CListBox* List() const;
+    void Complain(int nIDS);
+};

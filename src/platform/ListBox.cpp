@@ -1,0 +1,83 @@
+#include "platform/ListBox.h"
+
+namespace {
+
+char16_t FoldAscii(char16_t c) {
+    return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+}
+
+} // namespace
+
+CListBox::CListBox(bool bSort, QWidget* pParent) : QListWidget(pParent), m_bSort(bSort) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int CListBox::Compare(const QString& a, const QString& b) {
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = FoldAscii(a[i].unicode());
+        const char16_t cb = FoldAscii(b[i].unicode());
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int CListBox::AddString(const QString& str) {
+    int nIndex = count();
+    if (m_bSort) {
+        // After any equal entries, as the Windows list box places them.
+        nIndex = 0;
+        while (nIndex < count() && Compare(item(nIndex)->text(), str) <= 0)
+            ++nIndex;
+    }
+    insertItem(nIndex, str);
+    return nIndex;
+}
+
+int CListBox::DeleteString(int nIndex) {
+    if (nIndex < 0 || nIndex >= count())
+        return LB_ERR;
+    delete takeItem(nIndex);
+    // Qt would pass the selection on to a neighbour; a removed selection is no selection.
+    clearSelection();
+    return count();
+}
+
+int CListBox::FindStringExact(int nStartAfter, const QString& str) const {
+    const int nCount = count();
+    if (nStartAfter < -1 || nStartAfter >= nCount)
+        nStartAfter = -1;
+    for (int i = 1; i <= nCount; ++i) {
+        const int nIndex = (nStartAfter + i) % nCount;
+        if (Compare(item(nIndex)->text(), str) == 0)
+            return nIndex;
+    }
+    return LB_ERR;
+}
+
+int CListBox::GetCurSel() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? LB_ERR : row(selected.first());
+}
+
+int CListBox::SetCurSel(int nIndex) {
+    if (nIndex == -1) {
+        clearSelection();
+        return LB_ERR;
+    }
+    if (nIndex < 0 || nIndex >= count())
+        return LB_ERR;
+    setCurrentRow(nIndex, QItemSelectionModel::ClearAndSelect);
+    return nIndex;
+}
+
+QString CListBox::GetText(int nIndex) const {
+    const QListWidgetItem* pItem = item(nIndex);
+    return pItem ? pItem->text() : QString();
+}
+
+void CListBox::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    QListWidget::mouseDoubleClickEvent(pEvent);
+    Q_EMIT DoubleClicked();
+}

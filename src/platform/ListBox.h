@@ -1,0 +1,41 @@
+// A dialog's list box with the Windows list-box operations: sorted insertion, exact search that
+// ignores the case of ASCII letters, and a selection that is gone once its entry is removed.
+#pragma once
+
+#include <QListWidget>
+
+constexpr int LB_ERR = -1;
+
+class CListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CListBox(bool bSort, QWidget* pParent = nullptr);
+
+    // Adds an entry (at its sorted place with the sort style, else at the end) and returns its
+    // index.
+    int AddString(const QString& str);
+    // Removes entry nIndex; returns the number of entries left, or LB_ERR.
+    int DeleteString(int nIndex);
+    // The first entry after nStartAfter (-1: from the top, wrapping round) equal to str without
+    // regard to the case of ASCII letters; LB_ERR when there is none.
+    int FindStringExact(int nStartAfter, const QString& str) const;
+    int GetCount() const { return count(); }
+    // The selected entry, or LB_ERR.
+    int GetCurSel() const;
+    // Selects entry nIndex, or nothing for -1; LB_ERR when nIndex is out of range.
+    int SetCurSel(int nIndex);
+    QString GetText(int nIndex) const;
+    void ResetContent() { clear(); }
+
+    // Case of ASCII letters folded, then by UTF-16 code units: the order of the sort style.
+    static int Compare(const QString& a, const QString& b);
+
+Q_SIGNALS:
+    void DoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+
+private:
+    bool m_bSort;
+};

@@ -1,0 +1,36 @@
+#include "platform/MessageBox.h"
+
+#include "platform/Dialog.h"
+#include "res/Resource.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+constexpr int IDS_APP_TITLE = 57344;
+
+CMessageBox::Hook& TheHook() {
+    static CMessageBox::Hook s_fn;
+    return s_fn;
+}
+
+} // namespace
+
+int CMessageBox::Show(QWidget* pOwner, const QString& strText, EBeep eBeep) {
+    const CMessageBoxRecord record{strText, LoadResString(IDS_APP_TITLE), eBeep == Beep};
+    if (TheHook()) {
+        TheHook()(record);
+        return IDOK;
+    }
+    if (record.bBeep)
+        QApplication::beep();
+    QMessageBox box(QMessageBox::NoIcon, record.strCaption, record.strText, QMessageBox::Ok,
+                    pOwner ? pOwner : QApplication::activeWindow());
+    box.exec();
+    return IDOK;
+}
+
+void CMessageBox::SetHook(Hook fn) {
+    TheHook() = std::move(fn);
+}

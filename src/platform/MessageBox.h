@@ -1,0 +1,28 @@
+// Message boxes as the program's dialogs show them: a fixed text, the OK button only and the
+// application's title (string 57344) as caption, after the default beep or without it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct CMessageBoxRecord {
+    QString strText;
+    QString strCaption;
+    bool bBeep = false;
+    bool operator==(const CMessageBoxRecord&) const = default;
+};
+
+class CMessageBox {
+public:
+    enum EBeep { NoBeep, Beep };
+
+    // Shows the box modally over pOwner (or the active window) and returns IDOK.
+    static int Show(QWidget* pOwner, const QString& strText, EBeep eBeep);
+
+    // While a hook is set, every box (and its beep) goes to the hook instead of the screen and
+    // speakers, and Show returns at once; tests see the program's messages this way.
+    using Hook = std::function<void(const CMessageBoxRecord&)>;
+    static void SetHook(Hook fn);
+};
