@@ -1,0 +1,19 @@
+// How the view opens the editing dialogs. The dialogs live in a layer above the view, so the
+// application installs these at start-up (tests install their own).
+#pragma once
+
+#include <functional>
+
+class CZarvokView;
+
+struct CEditorHooks {
+    // Creates the modeless item-input dialog beside the view; false when its window could not be
+    // created. The dialog owns itself from then on.
+    std::function<bool(CZarvokView*)> fnCreateItemInput;
+    // Run the options and the odd/even title dialogs modally; IDOK or IDCANCEL.
+    std::function<int(CZarvokView*)> fnRunOptions;
+    std::function<int(CZarvokView*)> fnRunSpecial;
+};
+
+void SetEditorHooks(CEditorHooks hooks);
+const CEditorHooks& GetEditorHooks();
