@@ -1,0 +1,66 @@
+#include "dialogs/OddEvenDlg.h"
+
+#include "dialogs/TitleListDlg.h"
+#include "settings/ProfileStore.h"
+
+namespace {
+
+const QString kOption = QStringLiteral("Option");
+const QString kOddKey = QStringLiteral("CurTitle");
+const QString kEvenKey = QStringLiteral("CurTitle2");
+
+} // namespace
+
+COddEvenDlg::COddEvenDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
+    BindNotify(IDC_ODD_SELECT, BN_CLICKED, &COddEvenDlg::OnSelectOdd);
+    BindNotify(IDC_EVEN_SELECT, BN_CLICKED, &COddEvenDlg::OnSelectEven);
+}
+
+void COddEvenDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_ODD_TITLE, m_strOddTitle);
+    DDX_Text(pDX, IDC_EVEN_TITLE, m_strEvenTitle);
+}
+
+bool COddEvenDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CProfileStore& profile = GetAppProfile();
+    m_strOddTitle = profile.GetProfileString(kOption, kOddKey, QStringLiteral("Default"));
+    m_strEvenTitle = profile.GetProfileString(kOption, kEvenKey, m_strOddTitle);
+    UpdateData(false);
+    return true;
+}
+
+void COddEvenDlg::SelectTitle(QString& strTitle, const QString& strKey) {
+    UpdateData(true);
+    CTitleListDlg dlg(nullptr);
+    dlg.m_strTitle = strTitle;
+    if (dlg.DoModal() != IDOK)
+        return;
+    strTitle = dlg.m_strTitle;
+    // Stored at once: the caller repaints after Cancel too.
+    GetAppProfile().WriteProfileString(kOption, strKey, strTitle);
+    UpdateData(false);
+}
+
+void COddEvenDlg::OnSelectOdd() {
+    SelectTitle(m_strOddTitle, kOddKey);
+}
+
+void COddEvenDlg::OnSelectEven() {
+    SelectTitle(m_strEvenTitle, kEvenKey);
+}
+
+void COddEvenDlg::OnOK() {
+    UpdateData(true);
+    if (m_strOddTitle.isEmpty() || m_strEvenTitle.isEmpty())
+        return;
+    CProfileStore& profile = GetAppProfile();
+    profile.WriteProfileString(kOption, kOddKey, m_strOddTitle);
+    profile.WriteProfileString(kOption, kEvenKey, m_strEvenTitle);
+    EndDialog(IDOK);
+}
+
+int RunSpecialDialog(CZarvokView*) {
+    COddEvenDlg dlg(nullptr);
+    return dlg.DoModal();
+}

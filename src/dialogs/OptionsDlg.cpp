@@ -1,0 +1,199 @@
+#include "dialogs/OptionsDlg.h"
+
+#include "dialogs/TitleListDlg.h"
+#include "platform/ColorDialog.h"
+#include "platform/MessageBox.h"
+#include "res/Resource.h"
+#include "settings/ColorProfile.h"
+#include "settings/LeadingInt.h"
+#include "settings/ProfileStore.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString kOption = QStringLiteral("Option");
+const QString kPrintMode = QStringLiteral("PrintMode");
+
+} // namespace
+
+COptionsDlg::COptionsDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
+    BindNotify(IDC_OPT_COLUMNS, EN_CHANGE, &COptionsDlg::OnChangeColumns);
+    BindNotify(IDC_OPT_LINES, EN_CHANGE, &COptionsDlg::OnChangeLines);
+    BindNotify(IDC_OPT_MAX_PAGE, EN_CHANGE, &COptionsDlg::OnChangeMaxPage);
+    BindNotify(IDC_OPT_WIDTH, EN_CHANGE, &COptionsDlg::OnChangeWidth);
+    BindNotify(IDC_OPT_HEIGHT, EN_CHANGE, &COptionsDlg::OnChangeHeight);
+    BindNotify(IDC_OPT_INCH_MODE, BN_CLICKED, &COptionsDlg::OnInchMode);
+    BindNotify(IDC_OPT_STANDARD_SIZE, BN_CLICKED, &COptionsDlg::OnStandardSize);
+    BindNotify(IDC_OPT_SELECT_SETTING, BN_CLICKED, &COptionsDlg::OnSelectSetting);
+    BindNotify(IDC_OPT_GUIDE_COLOR, BN_CLICKED, &COptionsDlg::OnGuideColor);
+}
+
+void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_OPT_LINES, m_strLines);
+    DDX_Text(pDX, IDC_OPT_COLUMNS, m_strColumns);
+    DDX_Text(pDX, IDC_OPT_MAX_PAGE, m_strMaxPage);
+    DDX_Text(pDX, IDC_OPT_GAP, m_strGap);
+    DDX_Text(pDX, IDC_OPT_LEFT, m_strLeft);
+    DDX_Text(pDX, IDC_OPT_TOP, m_strTop);
+    DDX_Check(pDX, IDC_OPT_CENTI_MODE, m_bCentiMode);
+    DDX_Text(pDX, IDC_OPT_HEIGHT, m_strHeight);
+    DDX_Check(pDX, IDC_OPT_INCH_MODE, m_nUnitMode);
+    DDX_Text(pDX, IDC_OPT_WIDTH, m_strWidth);
+    DDX_Text(pDX, IDC_OPT_SETTING, m_strSetting);
+    DDX_Check(pDX, IDC_OPT_NO_CUT_LINE, m_bNoCutLine);
+    DDX_Text(pDX, IDC_OPT_GAP_LR, m_strGapLR);
+    DDX_Check(pDX, IDC_OPT_CROP_MARKS, m_bCropMarks);
+    DDX_Check(pDX, IDC_OPT_TRANSPARENT, m_bTransparent);
+}
+
+bool COptionsDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CProfileStore& profile = GetAppProfile();
+    m_strSetting = profile.GetProfileString(kOption, QStringLiteral("CurTitle"), "Default");
+    m_strColumns = profile.GetProfileString(kOption, QStringLiteral("Column"), "2");
+    m_strLines = profile.GetProfileString(kOption, QStringLiteral("Line"), "4");
+    const QString& strTitle = m_strSetting;
+    m_strMaxPage = profile.GetProfileString(strTitle, QStringLiteral("MaxPage"), "1");
+    m_nUnitMode = profile.GetProfileInt(strTitle, QStringLiteral("UnitMode"), 1);
+    m_bNoCutLine = profile.GetProfileInt(strTitle, QStringLiteral("NoCutLine"), 0);
+    m_bCentiMode = m_nUnitMode == 1 ? 0 : 1;
+    m_strHeight = profile.GetProfileString(strTitle, QStringLiteral("Height"), "0");
+    m_strWidth = profile.GetProfileString(strTitle, QStringLiteral("Width"), "0");
+    m_strTop = profile.GetProfileString(kOption, QStringLiteral("Top"), "10");
+    m_strLeft = profile.GetProfileString(kOption, QStringLiteral("Left"), "10");
+    m_strGap = profile.GetProfileString(strTitle, QStringLiteral("Gap"), "10");
+    m_strGapLR = profile.GetProfileString(strTitle, QStringLiteral("GapLR"), m_strGap);
+    if (LeadingDecimalInt(m_strHeight) == 0 || LeadingDecimalInt(m_strWidth) == 0) {
+        const bool bInch = m_nUnitMode == 1;
+        m_strWidth = bInch ? QStringLiteral("358") : QStringLiteral("910");
+        m_strHeight = bInch ? QStringLiteral("216") : QStringLiteral("540");
+    }
+    UpdateData(false);
+    // The labels keep the stored unit's wording although only inch mode can be chosen.
+    SetUnitLabels(m_nUnitMode);
+    m_bCentiMode = 0;
+    m_nUnitMode = 1;
+    m_bTransparent = profile.GetProfileInt(kPrintMode, QStringLiteral("bTransparent"), 0);
+    if (QWidget* pCenti = GetDlgItem(IDC_OPT_CENTI_MODE))
+        pCenti->setEnabled(false);
+    UpdateData(false);
+    return true;
+}
+
+void COptionsDlg::SetUnitLabels(int nUnitMode) {
+    const bool bInch = nUnitMode == 1;
+    const QString strUnit = LoadResString(bInch ? IDS_OPT_INCH_UNIT : IDS_OPT_CENTI_UNIT);
+    SetDlgItemText(IDC_OPT_GAP_UNIT, strUnit);
+    SetDlgItemText(IDC_OPT_OFFSET_UNIT, strUnit);
+    SetDlgItemText(IDC_OPT_UNIT_NOTE,
+                   LoadResString(bInch ? IDS_OPT_INCH_NOTE : IDS_OPT_CENTI_NOTE));
+}
+
+void COptionsDlg::CheckNotNegative(QString& strField, const QString& strReset) {
+    UpdateData(true);
+    if (LeadingDecimalInt(strField) >= 0)
+        return;
+    CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_OPT_INVALID_VALUE), CMessageBox::NoBeep);
+    strField = strReset;
+    UpdateData(false);
+}
+
+void COptionsDlg::OnChangeColumns() {
+    CheckNotNegative(m_strColumns, QStringLiteral("2"));
+}
+
+void COptionsDlg::OnChangeLines() {
+    CheckNotNegative(m_strLines, QStringLiteral("4"));
+}
+
+void COptionsDlg::OnChangeMaxPage() {
+    CheckNotNegative(m_strMaxPage, QStringLiteral("1"));
+}
+
+void COptionsDlg::OnChangeWidth() {
+    CheckNotNegative(m_strWidth, QStringLiteral("358"));
+}
+
+void COptionsDlg::OnChangeHeight() {
+    CheckNotNegative(m_strHeight, QStringLiteral("216"));
+}
+
+void COptionsDlg::OnInchMode() {
+    // Inch mode is the only one this dialog offers: a click that clears the box is undone.
+    UpdateData(true);
+    m_nUnitMode = 1;
+    UpdateData(false);
+}
+
+void COptionsDlg::OnStandardSize() {
+    UpdateData(true);
+    m_strWidth = QStringLiteral("358");
+    m_strHeight = QStringLiteral("216");
+    UpdateData(false);
+}
+
+void COptionsDlg::OnSelectSetting() {
+    CTitleListDlg dlg(nullptr);
+    UpdateData(true);
+    dlg.m_strSection = kOption;
+    dlg.m_strKey = QStringLiteral("CurSetting");
+    // The name in the box, so that the list's OK without a choice keeps it.
+    dlg.m_strTitle = m_strSetting;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_strSetting = dlg.m_strTitle;
+    UpdateData(false);
+}
+
+void COptionsDlg::OnGuideColor() {
+    CColorDialog dlg(RGB(0, 0, 0), nullptr);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const COLORREF color = dlg.GetColor();
+    CColorProfile().WriteColor(kOption, QStringLiteral("Hojosen"), &color);
+}
+
+void COptionsDlg::OnOK() {
+    UpdateData(true);
+    const struct {
+        const QString& strValue;
+        int nIDS;
+        int nIDC;
+    } kRequired[] = {
+        {m_strColumns, IDS_OPT_NO_COLUMNS, IDC_OPT_COLUMNS},
+        {m_strLines, IDS_OPT_NO_LINES, IDC_OPT_LINES},
+        {m_strMaxPage, IDS_OPT_NO_MAX_PAGE, IDC_OPT_MAX_PAGE},
+        {m_strHeight, IDS_OPT_NO_HEIGHT, IDC_OPT_HEIGHT},
+        {m_strWidth, IDS_OPT_NO_WIDTH, IDC_OPT_WIDTH},
+    };
+    for (const auto& required : kRequired) {
+        if (!required.strValue.isEmpty())
+            continue;
+        CMessageBox::Show(GetSafeHwnd(), LoadResString(required.nIDS), CMessageBox::NoBeep);
+        if (QWidget* pEdit = GetDlgItem(required.nIDC))
+            pEdit->setFocus();
+        return;
+    }
+    CProfileStore& profile = GetAppProfile();
+    const QString& strTitle = m_strSetting;
+    profile.WriteProfileString(kOption, QStringLiteral("CurTitle"), strTitle);
+    profile.WriteProfileString(kOption, QStringLiteral("Column"), m_strColumns);
+    profile.WriteProfileString(kOption, QStringLiteral("Line"), m_strLines);
+    profile.WriteProfileString(strTitle, QStringLiteral("MaxPage"), m_strMaxPage);
+    profile.WriteProfileInt(strTitle, QStringLiteral("UnitMode"), m_nUnitMode);
+    profile.WriteProfileString(strTitle, QStringLiteral("Height"), m_strHeight);
+    profile.WriteProfileString(strTitle, QStringLiteral("Width"), m_strWidth);
+    profile.WriteProfileString(strTitle, QStringLiteral("Gap"), m_strGap);
+    profile.WriteProfileString(strTitle, QStringLiteral("GapLR"), m_strGapLR);
+    profile.WriteProfileString(kOption, QStringLiteral("Top"), m_strTop);
+    profile.WriteProfileString(kOption, QStringLiteral("Left"), m_strLeft);
+    profile.WriteProfileInt(strTitle, QStringLiteral("NoCutLine"), m_bNoCutLine);
+    profile.WriteProfileInt(kPrintMode, QStringLiteral("bTransparent"), m_bTransparent);
+    EndDialog(IDOK);
+}
+
+int RunOptionsDialog(CZarvokView*) {
+    COptionsDlg dlg(nullptr);
+    return dlg.DoModal();
+}

@@ -1,0 +1,90 @@
+// The sheet layout: cards across and down, page limit, card size, gaps, offsets, cut lines,
+// text over decoration lines, the guide colour and the setting name (the current title). Read
+// from the profile on opening, written back on OK; the guide colour is stored as soon as chosen.
+#pragma once
+
+#include "platform/Dialog.h"
+
+class CZarvokView;
+
+class COptionsDlg : public CDialog {
+public:
+    enum { IDD = 106 };
+    enum {
+        IDC_OPT_SETTING = 115,
+        IDC_OPT_COLUMNS = 122,
+        IDC_OPT_LINES = 123,
+        IDC_OPT_MAX_PAGE = 124,
+        IDC_OPT_GAP = 125,
+        IDC_OPT_TOP = 126,
+        IDC_OPT_LEFT = 127,
+        IDC_OPT_GAP_UNIT = 128,
+        IDC_OPT_OFFSET_UNIT = 129,
+        IDC_OPT_STANDARD_SIZE = 130,
+        IDC_OPT_INCH_MODE = 131,
+        IDC_OPT_CENTI_MODE = 132,
+        IDC_OPT_HEIGHT = 133,
+        IDC_OPT_UNIT_NOTE = 134,
+        IDC_OPT_WIDTH = 135,
+        IDC_OPT_SELECT_SETTING = 137,
+        IDC_OPT_NO_CUT_LINE = 138,
+        IDC_OPT_GAP_LR = 152,
+        IDC_OPT_CROP_MARKS = 153,
+        IDC_OPT_GUIDE_COLOR = 184,
+        IDC_OPT_TRANSPARENT = 187,
+    };
+    // Messages and unit labels (res/data/strings/options.json).
+    enum : int {
+        IDS_OPT_INVALID_VALUE = 6501,
+        IDS_OPT_NO_COLUMNS = 6502,
+        IDS_OPT_NO_LINES = 6503,
+        IDS_OPT_NO_MAX_PAGE = 6504,
+        IDS_OPT_NO_HEIGHT = 6505,
+        IDS_OPT_NO_WIDTH = 6506,
+        IDS_OPT_INCH_UNIT = 6507,
+        IDS_OPT_INCH_NOTE = 6508,
+        IDS_OPT_CENTI_UNIT = 6509,
+        IDS_OPT_CENTI_NOTE = 6510,
+    };
+
+    explicit COptionsDlg(QWidget* pParentWnd = nullptr);
+
+    // Texts hold exactly what was typed; the profile receives them unchanged.
+    QString m_strLines;
+    QString m_strColumns;
+    QString m_strMaxPage;
+    QString m_strGap;
+    QString m_strLeft;
+    QString m_strTop;
+    int m_bCentiMode = 0;
+    QString m_strHeight;
+    int m_nUnitMode = 1;
+    QString m_strWidth;
+    QString m_strSetting;
+    int m_bNoCutLine = 0;
+    QString m_strGapLR;
+    int m_bCropMarks = 0;
+    int m_bTransparent = 0;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnChangeColumns();
+    void OnChangeLines();
+    void OnChangeMaxPage();
+    void OnChangeWidth();
+    void OnChangeHeight();
+    void OnInchMode();
+    void OnStandardSize();
+    void OnSelectSetting();
+    void OnGuideColor();
+
+private:
+    void CheckNotNegative(QString& strField, const QString& strReset);
+    void SetUnitLabels(int nUnitMode);
+};
+
+// Runs the options dialog modally, without a parent window; IDOK or IDCANCEL. What the view
+// re-reads afterwards is the view's part.
+int RunOptionsDialog(CZarvokView* pView);
