@@ -69,6 +69,14 @@ class CDialogWindow : public QDialog {
 public:
     CDialogWindow(CDialog* pOwner, QWidget* pParent, Qt::WindowFlags flags)
         : QDialog(pParent, flags), m_pOwner(pOwner) {}
+    // Destroyed with its parent window, not through the dialog: the dialog learns it as from
+    // DestroyWindow.
+    ~CDialogWindow() override {
+        if (CDialog* pOwner = m_pOwner) {
+            m_pOwner = nullptr;
+            pOwner->OnWindowGone();
+        }
+    }
 
     void PlaceTopRight() {
         const QRect rcScreen = screen()->geometry();
@@ -438,6 +446,18 @@ QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
     }
     }
     return new QWidget(m_pWnd);
+}
+
+void CDialog::OnWindowGone() {
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
+    m_connections.clear();
+    m_pWnd = nullptr;
+    if (m_pLoop) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    PostNcDestroy();
 }
 
 void CDialog::DestroyWindowNow(bool bLater) {

@@ -124,6 +124,7 @@ private:
     bool CreateWindowFromTemplate(QWidget* pParent);
     void SetDefaultFocus();
     void DestroyWindowNow(bool bLater);
+    void OnWindowGone();
     QWidget* CreateControl(const CDialogItemTemplate& item);
 
     CDialogTemplate m_template;

@@ -1,18 +1,71 @@
 #include "platform/ScrollView.h"
 
+#include "platform/Document.h"
+#include "platform/FrameWnd.h"
 #include "platform/PainterDC.h"
+#include "platform/PreviewView.h"
+#include "platform/PrintJob.h"
+#include "platform/WinApp.h"
+#include "res/ResourceIds.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <cmath>
 
+namespace {
+
+unsigned KeyFlags(const QMouseEvent* pEvent) {
+    unsigned nFlags = 0;
+    if (pEvent->buttons() & Qt::LeftButton)
+        nFlags |= MK_LBUTTON;
+    if (pEvent->buttons() & Qt::RightButton)
+        nFlags |= MK_RBUTTON;
+    if (pEvent->buttons() & Qt::MiddleButton)
+        nFlags |= MK_MBUTTON;
+    if (pEvent->modifiers() & Qt::ShiftModifier)
+        nFlags |= MK_SHIFT;
+    if (pEvent->modifiers() & Qt::ControlModifier)
+        nFlags |= MK_CONTROL;
+    return nFlags;
+}
+
+CPoint ClientPoint(const QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    return {pt.x(), pt.y()};
+}
+
+} // namespace
+
 CScrollView::CScrollView(QWidget* pParent) : QAbstractScrollArea(pParent) {
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CScrollView::~CScrollView() {
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+void CScrollView::SetDocument(CDocument* pDocument) {
+    m_pDocument = pDocument;
+    if (pDocument)
+        SetUpdateAllViews([pDocument] { pDocument->UpdateAllViews(nullptr); });
+    else
+        SetUpdateAllViews({});
+}
+
+CFrameWnd* CScrollView::GetParentFrame() const {
+    for (QWidget* pWidget = parentWidget(); pWidget; pWidget = pWidget->parentWidget()) {
+        if (auto* pFrame = dynamic_cast<CFrameWnd*>(pWidget))
+            return pFrame;
+    }
+    return nullptr;
 }
 
 void CScrollView::SetScrollSizes(int nMapMode, const CSize& sizeTotal) {
@@ -37,12 +90,14 @@ void CScrollView::UpdateBars() {
     const int nWidth = int(std::ceil(m_sizeTotal.cx * ScreenDpiX() / 100.0));
     const int nHeight = int(std::ceil(m_sizeTotal.cy * ScreenDpiY() / 100.0));
     const QSize sizeView = viewport()->size();
+    const int nPageX = std::max(1, nWidth / 10);
+    const int nPageY = std::max(1, nHeight / 10);
     horizontalScrollBar()->setRange(0, qMax(0, nWidth - sizeView.width()));
-    horizontalScrollBar()->setPageStep(sizeView.width());
-    horizontalScrollBar()->setSingleStep(qMax(1, sizeView.width() / 10));
+    horizontalScrollBar()->setPageStep(nPageX);
+    horizontalScrollBar()->setSingleStep(std::max(1, nPageX / 10));
     verticalScrollBar()->setRange(0, qMax(0, nHeight - sizeView.height()));
-    verticalScrollBar()->setPageStep(sizeView.height());
-    verticalScrollBar()->setSingleStep(qMax(1, sizeView.height() / 10));
+    verticalScrollBar()->setPageStep(nPageY);
+    verticalScrollBar()->setSingleStep(std::max(1, nPageY / 10));
 }
 
 void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
@@ -53,6 +108,101 @@ void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     const int nX = int(std::lround(horizontalScrollBar()->value() * 100.0 / ScreenDpiX()));
     const int nY = int(std::lround(verticalScrollBar()->value() * 100.0 / ScreenDpiY()));
     pDC->SetWindowOrg(nX, -nY);
+}
+
+std::unique_ptr<CDC> CScrollView::GetDC() {
+    if (!screen())
+        return nullptr;
+    return std::make_unique<CPainterDC>(nullptr, ScreenDpiX(), ScreenDpiY(),
+                                        QRectF(viewport()->rect()));
+}
+
+void CScrollView::OnFilePrint() {
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return;
+    QPrinter* pPrinter = pApp->GetPrinter();
+    CPrintJob job(this, pPrinter, window());
+    job.SetDocTitle(m_pDocument ? m_pDocument->GetTitle() : QString());
+    job.SetCaption(pApp->GetAppName());
+    job.SetPortProvider([pApp](QPrinter* p) { return pApp->GetPrinterPort(p); });
+    if (job.Run() == CPrintJob::CannotStart)
+        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+}
+
+void CScrollView::OnFilePrintPreview() {
+    CFrameWnd* pFrame = GetParentFrame();
+    CWinApp* pApp = AfxGetApp();
+    if (!pFrame || !pApp || pFrame->IsInPreviewMode())
+        return;
+    CPreviewView::DoPrintPreview(pFrame, this, pApp->GetPrinter(), &pApp->m_nNumPreviewPages);
+}
+
+void CScrollView::OnLButtonDown(unsigned, const CPoint&) {
+    if (m_pCurrentMouse)
+        QAbstractScrollArea::mousePressEvent(m_pCurrentMouse);
+}
+
+void CScrollView::OnLButtonUp(unsigned, const CPoint&) {
+    if (m_pCurrentMouse)
+        QAbstractScrollArea::mouseReleaseEvent(m_pCurrentMouse);
+}
+
+void CScrollView::OnLButtonDblClk(unsigned, const CPoint&) {
+    if (m_pCurrentMouse)
+        QAbstractScrollArea::mouseDoubleClickEvent(m_pCurrentMouse);
+}
+
+void CScrollView::OnRButtonDown(unsigned, const CPoint&) {
+    if (m_pCurrentMouse)
+        QAbstractScrollArea::mousePressEvent(m_pCurrentMouse);
+}
+
+void CScrollView::OnRButtonUp(unsigned, const CPoint&) {
+    if (m_pCurrentMouse)
+        QAbstractScrollArea::mouseReleaseEvent(m_pCurrentMouse);
+}
+
+void CScrollView::OnMouseMove(unsigned, const CPoint&) {
+    if (m_pCurrentMouse)
+        QAbstractScrollArea::mouseMoveEvent(m_pCurrentMouse);
+}
+
+void CScrollView::mousePressEvent(QMouseEvent* pEvent) {
+    m_pCurrentMouse = pEvent;
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonDown(KeyFlags(pEvent), ClientPoint(pEvent));
+    else if (pEvent->button() == Qt::RightButton)
+        OnRButtonDown(KeyFlags(pEvent), ClientPoint(pEvent));
+    else
+        QAbstractScrollArea::mousePressEvent(pEvent);
+    m_pCurrentMouse = nullptr;
+}
+
+void CScrollView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    m_pCurrentMouse = pEvent;
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonUp(KeyFlags(pEvent), ClientPoint(pEvent));
+    else if (pEvent->button() == Qt::RightButton)
+        OnRButtonUp(KeyFlags(pEvent), ClientPoint(pEvent));
+    else
+        QAbstractScrollArea::mouseReleaseEvent(pEvent);
+    m_pCurrentMouse = nullptr;
+}
+
+void CScrollView::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    m_pCurrentMouse = pEvent;
+    if (pEvent->button() == Qt::LeftButton)
+        OnLButtonDblClk(KeyFlags(pEvent), ClientPoint(pEvent));
+    else
+        QAbstractScrollArea::mouseDoubleClickEvent(pEvent);
+    m_pCurrentMouse = nullptr;
+}
+
+void CScrollView::mouseMoveEvent(QMouseEvent* pEvent) {
+    m_pCurrentMouse = pEvent;
+    OnMouseMove(KeyFlags(pEvent), ClientPoint(pEvent));
+    m_pCurrentMouse = nullptr;
 }
 
 void CScrollView::paintEvent(QPaintEvent* pEvent) {

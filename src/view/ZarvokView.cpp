@@ -1,11 +1,17 @@
 #include "view/ZarvokView.h"
 
+#include "platform/Dialog.h"
+#include "platform/FrameWnd.h"
+#include "platform/MenuBuilder.h"
+#include "res/ResourceIds.h"
 #include "settings/FontProfile.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileStore.h"
 #include "view/CardItems.h"
+#include "view/EditorHooks.h"
 #include "view/SheetLayout.h"
 
+#include <QMenu>
 #include <algorithm>
 
 namespace {
@@ -51,6 +57,18 @@ struct CZarvokView::CCardExtent {
         nBottom = std::min(nBottom, y - nRadius);
         nTop = std::max(nTop, y + nRadius);
     }
+};
+
+const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
+    {ID_INPUT_ITEMS, &CZarvokView::OnInputItems, &CZarvokView::OnUpdateInputItems},
+    {ID_OPTIONS, &CZarvokView::OnOptions, nullptr},
+    {ID_INPUT_SPECIAL, &CZarvokView::OnSpecial, nullptr},
+    {ID_FILE_PRINT, &CZarvokView::OnFilePrint, &CZarvokView::OnUpdateFilePrint},
+    {ID_FILE_PRINT_PREVIEW, &CZarvokView::OnFilePrintPreview, nullptr},
+    {ID_FILE_NEW, nullptr, &CZarvokView::OnUpdateFileNew},
+    {ID_FILE_OPEN, nullptr, &CZarvokView::OnUpdateFileOpen},
+    {ID_FILE_SAVE, nullptr, &CZarvokView::OnUpdateFileSave},
+    {ID_FILE_SAVE_AS, nullptr, &CZarvokView::OnUpdateFileSaveAs},
 };
 
 CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
@@ -471,6 +489,126 @@ void CZarvokView::DrawDecorationLine(CDC* pDC, int x, int y, const QString& strT
     pDC->LineTo(ToInt(std::int64_t(x) + ex), ToInt(std::int64_t(y) - ey));
     pDC->SelectObject(pOld);
     pen.DeleteObject();
+}
+
+bool CZarvokView::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
+    return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI);
+}
+
+void CZarvokView::OnInputItems() {
+    if (m_bItemDialogOpen)
+        return;
+    // The dialog's layer installs the hook; without it the command does nothing.
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (!hooks.fnCreateItemInput)
+        return;
+    m_bItemDialogOpen = 1;
+    // As the original, a window that could not be created leaves the flag set.
+    hooks.fnCreateItemInput(this);
+    UpdateAllViews();
+}
+
+void CZarvokView::OnOptions() {
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (!hooks.fnRunOptions || hooks.fnRunOptions(this) != IDOK)
+        return;
+    m_nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
+    m_nLines = ReadNumber(kOption, QStringLiteral("Line"), "4");
+    // The dialog may have chosen another title.
+    m_strTitle = CurrentTitle();
+    ReadCardSize();
+    UpdateAllViews();
+}
+
+void CZarvokView::OnSpecial() {
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (!hooks.fnRunSpecial)
+        return;
+    hooks.fnRunSpecial(this);
+    UpdateAllViews();
+}
+
+void CZarvokView::OnUpdateInputItems(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bItemDialogOpen == 0);
+}
+
+void CZarvokView::OnUpdateFilePrint(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bItemDialogOpen == 0);
+}
+
+void CZarvokView::OnUpdateFileNew(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(false);
+}
+
+void CZarvokView::OnUpdateFileOpen(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(false);
+}
+
+void CZarvokView::OnUpdateFileSave(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(false);
+}
+
+void CZarvokView::OnUpdateFileSaveAs(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(false);
+}
+
+void CZarvokView::OnRButtonDown(unsigned nFlags, const CPoint& point) {
+    QString strError;
+    std::vector<std::unique_ptr<QMenu>> menus = CMenuBuilder::LoadPopups(IDR_VIEW_POPUP, &strError);
+    CFrameWnd* pFrame = GetParentFrame();
+    if (!menus.empty() && pFrame) {
+        // The frame owns the menu, so the choice arrives as an ordinary command.
+        const QPoint ptScreen = viewport()->mapToGlobal(QPoint(point.x, point.y));
+        pFrame->TrackPopupMenu(menus.front().get(), ptScreen);
+    }
+    CScrollView::OnRButtonDown(nFlags, point);
+}
+
+void CZarvokView::OnLButtonDown(unsigned nFlags, const CPoint& point) {
+    CScrollView::OnLButtonDown(nFlags, point);
+}
+
+void CZarvokView::OnLButtonUp(unsigned nFlags, const CPoint& point) {
+    CScrollView::OnLButtonUp(nFlags, point);
+}
+
+void CZarvokView::OnLButtonDblClk(unsigned nFlags, const CPoint& point) {
+    CScrollView::OnLButtonDblClk(nFlags, point);
+}
+
+void CZarvokView::OnMouseMove(unsigned nFlags, const CPoint& point) {
+    CScrollView::OnMouseMove(nFlags, point);
+}
+
+int CZarvokView::GetItemTextWidth(const QString& strItem) {
+    const QString strText = ReadText(m_strTitle, strItem, "");
+    LOGFONT lf;
+    COLORREF color = 0;
+    CFontProfile fontProfile;
+    CFont font;
+    // An empty "Font" value gives no font: the DC's own font measures then.
+    const bool bFont = fontProfile.ReadFont(m_strTitle, strItem, &lf, &color) == 1;
+    if (bFont)
+        font.CreateFontIndirect(&lf);
+    if (strText.isEmpty())
+        return 0;
+    int nWidth = 0;
+    for (int nAttempt = 0; nAttempt < 10 && nWidth == 0; ++nAttempt) {
+        std::unique_ptr<CDC> pDC = GetDC();
+        if (!pDC)
+            continue;
+        pDC->SetMapMode(MM_LOENGLISH);
+        CFont* pOldFont = bFont ? pDC->SelectObject(&font) : nullptr;
+        // One line from the left edge of an empty rectangle, every character as printed.
+        const CRect rc{0, 0, pDC->GetTextExtent(strText).cx, 0};
+        pDC->SetMapMode(m_nDrawMapMode);
+        if (bFont)
+            pDC->SelectObject(pOldFont);
+        ReleaseDC(std::move(pDC));
+        nWidth = rc.right - rc.left;
+    }
+    font.DeleteObject();
+    return nWidth != 0 ? nWidth : -1;
 }
 
 bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {

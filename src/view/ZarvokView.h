@@ -13,7 +13,7 @@ class CZarvokView : public CScrollView {
 public:
     explicit CZarvokView(QWidget* pParent = nullptr);
 
-    void OnInitialUpdate();
+    void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -24,6 +24,25 @@ public:
     bool DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const QString& strItem);
     void DrawDecorationLine(CDC* pDC, int x, int y, const QString& strTitle,
                             const QString& strLineNumber);
+
+    bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
+
+    // The editing dialogs: item input (modeless), options, odd/even titles.
+    void OnInputItems();
+    void OnOptions();
+    void OnSpecial();
+    void OnUpdateInputItems(CCmdUI* pCmdUI);
+    void OnUpdateFilePrint(CCmdUI* pCmdUI);
+    // Nothing is ever opened or saved.
+    void OnUpdateFileNew(CCmdUI* pCmdUI);
+    void OnUpdateFileOpen(CCmdUI* pCmdUI);
+    void OnUpdateFileSave(CCmdUI* pCmdUI);
+    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
+
+    // Width of an item's text of the current title in hundredths of an inch, measured on the
+    // window's device context in the item's font: 0 for an empty text, -1 when no measurement
+    // gave a width.
+    int GetItemTextWidth(const QString& strItem);
 
     // Reads the current title's card size into the members (both default together).
     void ReadCardSize();
@@ -55,7 +74,17 @@ public:
     int m_nTopY = -10;
     int m_nLeft = 10;
 
+protected:
+    // The right button shows menu 113; the other mouse messages are left to the window.
+    void OnRButtonDown(unsigned nFlags, const CPoint& point) override;
+    void OnLButtonDown(unsigned nFlags, const CPoint& point) override;
+    void OnLButtonUp(unsigned nFlags, const CPoint& point) override;
+    void OnLButtonDblClk(unsigned nFlags, const CPoint& point) override;
+    void OnMouseMove(unsigned nFlags, const CPoint& point) override;
+
 private:
+    static const CCmdEntry<CZarvokView> s_commandMap[];
+
     struct CCardExtent;
     void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
     void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines);

@@ -1,0 +1,78 @@
+#include "app/ZarvokApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "app/PrinterPort.h"
+#include "app/ZarvokDoc.h"
+#include "dialogs/ItemInputDlg.h"
+#include "dialogs/OddEvenDlg.h"
+#include "dialogs/OptionsDlg.h"
+#include "platform/SingleDocTemplate.h"
+#include "res/ResourceIds.h"
+#include "settings/ProfileStore.h"
+#include "view/EditorHooks.h"
+#include "view/ZarvokView.h"
+
+#include <QMessageBox>
+#include <QPrinter>
+
+const CCmdEntry<CZarvokApp> CZarvokApp::s_commandMap[] = {
+    {ID_APP_ABOUT, &CZarvokApp::OnAppAbout, nullptr},
+};
+
+CZarvokApp::~CZarvokApp() {
+    GetAppProfile().SetWriteFailureHandler({});
+}
+
+bool CZarvokApp::InitInstance() {
+    // Qt's print, page setup, colour and message box texts in the program's language.
+    LoadQtTranslations(QStringLiteral("ja"));
+    GetAppProfile().SetWriteFailureHandler([this](const QString& strReason) {
+        DoMessageBox(QStringLiteral("設定ファイルに書き込めません。\n%1").arg(strReason));
+    });
+
+    // The view opens the editing dialogs through these.
+    SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog});
+
+    SetDialogBkColor();
+    LoadStdProfileSettings();
+    AddDocTemplate(std::make_unique<CSingleDocTemplate>(
+        IDR_MAINFRAME, [] { return std::make_unique<CZarvokDoc>(); }, [] { return new CMainFrame; },
+        [](QWidget* pParent) { return new CZarvokView(pParent); }));
+    OnFileNew();
+    // The command line is not used.
+    return true;
+}
+
+bool CZarvokApp::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
+    return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI) ||
+           CWinApp::OnCmdMsg(nID, nCode, pCmdUI);
+}
+
+int CZarvokApp::GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) {
+    return GetAppProfile().GetProfileInt(strSection, strEntry, nDefault);
+}
+
+bool CZarvokApp::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue) {
+    return GetAppProfile().WriteProfileInt(strSection, strEntry, nValue);
+}
+
+int CZarvokApp::DoMessageBox(const QString& strPrompt) {
+    QMessageBox box(QMessageBox::NoIcon, GetAppName(), strPrompt, QMessageBox::Ok, GetMainWnd());
+    box.exec();
+    return 1;
+}
+
+QString CZarvokApp::GetPrinterPort(QPrinter* pPrinter) {
+    if (pPrinter->outputFormat() == QPrinter::NativeFormat) {
+        const QString strUri = PrinterDeviceUri(pPrinter->printerName());
+        if (!strUri.isEmpty())
+            return strUri;
+    }
+    return CWinApp::GetPrinterPort(pPrinter);
+}
+
+void CZarvokApp::OnAppAbout() {
+    CAboutDlg aboutDlg(GetMainWnd());
+    aboutDlg.DoModal();
+}

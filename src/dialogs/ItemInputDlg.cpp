@@ -1,0 +1,359 @@
+#include "dialogs/ItemInputDlg.h"
+
+#include "dialogs/DecoLineDlg.h"
+#include "dialogs/TitleListDlg.h"
+#include "platform/FontDialog.h"
+#include "platform/ListBox.h"
+#include "platform/MessageBox.h"
+#include "res/Resource.h"
+#include "settings/Cp932.h"
+#include "settings/FontProfile.h"
+#include "settings/LeadingInt.h"
+#include "settings/ProfileStore.h"
+#include "view/CardItems.h"
+#include "view/ZarvokView.h"
+
+#include <QLineEdit>
+#include <QValidator>
+#include <algorithm>
+
+namespace {
+
+// res/data/strings/iteminput.json
+constexpr int IDS_ITEM_INVALID_VALUE = 6101;
+
+// Fixed bounds, whatever the card's size and the unit mode.
+constexpr int kMaxX = 358;
+constexpr int kMaxY = 220;
+
+const QString kOption = QStringLiteral("Option");
+const QString kCurTitle = QStringLiteral("CurTitle");
+const QString kFirstItem = QStringLiteral("氏名1");
+
+// In the order they are added; the list box shows them sorted.
+const char* const kItemNames[] = {"氏名1",    "氏名2", "肩書き1", "肩書き2", "住所1",
+                                  "住所2",    "電話",  "FAX",     "Email",   "HomePage",
+                                  "携帯電話", "PHS",   "その他1", "その他2", "シリアル"};
+
+bool IsLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+bool FitsProfile(const QString& str) {
+    return Cp932::ByteLength(str) <= CItemInputDlg::kMaxFieldBytes &&
+           std::none_of(str.begin(), str.end(), IsLineBreak);
+}
+
+// Keeps a saved field on one line and within what a profile read gives back, however the text
+// arrives (keys, input method, paste, drop): what is inserted is cut to what still fits, so the
+// field always shows what the next read returns.
+class CProfileFieldValidator : public QValidator {
+public:
+    explicit CProfileFieldValidator(QLineEdit* pEdit)
+        : QValidator(pEdit), m_strAccepted(pEdit->text()) {}
+
+    State validate(QString& str, int& nPos) const override {
+        if (!FitsProfile(str))
+            str = CutInsertion(str, &nPos);
+        m_strAccepted = str;
+        return Acceptable;
+    }
+
+private:
+    // The text before the change is the accepted one; the insertion ends at the caret.
+    QString CutInsertion(const QString& str, int* pnPos) const {
+        const QString& strOld = m_strAccepted;
+        qsizetype nEnd = qBound(qsizetype(0), qsizetype(*pnPos), str.size());
+        qsizetype nTail = str.size() - nEnd;
+        if (nTail > strOld.size() || !strOld.endsWith(QStringView(str).right(nTail))) {
+            nTail = 0;
+            while (nTail < qMin(str.size(), strOld.size()) &&
+                   str[str.size() - 1 - nTail] == strOld[strOld.size() - 1 - nTail])
+                ++nTail;
+            nEnd = str.size() - nTail;
+        }
+        qsizetype nStart = 0;
+        while (nStart < nEnd && nStart < strOld.size() - nTail && str[nStart] == strOld[nStart])
+            ++nStart;
+        // Never between the halves of a surrogate pair.
+        if (nStart > 0 && str[nStart - 1].isHighSurrogate())
+            --nStart;
+        if (nEnd < str.size() && str[nEnd].isLowSurrogate())
+            ++nEnd;
+        const QString strHead = str.left(nStart);
+        const QString strTail = str.mid(nEnd);
+        QString strInserted = str.mid(nStart, nEnd - nStart);
+        // A single-line field keeps the first line of what is pasted into it.
+        const auto itBreak = std::find_if(strInserted.begin(), strInserted.end(), IsLineBreak);
+        strInserted.truncate(itBreak - strInserted.begin());
+        const int nRoom =
+            CItemInputDlg::kMaxFieldBytes - Cp932::ByteLength(strHead) - Cp932::ByteLength(strTail);
+        strInserted = Cp932::Truncate(strInserted, nRoom);
+        QString strFixed = strHead + strInserted + strTail;
+        if (!FitsProfile(strFixed)) {
+            const auto it = std::find_if(strFixed.begin(), strFixed.end(), IsLineBreak);
+            strFixed.truncate(it - strFixed.begin());
+            strFixed = Cp932::Truncate(strFixed, CItemInputDlg::kMaxFieldBytes);
+        }
+        *pnPos = int(qMin(strHead.size() + strInserted.size(), strFixed.size()));
+        return strFixed;
+    }
+
+    mutable QString m_strAccepted;
+};
+
+} // namespace
+
+CItemInputDlg::CItemInputDlg(CZarvokView* pView)
+    : CDialog(IDD, pView), m_strTitle(QStringLiteral("Default")), m_strX(QStringLiteral("0")),
+      m_strY(QStringLiteral("0")), m_pView(pView) {
+    m_logFont.lfFaceName = QStringLiteral("FixedSys");
+    BindNotify(IDC_ITEM_LIST, LBN_DBLCLK, &CItemInputDlg::OnDblclkItemList);
+    BindNotify(IDC_ITEM_CONTENT, EN_CHANGE, &CItemInputDlg::OnChangeContent);
+    BindNotify(IDC_ITEM_X, EN_CHANGE, &CItemInputDlg::OnChangeX);
+    BindNotify(IDC_ITEM_Y, EN_CHANGE, &CItemInputDlg::OnChangeY);
+    BindNotify(IDC_ITEM_UPDATE_VIEW, BN_CLICKED, &CItemInputDlg::OnUpdateView);
+    BindNotify(IDC_ITEM_TITLE_SELECT, BN_CLICKED, &CItemInputDlg::OnTitleSelect);
+    BindNotify(IDC_ITEM_FONT, BN_CLICKED, &CItemInputDlg::OnFont);
+    BindNotify(IDC_ITEM_LINE1, BN_CLICKED, &CItemInputDlg::OnDecoLine1);
+    BindNotify(IDC_ITEM_LINE2, BN_CLICKED, &CItemInputDlg::OnDecoLine2);
+    BindNotify(IDC_ITEM_LINE3, BN_CLICKED, &CItemInputDlg::OnDecoLine3);
+    BindNotify(IDC_ITEM_CENTER, BN_CLICKED, &CItemInputDlg::OnCenter);
+    BindNotify(IDC_ITEM_RIGHT, BN_CLICKED, &CItemInputDlg::OnRight);
+}
+
+void CItemInputDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_ITEM_CONTENT, m_strContent);
+    DDX_Text(pDX, IDC_ITEM_NAME, m_strItemName);
+    DDX_Text(pDX, IDC_ITEM_TITLE, m_strTitle);
+    DDX_Text(pDX, IDC_ITEM_X, m_strX);
+    DDX_Text(pDX, IDC_ITEM_Y, m_strY);
+    DDX_Text(pDX, IDC_ITEM_SERIAL_INITIAL, m_strSerialInitial);
+    DDX_Text(pDX, IDC_ITEM_SERIAL_MAX, m_strSerialMax);
+}
+
+bool CItemInputDlg::OnInitDialog() {
+    for (int nID :
+         {IDC_ITEM_CONTENT, IDC_ITEM_X, IDC_ITEM_Y, IDC_ITEM_SERIAL_INITIAL, IDC_ITEM_SERIAL_MAX}) {
+        if (auto* pEdit = qobject_cast<QLineEdit*>(GetDlgItem(nID)))
+            pEdit->setValidator(new CProfileFieldValidator(pEdit));
+    }
+    CDialog::OnInitDialog();
+    MoveToTopRight();
+    m_strTitle = GetAppProfile().GetProfileString(kOption, kCurTitle, QStringLiteral("Default"));
+    CListBox* pList = GetListBox(IDC_ITEM_LIST);
+    for (const char* pszName : kItemNames)
+        pList->AddString(QString::fromUtf8(pszName));
+    m_strItemName = kFirstItem;
+    LoadItem();
+    EnableSerialFields();
+    UpdateData(false);
+    return true;
+}
+
+void CItemInputDlg::LoadItem() {
+    CProfileStore& profile = GetAppProfile();
+    m_strContent = profile.GetProfileString(m_strTitle, m_strItemName, QString());
+    m_strX = profile.GetProfileString(m_strTitle, m_strItemName + "xpos", QStringLiteral("0"));
+    m_strY = profile.GetProfileString(m_strTitle, m_strItemName + "ypos", QStringLiteral("0"));
+    if (m_strItemName == SerialItemName()) {
+        m_strSerialInitial =
+            profile.GetProfileString(m_strTitle, QStringLiteral("Initial"), QStringLiteral("0"));
+        m_strSerialMax =
+            profile.GetProfileString(m_strTitle, QStringLiteral("Max"), QStringLiteral("1"));
+    }
+    UpdateData(false);
+}
+
+void CItemInputDlg::SaveItem() {
+    UpdateData(true);
+    CProfileStore& profile = GetAppProfile();
+    profile.WriteProfileString(m_strTitle, m_strItemName, m_strContent);
+    profile.WriteProfileString(m_strTitle, m_strItemName + "xpos", m_strX);
+    profile.WriteProfileString(m_strTitle, m_strItemName + "ypos", m_strY);
+    if (m_strItemName == SerialItemName()) {
+        profile.WriteProfileString(m_strTitle, QStringLiteral("Initial"), m_strSerialInitial);
+        profile.WriteProfileString(m_strTitle, QStringLiteral("Max"), m_strSerialMax);
+    }
+}
+
+void CItemInputDlg::EnableSerialFields() {
+    const bool bSerial = m_strItemName == SerialItemName();
+    for (int nID : {IDC_ITEM_SERIAL_INITIAL, IDC_ITEM_SERIAL_MAX}) {
+        if (QWidget* pCtrl = GetDlgItem(nID))
+            pCtrl->setEnabled(bSerial);
+    }
+}
+
+void CItemInputDlg::OnDblclkItemList() {
+    CListBox* pList = GetListBox(IDC_ITEM_LIST);
+    const int nSel = pList->GetCurSel();
+    if (nSel == LB_ERR)
+        return;
+    UpdateData(true);
+    SaveItem();
+    m_strItemName = pList->GetText(nSel);
+    LoadItem();
+    EnableSerialFields();
+}
+
+void CItemInputDlg::OnChangeContent() {
+    SaveItem();
+    if (m_pView)
+        m_pView->UpdateAllViews();
+}
+
+void CItemInputDlg::CheckPosition(QString* pstrValue, int nMax) {
+    const int n = LeadingDecimalInt(*pstrValue);
+    if (n >= 0 && n <= nMax)
+        return;
+    CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_ITEM_INVALID_VALUE), CMessageBox::Beep);
+    *pstrValue = QStringLiteral("10");
+    UpdateData(false);
+}
+
+void CItemInputDlg::OnChangeX() {
+    UpdateData(true);
+    CheckPosition(&m_strX, kMaxX);
+}
+
+void CItemInputDlg::OnChangeY() {
+    UpdateData(true);
+    CheckPosition(&m_strY, kMaxY);
+}
+
+void CItemInputDlg::OnUpdateView() {
+    if (!m_pView)
+        return;
+    SaveItem();
+    m_pView->UpdateAllViews();
+}
+
+void CItemInputDlg::OnTitleSelect() {
+    UpdateData(true);
+    // No parent: the main window owns it. The item being left is not saved.
+    CTitleListDlg dlg;
+    dlg.m_strTitle = m_strTitle;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_strTitle = dlg.m_strTitle;
+    m_strItemName = kFirstItem;
+    GetAppProfile().WriteProfileString(kOption, kCurTitle, m_strTitle);
+    LoadItem();
+    EnableSerialFields();
+    UpdateData(false);
+    if (m_pView)
+        m_pView->UpdateAllViews();
+}
+
+void CItemInputDlg::OnFont() {
+    UpdateData(true);
+    // Read as the card reads it, so the dialog starts from the font the card shows; an empty
+    // "Font" value leaves m_logFont as it was.
+    LOGFONT lf;
+    COLORREF color = RGB(0, 0, 0);
+    CFontProfile fontProfile;
+    if (fontProfile.ReadFont(m_strTitle, m_strItemName, &lf, &color))
+        m_logFont = lf;
+    // The colour starts at the item's own: the font and colour are stored together, and a
+    // choice of size alone must not turn the text black.
+    CFontDialog dlg(&m_logFont, CF_SCREENFONTS | CF_EFFECTS, color, nullptr);
+    if (dlg.DoModal() != IDOK)
+        return;
+    dlg.GetCurrentFont(&m_logFont);
+    // Stored whole, a longer face name would not be what the next read gives back.
+    m_logFont.lfFaceName = Cp932::Truncate(m_logFont.lfFaceName, LF_FACESIZE_BYTES);
+    const COLORREF chosen = dlg.GetColor();
+    fontProfile.WriteFont(m_strTitle, m_strItemName, &m_logFont, &chosen);
+    if (m_pView)
+        m_pView->UpdateAllViews();
+}
+
+void CItemInputDlg::RunDecoLine(int nLine) {
+    CDecoLineDlg dlg(m_pView);
+    dlg.m_nLine = short(nLine);
+    dlg.DoModal();
+    // OK or Cancel: "画面更新" and "色設定" may have stored values either way.
+    if (m_pView)
+        m_pView->UpdateAllViews();
+}
+
+void CItemInputDlg::OnDecoLine1() {
+    RunDecoLine(1);
+}
+
+void CItemInputDlg::OnDecoLine2() {
+    RunDecoLine(2);
+}
+
+void CItemInputDlg::OnDecoLine3() {
+    RunDecoLine(3);
+}
+
+void CItemInputDlg::Align(EAlign eAlign) {
+    UpdateData(true);
+    if (m_bAligning)
+        return;
+    m_bAligning = 1;
+    if (!m_pView) {
+        m_bAligning = 0;
+        return;
+    }
+    // Measured in the title the position is stored in, which is this dialog's even when the
+    // current title has changed elsewhere.
+    const QString strViewTitle = m_pView->m_strTitle;
+    m_pView->m_strTitle = m_strTitle;
+    const int nWidth = m_pView->GetItemTextWidth(m_strItemName);
+    m_pView->m_strTitle = strViewTitle;
+    if (nWidth == -1) {
+        m_bAligning = 0;
+        return;
+    }
+    const int nCardWidth = m_pView->m_nCardWidth;
+    int nX = 0;
+    if (nWidth < nCardWidth)
+        nX = eAlign == AlignCenter ? (nCardWidth - nWidth) / 2 : nCardWidth - nWidth;
+    m_strX = QString::number(nX);
+    UpdateData(false);
+    SaveItem();
+    m_pView->UpdateAllViews();
+    m_bAligning = 0;
+}
+
+void CItemInputDlg::OnCenter() {
+    Align(AlignCenter);
+}
+
+void CItemInputDlg::OnRight() {
+    Align(AlignRight);
+}
+
+void CItemInputDlg::Close() {
+    // Closing stores nothing.
+    if (m_pView) {
+        m_pView->m_bItemDialogOpen = 0;
+        m_pView->UpdateAllViews();
+    }
+    DestroyWindow();
+}
+
+void CItemInputDlg::OnOK() {
+    Close();
+}
+
+void CItemInputDlg::OnCancel() {
+    Close();
+}
+
+void CItemInputDlg::PostNcDestroy() {
+    delete this;
+}
+
+bool CreateItemInputDialog(CZarvokView* pView) {
+    auto* pDlg = new CItemInputDlg(pView);
+    if (!pDlg->Create(pView)) {
+        delete pDlg;
+        return false;
+    }
+    return true;
+}

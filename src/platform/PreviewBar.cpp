@@ -1,0 +1,67 @@
+#include "platform/PreviewBar.h"
+
+#include "platform/FrameWnd.h"
+#include "platform/MenuBuilder.h"
+#include "res/Resource.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QPushButton>
+
+CPreviewBar::CPreviewBar(QWidget* pParent) : QToolBar(pParent) {
+    setMovable(false);
+    setFloatable(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+bool CPreviewBar::Create(QMainWindow* pFrame, int nID, QString* pError) {
+    const QJsonObject root =
+        QJsonDocument::fromJson(LoadResData(QStringLiteral("toolbar/preview.json"))).object();
+    const QJsonArray buttons = root.value(QStringLiteral("buttons")).toArray();
+    if (buttons.isEmpty()) {
+        *pError = QStringLiteral("the print preview bar has no buttons");
+        return false;
+    }
+    m_nBarId = nID;
+    for (const QJsonValue& value : buttons) {
+        const QJsonObject item = value.toObject();
+        const int nCmd = item.value(QStringLiteral("id")).toInt();
+        // The bar's texts mark their mnemonics as the menu resource does.
+        auto* pButton = new QPushButton(
+            ParseMenuText(item.value(QStringLiteral("text")).toString()).strQtText, this);
+        pButton->setFocusPolicy(Qt::NoFocus);
+        pButton->setAutoDefault(false);
+        connect(pButton, &QPushButton::clicked, this,
+                [this, nCmd] { Q_EMIT commandClicked(nCmd); });
+        addWidget(pButton);
+        m_buttons.emplace_back(nCmd, pButton);
+    }
+    pFrame->addToolBar(Qt::TopToolBarArea, this);
+    setVisible(true);
+    return true;
+}
+
+QPushButton* CPreviewBar::GetButton(int nID) const {
+    for (const auto& [nCmd, pButton] : m_buttons) {
+        if (nCmd == nID)
+            return pButton;
+    }
+    return nullptr;
+}
+
+std::vector<int> CPreviewBar::GetButtonIds() const {
+    std::vector<int> ids;
+    for (const auto& entry : m_buttons)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+void CPreviewBar::OnUpdateCmdUI(CFrameWnd* pTarget) {
+    for (const auto& [nCmd, pButton] : m_buttons) {
+        CCmdUI state(nCmd);
+        pTarget->UpdateCmdUI(&state);
+        state.ApplyTo(pButton);
+    }
+}

@@ -1,0 +1,63 @@
+#include "platform/PrinterDevice.h"
+
+#include <QPrinter>
+
+CPrinterDevice::CPrinterDevice(QPrinter* pPrinter) : m_pPrinter(pPrinter) {}
+
+CPrinterDevice::~CPrinterDevice() {
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool CPrinterDevice::StartDoc() {
+    if (m_bStarted)
+        return true;
+    if (!m_pPrinter || !m_painter.begin(m_pPrinter)) {
+        m_strError = QStringLiteral("the printer cannot start the job");
+        return false;
+    }
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_bStarted = true;
+    return true;
+}
+
+QPainter* CPrinterDevice::BeginPage(int) {
+    if (!StartDoc())
+        return nullptr;
+    if (!m_bFirstPage && !m_pPrinter->newPage()) {
+        m_strError = QStringLiteral("the printer cannot start a new page");
+        return nullptr;
+    }
+    m_bFirstPage = false;
+    return &m_painter;
+}
+
+bool CPrinterDevice::EndPage(int) {
+    return m_painter.isActive();
+}
+
+bool CPrinterDevice::Finish() {
+    if (!m_bStarted)
+        return true;
+    return m_painter.end();
+}
+
+void CPrinterDevice::Abort() {
+    if (m_bStarted)
+        m_pPrinter->abort();
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+double CPrinterDevice::DpiX() const {
+    return m_pPrinter->resolution();
+}
+
+double CPrinterDevice::DpiY() const {
+    return m_pPrinter->resolution();
+}
+
+QSizeF CPrinterDevice::SurfaceInches() const {
+    return m_pPrinter->pageLayout().paintRect(QPageLayout::Inch).size();
+}

@@ -1,0 +1,33 @@
+// Paged output on a printer (CUPS or a PDF file, as the print dialog chose): the printable
+// area's top-left corner is the origin of the drawing surface.
+#pragma once
+
+#include "platform/PageDevice.h"
+
+class QPrinter;
+
+class CPrinterDevice : public CPageDevice {
+public:
+    explicit CPrinterDevice(QPrinter* pPrinter);
+    ~CPrinterDevice() override;
+
+    // Starts the print job; false when the printer cannot start one.
+    bool StartDoc();
+    // Page 1 of the job (the job starts if it has not), then a new sheet for each page.
+    QPainter* BeginPage(int nPage) override;
+    bool EndPage(int nPage) override;
+    // Ends the job, which then goes to the printer.
+    bool Finish() override;
+    // Ends the job so that nothing of it is printed.
+    void Abort();
+
+    double DpiX() const override;
+    double DpiY() const override;
+    QSizeF SurfaceInches() const override;
+
+private:
+    QPrinter* m_pPrinter;
+    QPainter m_painter;
+    bool m_bStarted = false;
+    bool m_bFirstPage = true;
+};

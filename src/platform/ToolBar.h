@@ -1,0 +1,39 @@
+// A toolbar from data (res/data/toolbar/<id>.json): the slots in order, 0 for a separator, and
+// one image per button in the order of the buttons.
+#pragma once
+
+#include "platform/ControlBar.h"
+
+#include <QToolBar>
+#include <vector>
+
+class QMainWindow;
+
+class CToolBar : public QToolBar, public CControlBar {
+    Q_OBJECT
+public:
+    explicit CToolBar(QWidget* pParent = nullptr);
+
+    // A visible bar docked at the top of pFrame, with window id nID.
+    bool Create(QMainWindow* pFrame, int nID);
+    // Reads the slots and images of resource nIDResource and sets the buttons; false with the
+    // reason when they cannot be read.
+    bool LoadToolBar(int nIDResource, QString* pError);
+    bool LoadToolBar(const QByteArray& json, QString* pError);
+
+    // The command ids of the slots, 0 for separators.
+    std::vector<int> GetButtonIds() const { return m_ids; }
+    QAction* GetButtonAction(int nID) const;
+
+    void OnUpdateCmdUI(CFrameWnd* pTarget) override;
+
+Q_SIGNALS:
+    void commandClicked(int nID);
+    void buttonHovered(int nID);
+
+protected:
+    bool event(QEvent* pEvent) override;
+
+private:
+    std::vector<int> m_ids;
+};

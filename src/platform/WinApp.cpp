@@ -1,0 +1,226 @@
+#include "platform/WinApp.h"
+
+#include "platform/FrameWnd.h"
+#include "platform/SingleDocTemplate.h"
+#include "platform/View.h"
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTranslator>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+CWinApp* g_pApp = nullptr;
+
+// Gives every dialog, the message boxes and Qt's own dialogs among them, the application's
+// dialog colours as it is polished.
+class CDialogColors : public QObject {
+public:
+    CDialogColors(COLORREF colorBk, COLORREF colorText)
+        : m_bk(GetRValue(colorBk), GetGValue(colorBk), GetBValue(colorBk)),
+          m_text(GetRValue(colorText), GetGValue(colorText), GetBValue(colorText)) {}
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Polish) {
+            if (auto* pDialog = qobject_cast<QDialog*>(pWatched)) {
+                QPalette pal = pDialog->palette();
+                pal.setColor(QPalette::Window, m_bk);
+                pal.setColor(QPalette::WindowText, m_text);
+                pDialog->setPalette(pal);
+            }
+        }
+        return false;
+    }
+
+private:
+    QColor m_bk;
+    QColor m_text;
+};
+
+} // namespace
+
+const CCmdEntry<CWinApp> CWinApp::s_commandMap[] = {
+    {ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup, nullptr},
+    {ID_HELP_INDEX, &CWinApp::OnHelpIndex, nullptr},
+    {ID_APP_EXIT, &CWinApp::OnAppExit, nullptr},
+};
+
+CWinApp::CWinApp() {
+    g_pApp = this;
+    m_strHelpFilePath = FindHelpFile(QCoreApplication::applicationFilePath());
+    CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) { return DoPrintDialog(pInfo); });
+}
+
+CWinApp::~CWinApp() {
+    CView::SetPrintDialogHandler({});
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseAllDocuments();
+    if (m_pDialogColors && qApp)
+        qApp->removeEventFilter(m_pDialogColors.get());
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
+
+int AfxMessageBox(int nIDPrompt) {
+    const QString strPrompt = LoadResString(nIDPrompt);
+    if (!g_pApp) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(strPrompt));
+        return 1;
+    }
+    return g_pApp->DoMessageBox(strPrompt);
+}
+
+int CWinApp::Run() {
+    if (!InitInstance() || !GetMainWnd()) {
+        ExitInstance();
+        return 1;
+    }
+    QApplication::exec();
+    return ExitInstance();
+}
+
+int CWinApp::ExitInstance() {
+    SaveStdProfileSettings();
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseAllDocuments();
+    return 0;
+}
+
+bool CWinApp::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
+    return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI);
+}
+
+void CWinApp::SetDialogBkColor(COLORREF colorBk, COLORREF colorText) {
+    if (m_pDialogColors)
+        qApp->removeEventFilter(m_pDialogColors.get());
+    m_pDialogColors = std::make_unique<CDialogColors>(colorBk, colorText);
+    qApp->installEventFilter(m_pDialogColors.get());
+}
+
+void CWinApp::LoadStdProfileSettings() {
+    m_nNumPreviewPages =
+        GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
+}
+
+void CWinApp::SaveStdProfileSettings() {
+    if (m_nNumPreviewPages != 0)
+        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"),
+                        m_nNumPreviewPages);
+}
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
+    m_pDocTemplate = std::move(pTemplate);
+}
+
+bool CWinApp::LoadQtTranslations(const QString& strLanguage) {
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(QStringLiteral("qtbase_") + strLanguage,
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(pTranslator.get());
+    m_pTranslator = std::move(pTranslator);
+    return true;
+}
+
+void CWinApp::OnFileNew() {
+    if (m_pDocTemplate)
+        m_pDocTemplate->OpenDocumentFile(QString());
+}
+
+void CWinApp::OnFilePrintSetup() {
+    QPageSetupDialog dlg(GetPrinter(), GetMainWnd());
+    dlg.exec();
+}
+
+void CWinApp::OnHelpIndex() {
+    if (m_strHelpFilePath.isEmpty() || !OpenHelpFile(m_strHelpFilePath))
+        AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+}
+
+void CWinApp::OnAppExit() {
+    if (CFrameWnd* pFrame = GetMainWnd())
+        pFrame->close();
+}
+
+QPrinter* CWinApp::GetPrinter() {
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_pPrinter.get();
+}
+
+bool CWinApp::DoPrintDialog(CPrintInfo* pInfo) {
+    QPrinter* pPrinter = GetPrinter();
+    QPrintDialog dlg(pPrinter, GetMainWnd());
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dlg.setMinMax(pInfo->GetMinPage(), pInfo->GetMaxPage());
+    // A job prints one run of pages, from one page to another; Qt's free list ("1,3-5") is not
+    // offered.
+    for (const char* pszName : {"pagesRadioButton", "pagesLineEdit"}) {
+        if (QWidget* pWidget = dlg.findChild<QWidget*>(QLatin1String(pszName)))
+            pWidget->hide();
+    }
+    pPrinter->setPrintRange(QPrinter::AllPages);
+    pPrinter->setFromTo(pInfo->GetMinPage(), pInfo->GetMaxPage());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange && dlg.fromPage() > 0)
+        pInfo->SetPageRange(std::max(dlg.fromPage(), pInfo->GetMinPage()),
+                            std::min(dlg.toPage(), pInfo->GetMaxPage()));
+    else
+        pInfo->SetPageRange(pInfo->GetMinPage(), pInfo->GetMaxPage());
+    return true;
+}
+
+QString CWinApp::GetPrinterPort(QPrinter* pPrinter) {
+    if (pPrinter->outputFormat() == QPrinter::PdfFormat)
+        return QDir::toNativeSeparators(pPrinter->outputFileName());
+    return pPrinter->printerName();
+}
+
+QString CWinApp::FindHelpFile(const QString& strExePath) {
+    const QFileInfo exe(strExePath);
+    const QString strName = exe.completeBaseName() + QStringLiteral(".html");
+    const QDir dir = exe.absoluteDir();
+    const QString candidates[] = {
+        dir.filePath(strName),
+        dir.filePath(QStringLiteral("../share/%1/%2").arg(exe.completeBaseName(), strName)),
+    };
+    for (const QString& strPath : candidates) {
+        if (QFileInfo(strPath).isFile())
+            return QFileInfo(strPath).canonicalFilePath();
+    }
+    return {};
+}
+
+bool CWinApp::OpenHelpFile(const QString& strPath) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}
+
+CFrameWnd* CWinApp::GetMainWnd() const {
+    return m_pDocTemplate ? m_pDocTemplate->GetFrame() : nullptr;
+}
+
+QString CWinApp::GetAppName() const {
+    return LoadResString(AFX_IDS_APP_TITLE);
+}

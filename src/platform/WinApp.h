@@ -1,0 +1,95 @@
+// The application object: start-up and shut-down around the event loop, the document template,
+// the framework's profile settings, the printer the print commands use, and the framework's own
+// commands (print setup, help index, exit).
+#pragma once
+
+#include "platform/CmdTarget.h"
+#include "platform/PrintInfo.h"
+#include "platform/WinTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class CFrameWnd;
+class CSingleDocTemplate;
+class QPrinter;
+class QWidget;
+
+class CWinApp : public CCmdTarget {
+public:
+    CWinApp();
+    ~CWinApp() override;
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // Runs InitInstance, the event loop while the main window lives, and ExitInstance; the exit
+    // status. A QApplication must exist.
+    int Run();
+    virtual bool InitInstance() { return true; }
+    // Writes the framework's settings and closes the document; the exit status.
+    virtual int ExitInstance();
+
+    bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
+
+    // Dialogs and message boxes get this background and text colour.
+    void SetDialogBkColor(COLORREF colorBk = RGB(192, 192, 192), COLORREF colorText = RGB(0, 0, 0));
+    // The framework's settings of the profile: "Settings"/"PreviewPages".
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings();
+    void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate);
+    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
+    // Qt's own dialogs and buttons in the language of the program (qtbase_<strLanguage>); false
+    // when the translation is not installed.
+    bool LoadQtTranslations(const QString& strLanguage);
+
+    // The framework's commands.
+    void OnFileNew();
+    void OnFilePrintSetup();
+    void OnHelpIndex();
+    void OnAppExit();
+
+    // The printer of the print commands, chosen in print setup and the print dialog.
+    QPrinter* GetPrinter();
+    // The print dialog of a job: pages from the job's first to its last page; false when the user
+    // cancelled. CView's DoPrintDialog handler while the application lives.
+    bool DoPrintDialog(CPrintInfo* pInfo);
+    // The connection of the printer, for the printing progress box: the file when printing to a
+    // file, otherwise what the platform tells (the printer's name when nothing more).
+    virtual QString GetPrinterPort(QPrinter* pPrinter);
+
+    // The profile the framework keeps its settings in.
+    virtual int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) = 0;
+    virtual bool WriteProfileInt(const QString& strSection, const QString& strEntry,
+                                 int nValue) = 0;
+
+    // Shows a message box with the application's title; the button pressed.
+    virtual int DoMessageBox(const QString& strPrompt) = 0;
+    // The help of the executable strExePath: its name with ".html", beside it or in
+    // ../share/<name>/; the first that exists, or empty.
+    static QString FindHelpFile(const QString& strExePath);
+    // Opens the help in the desktop's viewer; false when it cannot.
+    virtual bool OpenHelpFile(const QString& strPath);
+
+    CFrameWnd* GetMainWnd() const;
+    // The application title, string 57344.
+    QString GetAppName() const;
+
+    // What ﾍﾙﾌﾟ > 目次 opens; found beside the program at start.
+    QString m_strHelpFilePath;
+    // Pages print preview shows side by side: 0 (not yet chosen), 1 or 2.
+    int m_nNumPreviewPages = 0;
+
+private:
+    static const CCmdEntry<CWinApp> s_commandMap[];
+
+    std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    std::unique_ptr<QObject> m_pDialogColors;
+    std::unique_ptr<QObject> m_pTranslator;
+};
+
+// The application object, or nullptr before it exists.
+CWinApp* AfxGetApp();
+// A message box with string nIDPrompt; the button pressed.
+int AfxMessageBox(int nIDPrompt);

@@ -1,0 +1,68 @@
+// Resource and command identifiers: the framework's standard ones and the program's own.
+#pragma once
+
+// Resources shared by the main menu, accelerators, toolbar, icon and document string.
+constexpr int IDR_MAINFRAME = 2;
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDC_ABOUT_TEXT = 101;
+constexpr int IDR_VIEW_POPUP = 113;
+
+// The program's own commands.
+constexpr int ID_INPUT_ITEMS = 32768;    // 入力 / 複数枚同一
+constexpr int ID_OPTIONS = 32769;        // ｵﾌﾟｼｮﾝ
+constexpr int ID_INPUT_MULTIPLE = 32770; // 入力 / 複数種類
+constexpr int ID_VIEW_PREV_PAGE = 32771;
+constexpr int ID_VIEW_NEXT_PAGE = 32772;
+constexpr int ID_INPUT_SPECIAL = 32773; // 入力 / 特別指定
+
+// The framework's commands.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_PREVIEW = 57608;
+constexpr int ID_FILE_MRU_FILE1 = 57616;
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_HELP_INDEX = 57666;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+// Window ids of the bars: the commands that show and hide them.
+constexpr int AFX_IDW_TOOLBAR = 59392;
+constexpr int AFX_IDW_STATUS_BAR = 59393;
+
+// Status bar panes.
+constexpr int ID_SEPARATOR = 0;
+constexpr int ID_INDICATOR_CAPS = 59137;
+constexpr int ID_INDICATOR_NUM = 59138;
+constexpr int ID_INDICATOR_SCRL = 59139;
+
+// Print preview bar and its buttons.
+constexpr int AFX_IDW_PREVIEW_BAR = 59394;
+constexpr int AFX_ID_PREVIEW_CLOSE = 58112;
+constexpr int AFX_ID_PREVIEW_NUMPAGE = 58113;
+constexpr int AFX_ID_PREVIEW_NEXT = 58114;
+constexpr int AFX_ID_PREVIEW_PREV = 58115;
+constexpr int AFX_ID_PREVIEW_PRINT = 58116;
+constexpr int AFX_ID_PREVIEW_ZOOMIN = 58117;
+constexpr int AFX_ID_PREVIEW_ZOOMOUT = 58118;
+
+// Strings.
+constexpr int AFX_IDS_APP_TITLE = 57344;
+constexpr int AFX_IDS_IDLEMESSAGE = 57345;
+constexpr int AFX_IDS_PRINTONPORT = 61504;
+constexpr int AFX_IDS_ONEPAGE = 61505;
+constexpr int AFX_IDS_TWOPAGE = 61506;
+constexpr int AFX_IDS_PRINTPAGENUM = 61507;
+constexpr int AFX_IDS_PREVIEWPAGEDESC = 61508;
+constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
+constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;

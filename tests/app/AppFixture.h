@@ -1,0 +1,55 @@
+// The program started in the test process on its first empty document, with a temporary
+// profile; message boxes are recorded instead of shown.
+#pragma once
+
+#include "TempProfile.h"
+
+#include "app/MainFrame.h"
+#include "app/ZarvokApp.h"
+#include "view/ZarvokView.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+class CTestApp : public CZarvokApp {
+public:
+    QStringList m_messages;
+    int DoMessageBox(const QString& strPrompt) override {
+        m_messages << strPrompt;
+        return 1;
+    }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    CTempProfile m_profile;
+    std::unique_ptr<CTestApp> m_pApp;
+
+    void SetUp() override {}
+    void TearDown() override { Stop(); }
+
+    // Starts the program as main does, up to the event loop.
+    void Start() {
+        m_pApp = std::make_unique<CTestApp>();
+        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_NE(Frame(), nullptr);
+        QApplication::setActiveWindow(Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    }
+    // Ends it as the end of the event loop does.
+    void Stop() {
+        if (!m_pApp)
+            return;
+        m_pApp->ExitInstance();
+        m_pApp.reset();
+    }
+    CMainFrame* Frame() const {
+        return m_pApp ? dynamic_cast<CMainFrame*>(m_pApp->GetMainWnd()) : nullptr;
+    }
+    CZarvokView* View() const {
+        return Frame() ? dynamic_cast<CZarvokView*>(Frame()->GetActiveView()) : nullptr;
+    }
+};

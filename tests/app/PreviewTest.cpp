@@ -1,0 +1,197 @@
+// Print preview in the main window.
+#include "AppFixture.h"
+
+#include "../view/TraceHelpers.h"
+#include "platform/MenuBuilder.h"
+#include "platform/PreviewView.h"
+#include "platform/StatusBar.h"
+#include "platform/ToolBar.h"
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
+#include "settings/ProfileStore.h"
+
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+class PreviewTest : public AppTest {
+protected:
+    void SetUp() override {
+        m_profile.Set("Default", "シリアル", "%i");
+        m_profile.Set("Default", "Initial", "1");
+        m_profile.Set("Default", "Max", "100");
+        m_profile.Set("Default", "MaxPage", "3");
+    }
+    void StartPreview() {
+        Start();
+        m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+        ASSERT_NE(Preview(), nullptr);
+    }
+    CPreviewView* Preview() const { return CPreviewView::GetPreview(Frame()); }
+    QPushButton* Button(int nID) const { return Preview()->GetBar()->GetButton(nID); }
+    bool Enabled(int nID) const {
+        Frame()->OnIdleUpdateCmdUI();
+        return Button(nID)->isEnabled();
+    }
+    // The texts each page of the preview draws.
+    QStringList PageTexts(int nPage) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        CTraceDC dc(&buffer, kA4);
+        Preview()->RenderPage(&dc, nPage);
+        return Texts(ParseTrace(buffer.data()));
+    }
+};
+
+TEST_F(PreviewTest, ReplacesTheViewWithTheFrameworksBar) {
+    StartPreview();
+    EXPECT_TRUE(Frame()->IsInPreviewMode());
+    EXPECT_FALSE(Frame()->GetMenu()->isVisible());
+    EXPECT_FALSE(Frame()->GetToolBar()->isVisible());
+    EXPECT_TRUE(Frame()->GetStatusBar()->isVisible());
+    EXPECT_TRUE(Preview()->isVisible());
+    EXPECT_FALSE(View()->isVisible());
+    QStringList texts;
+    for (int nID : Preview()->GetBar()->GetButtonIds())
+        texts << Button(nID)->text();
+    Frame()->OnIdleUpdateCmdUI();
+    EXPECT_EQ(texts, QStringList({"印刷(&P)...", "次ﾍﾟｰｼﾞ(&N)", "前ﾍﾟｰｼﾞ(&V)", "2 ﾍﾟｰｼﾞ",
+                                  "拡大(&B)", "縮小(&S)", "閉じる(&C)"}));
+    EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 1");
+}
+
+TEST_F(PreviewTest, PagesTurnAndShowOneOrTwo) {
+    StartPreview();
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_PREV));
+    EXPECT_TRUE(Enabled(AFX_ID_PREVIEW_NEXT));
+    Button(AFX_ID_PREVIEW_NEXT)->click();
+    EXPECT_EQ(Preview()->GetCurrentPage(), 2);
+    EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 2");
+    EXPECT_TRUE(Enabled(AFX_ID_PREVIEW_PREV));
+
+    Button(AFX_ID_PREVIEW_NUMPAGE)->click();
+    EXPECT_EQ(Preview()->GetPagesShown(), 2);
+    EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 2-3");
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_NEXT)) << "page 3 is the last";
+    EXPECT_EQ(Button(AFX_ID_PREVIEW_NUMPAGE)->text(), "1 ﾍﾟｰｼﾞ");
+    EXPECT_EQ(m_pApp->m_nNumPreviewPages, 2);
+
+    Button(AFX_ID_PREVIEW_ZOOMIN)->click();
+    EXPECT_EQ(Preview()->GetZoomState(), CPreviewView::ZOOM_MIDDLE);
+    EXPECT_EQ(Preview()->GetPagesShown(), 1);
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_NUMPAGE));
+    EXPECT_TRUE(Enabled(AFX_ID_PREVIEW_ZOOMOUT));
+    Button(AFX_ID_PREVIEW_ZOOMIN)->click();
+    EXPECT_EQ(Preview()->GetZoomState(), CPreviewView::ZOOM_IN);
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_ZOOMIN));
+    Button(AFX_ID_PREVIEW_ZOOMOUT)->click();
+    Button(AFX_ID_PREVIEW_ZOOMOUT)->click();
+    EXPECT_EQ(Preview()->GetZoomState(), CPreviewView::ZOOM_OUT);
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_ZOOMOUT));
+    EXPECT_EQ(Preview()->GetPagesShown(), 2);
+}
+
+TEST_F(PreviewTest, CloseGivesTheViewBackAndThePageCountIsKept) {
+    StartPreview();
+    Button(AFX_ID_PREVIEW_NUMPAGE)->click();
+    Button(AFX_ID_PREVIEW_CLOSE)->click();
+    EXPECT_FALSE(Frame()->IsInPreviewMode());
+    EXPECT_TRUE(Frame()->GetMenu()->isVisible());
+    EXPECT_TRUE(Frame()->GetToolBar()->isVisible());
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_EQ(Preview(), nullptr);
+    EXPECT_EQ(Frame()->GetMessageText(), LoadResString(AFX_IDS_IDLEMESSAGE));
+    Stop();
+    EXPECT_EQ(GetAppProfile().GetProfileInt("Settings", "PreviewPages", 0), 2);
+
+    // The next run starts with two pages.
+    StartPreview();
+    EXPECT_EQ(Preview()->GetPagesShown(), 2);
+    EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 1-2");
+}
+
+TEST_F(PreviewTest, ClosingTheWindowEndsThePreviewFirst) {
+    StartPreview();
+    Frame()->close();
+    EXPECT_FALSE(Frame()->IsInPreviewMode());
+}
+
+TEST_F(PreviewTest, PagesNumberAsPrintingDoes) {
+    StartPreview();
+    std::vector<QStringList> printed;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CTraceDC dc(&buffer, kA4);
+    CPrintInfo info;
+    info.m_bDirect = true;
+    View()->OnPreparePrinting(&info);
+    RunPrintLoop(View(), &dc, &info);
+    for (const QJsonObject& r : ParseTrace(buffer.data())) {
+        if (r["op"].toString() == "page")
+            printed.emplace_back();
+        else if (r["op"].toString() == "text")
+            printed.back() << r["text"].toString();
+    }
+    ASSERT_EQ(printed.size(), 3u);
+    for (int nPage = 1; nPage <= 3; ++nPage)
+        EXPECT_EQ(PageTexts(nPage), printed[size_t(nPage - 1)]) << nPage;
+    EXPECT_EQ(PageTexts(2).first(), "9");
+}
+
+TEST_F(PreviewTest, ItemDialogOpenShowsOneCardOverTheGuideGrid) {
+    Start();
+    View()->m_bItemDialogOpen = 1;
+    m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CTraceDC dc(&buffer, kA4);
+    Preview()->RenderPage(&dc, 1);
+    const auto records = ParseTrace(buffer.data());
+    EXPECT_EQ(Texts(records), QStringList({"1"}));
+    int nDotted = 0;
+    for (const QJsonObject& r : OfKind(records, "line"))
+        nDotted += r["pen"].toObject()["style"].toString() == "dot";
+    EXPECT_GT(nDotted, 10);
+}
+
+TEST_F(PreviewTest, MaxPageBelowOneShowsOnePage) {
+    m_profile.Set("Default", "MaxPage", "0");
+    StartPreview();
+    EXPECT_EQ(Preview()->GetPrintInfo().GetMaxPage(), 1);
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_NEXT));
+    EXPECT_FALSE(Enabled(AFX_ID_PREVIEW_NUMPAGE));
+}
+
+TEST_F(PreviewTest, PrintButtonClosesThePreviewAndPrints) {
+    StartPreview();
+    int nDialogs = 0;
+    CView::SetPrintDialogHandler([&](CPrintInfo*) {
+        ++nDialogs;
+        return false;
+    });
+    Button(AFX_ID_PREVIEW_PRINT)->click();
+    EXPECT_FALSE(Frame()->IsInPreviewMode());
+    EXPECT_EQ(nDialogs, 1);
+
+    // With the item dialog open, printing is disabled and does not start.
+    View()->m_bItemDialogOpen = 1;
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    Button(AFX_ID_PREVIEW_PRINT)->click();
+    EXPECT_FALSE(Frame()->IsInPreviewMode());
+    EXPECT_EQ(nDialogs, 1);
+}
+
+TEST_F(PreviewTest, PaintsTheSheets) {
+    StartPreview();
+    Preview()->resize(600, 500);
+    const QImage image = Preview()->viewport()->grab().toImage();
+    // Grey workspace at the corner, white paper in the middle.
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(128, 128, 128));
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() - 40)), QColor(Qt::white));
+}
+
+} // namespace

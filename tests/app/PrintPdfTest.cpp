@@ -1,0 +1,174 @@
+// Printing through the print command: the print dialog, the progress box and a PDF printer.
+#include "AppFixture.h"
+#include "PdfText.h"
+
+#include "platform/PrintJob.h"
+#include "platform/PrintProgressDlg.h"
+#include "res/ResourceIds.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QStringList Numbers(int nFrom, int nTo) {
+    QStringList list;
+    for (int n = nFrom; n <= nTo; ++n)
+        list << QString::number(n);
+    return list;
+}
+
+class PrintPdfTest : public AppTest {
+protected:
+    QTemporaryDir m_dir;
+    QString m_strPdf;
+
+    void SetUp() override {
+        m_profile.Set("Default", "シリアル", "%i");
+        m_profile.Set("Default", "Initial", "1");
+        m_profile.Set("Default", "Max", "100");
+        m_profile.Set("Default", "MaxPage", "3");
+        m_strPdf = m_dir.filePath("cards.pdf");
+        Start();
+        QPrinter* pPrinter = m_pApp->GetPrinter();
+        pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        pPrinter->setOutputFileName(m_strPdf);
+        pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    }
+
+    // Runs the print command; fnDialog handles the print dialog once it shows.
+    void Print(const std::function<void(QPrintDialog*)>& fnDialog) {
+        bool bSeen = false;
+        std::function<void()> poll = [&] {
+            auto* pDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!pDialog) {
+                QTimer::singleShot(20, poll);
+                return;
+            }
+            bSeen = true;
+            fnDialog(pDialog);
+        };
+        QTimer::singleShot(0, poll);
+        EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+        EXPECT_TRUE(bSeen) << "no print dialog";
+    }
+};
+
+TEST_F(PrintPdfTest, ThreePagesNumberOnFromPageToPage) {
+    int nMin = 0;
+    int nMax = 0;
+    Print([&](QPrintDialog* pDialog) {
+        nMin = pDialog->minPage();
+        nMax = pDialog->maxPage();
+        pDialog->accept();
+    });
+    EXPECT_EQ(nMin, 1);
+    EXPECT_EQ(nMax, 3);
+    ASSERT_EQ(PdfPageCount(m_strPdf), 3);
+    EXPECT_EQ(PdfWords(m_strPdf, 1), Numbers(1, 8));
+    EXPECT_EQ(PdfWords(m_strPdf, 2), Numbers(9, 16));
+    EXPECT_EQ(PdfWords(m_strPdf, 3), Numbers(17, 24));
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty());
+}
+
+TEST_F(PrintPdfTest, MaxEndsTheNumbers) {
+    m_profile.Set("Default", "Max", "10");
+    Print([](QPrintDialog* pDialog) { pDialog->accept(); });
+    ASSERT_EQ(PdfPageCount(m_strPdf), 3);
+    EXPECT_EQ(PdfWords(m_strPdf, 2), Numbers(9, 10));
+    EXPECT_TRUE(PdfWords(m_strPdf, 3).isEmpty());
+}
+
+TEST_F(PrintPdfTest, TheDialogOffersOnePageUpToMaxPage) {
+    struct {
+        const char* pszMaxPage;
+        int nMax;
+    } cases[] = {{"3", 3}, {"0", 1}, {"1", 1}, {"7", 7}};
+    for (const auto& c : cases) {
+        m_profile.Set("Default", "MaxPage", c.pszMaxPage);
+        QFile::remove(m_strPdf);
+        int nMax = 0;
+        Print([&](QPrintDialog* pDialog) {
+            nMax = pDialog->maxPage();
+            EXPECT_EQ(pDialog->minPage(), 1);
+            EXPECT_TRUE(pDialog->testOption(QAbstractPrintDialog::PrintPageRange));
+            if (QWidget* pList = pDialog->findChild<QWidget*>("pagesLineEdit")) {
+                EXPECT_TRUE(pList->isHidden()) << "only a run of pages is offered";
+            }
+            pDialog->accept();
+        });
+        EXPECT_EQ(nMax, c.nMax) << c.pszMaxPage;
+        EXPECT_EQ(PdfPageCount(m_strPdf), c.nMax) << c.pszMaxPage;
+    }
+}
+
+TEST_F(PrintPdfTest, CancelledDialogPrintsNothing) {
+    Print([](QPrintDialog* pDialog) { pDialog->reject(); });
+    EXPECT_FALSE(QFile::exists(m_strPdf));
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty());
+}
+
+TEST_F(PrintPdfTest, PrinterThatCannotStartSaysSo) {
+    m_pApp->GetPrinter()->setOutputFileName(m_dir.filePath("no/such/dir/cards.pdf"));
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    EXPECT_EQ(m_pApp->m_messages, QStringList({"印刷処理を開始できませんでした。"}));
+}
+
+TEST_F(PrintPdfTest, ProgressBoxNamesTheJobAndCountsThePages) {
+    std::vector<QStringList> seen;
+    QString strCaption;
+    CPrintJob job(View(), m_pApp->GetPrinter(), Frame());
+    job.SetDirect(true);
+    job.SetDocTitle("Zarvok");
+    job.SetCaption(m_pApp->GetAppName());
+    job.SetPortProvider([this](QPrinter* p) { return m_pApp->GetPrinterPort(p); });
+    job.SetProgressObserver([&](CPrintProgressDlg* pDlg, int) {
+        seen.push_back(pDlg->GetLines());
+        strCaption = pDlg->windowTitle();
+        EXPECT_TRUE(pDlg->isVisible());
+        EXPECT_EQ(pDlg->GetCancelButton()->text(), "ｷｬﾝｾﾙ");
+    });
+    EXPECT_EQ(job.Run(), CPrintJob::Printed);
+    ASSERT_EQ(seen.size(), 4u);
+    // The name the print dialog gives printing to a file.
+    const QString strPrinter = CPrintJob::PrinterDisplayName(m_pApp->GetPrinter());
+    EXPECT_EQ(strPrinter, "PDF ファイルに出力");
+    EXPECT_EQ(seen[0], QStringList({"印刷中", "Zarvok", "を", strPrinter, m_strPdf + " へ出力中",
+                                    "ﾍﾟｰｼﾞ 1"}));
+    EXPECT_EQ(seen[1].last(), "ﾍﾟｰｼﾞ 2");
+    EXPECT_EQ(seen[2].last(), "ﾍﾟｰｼﾞ 3");
+    EXPECT_EQ(strCaption, "名刺印刷ソフトZarvok");
+    EXPECT_EQ(PdfPageCount(m_strPdf), 3);
+}
+
+TEST_F(PrintPdfTest, CancelStopsTheJob) {
+    CPrintJob job(View(), m_pApp->GetPrinter(), Frame());
+    job.SetDirect(true);
+    int nPages = 0;
+    job.SetProgressObserver([&](CPrintProgressDlg* pDlg, int nDone) {
+        nPages = nDone;
+        if (nDone == 1)
+            pDlg->GetCancelButton()->click();
+    });
+    EXPECT_EQ(job.Run(), CPrintJob::Cancelled);
+    EXPECT_EQ(nPages, 1);
+    EXPECT_NE(PdfPageCount(m_strPdf), 3);
+}
+
+TEST_F(PrintPdfTest, PartOfTheJobKeepsItsNumbers) {
+    CPrintJob job(View(), m_pApp->GetPrinter(), Frame());
+    CView::SetPrintDialogHandler([](CPrintInfo* pInfo) {
+        pInfo->SetPageRange(2, 3);
+        return true;
+    });
+    EXPECT_EQ(job.Run(), CPrintJob::Printed);
+    ASSERT_EQ(PdfPageCount(m_strPdf), 2);
+    EXPECT_EQ(PdfWords(m_strPdf, 1), Numbers(9, 16));
+    EXPECT_EQ(PdfWords(m_strPdf, 2), Numbers(17, 24));
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The real program on a real X server (Xvfb, the xcb platform): it starts, shows its window with
+// its caption and menus, and quits through ﾌｧｲﾙ > 終了.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    QProcess m_xvfb;
+    QString m_strDisplay;
+    QTemporaryDir m_config;
+    QProcess m_app;
+
+    void SetUp() override {
+        for (const char* pszTool : {"Xvfb", "xdotool"}) {
+            if (QStandardPaths::findExecutable(pszTool).isEmpty())
+                GTEST_SKIP() << pszTool << " is not installed (scripts/setup installs it)";
+        }
+        // Xvfb picks a free display and tells its number on the descriptor given.
+        m_xvfb.setProgram("sh");
+        m_xvfb.setArguments({"-c", "exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp"});
+        m_xvfb.start();
+        ASSERT_TRUE(m_xvfb.waitForStarted(5000)) << "cannot start Xvfb";
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray out;
+        while (!out.contains('\n') && timer.elapsed() < 15000) {
+            m_xvfb.waitForReadyRead(500);
+            out += m_xvfb.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains('\n'))
+            << "Xvfb did not start: " << m_xvfb.readAllStandardError().constData();
+        m_strDisplay = ":" + QString::fromLatin1(out.trimmed());
+    }
+
+    void TearDown() override {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(5000);
+        }
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            if (!m_xvfb.waitForFinished(5000))
+                m_xvfb.kill();
+        }
+    }
+
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_strDisplay);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", m_config.path());
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+    // xdotool's output, trimmed; empty when it fails.
+    QString Xdotool(const QStringList& args) const {
+        QProcess proc;
+        proc.setProcessEnvironment(Environment());
+        proc.start("xdotool", args);
+        if (!proc.waitForFinished(10000) || proc.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(proc.readAllStandardOutput()).trimmed();
+    }
+
+    // The program's windows that show, one id a line.
+    QStringList VisibleWindows() const {
+        return Xdotool({"search", "--onlyvisible", "--pid", QString::number(m_app.processId())})
+            .split('\n', Qt::SkipEmptyParts);
+    }
+
+    bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000) const {
+        QElapsedTimer timer;
+        timer.start();
+        while (!fnDone()) {
+            if (timer.elapsed() > nMs)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    // Presses keys in the main window, which has the focus without a window manager only when
+    // given it.
+    void Keys(const QString& strWindow, const QStringList& keys) const {
+        Xdotool({"windowfocus", "--sync", strWindow});
+        for (const QString& strKey : keys) {
+            Xdotool({"key", strKey});
+            QThread::msleep(300);
+        }
+    }
+};
+
+TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
+    m_app.setProcessEnvironment(Environment());
+    m_app.start(ZARVOK_APP_BIN, {});
+    ASSERT_TRUE(m_app.waitForStarted(10000));
+
+    QString strWindow;
+    ASSERT_TRUE(WaitFor([&] {
+        strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
+        return !strWindow.isEmpty();
+    })) << "no main window";
+    strWindow = strWindow.section('\n', 0, 0);
+    EXPECT_EQ(Xdotool({"getwindowname", strWindow}), "Zarvok - 名刺印刷ソフト Zarvok");
+    const int nWindows = int(VisibleWindows().size());
+
+    // Each menu with a mnemonic drops down under its letter; 入力 has none.
+    for (const char* pszKey : {"alt+f", "alt+e", "alt+v", "alt+h"}) {
+        Keys(strWindow, {pszKey});
+        EXPECT_TRUE(WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 3000))
+            << pszKey << " opened no menu";
+        Keys(strWindow, {"Escape", "Escape"});
+        EXPECT_TRUE(WaitFor([&] { return int(VisibleWindows().size()) == nWindows; }, 3000));
+    }
+    Keys(strWindow, {"alt+i"});
+    EXPECT_EQ(int(VisibleWindows().size()), nWindows);
+
+    // The kana key of a kana keyboard (ﾍ, typed as full-width ヘ) opens ﾍﾙﾌﾟ; A chooses
+    // バージョン情報.
+    Keys(strWindow, {"alt+kana_HE", "a"});
+    ASSERT_TRUE(WaitFor([&] {
+        return !Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"})
+                    .isEmpty();
+    })) << "no about box";
+    const QString strAbout =
+        Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"});
+    Keys(strAbout.section('\n', 0, 0), {"Return"});
+    EXPECT_TRUE(WaitFor([&] {
+        return Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"})
+            .isEmpty();
+    }));
+
+    // ﾌｧｲﾙ > 終了, chosen with its half-width kana ﾘ.
+    Keys(strWindow, {"alt+f"});
+    Xdotool({"type", "ﾘ"});
+    ASSERT_TRUE(m_app.waitForFinished(15000)) << "the program did not quit";
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), 0);
+    // It asked nothing and wrote nothing.
+    EXPECT_FALSE(QFile::exists(m_config.path() + "/zarvok.ini"));
+}
+
+} // namespace
