@@ -257,4 +257,26 @@ TEST_F(OddEvenDialog, SheetShowsTheSecondTitleInTheEvenColumns) {
     }
 }
 
+TEST_F(OddEvenDialog, ViewRepaintsAfterOkAndAfterCancel) {
+    int nUpdates = 0;
+    m_view.SetUpdateAllViews([&] { ++nUpdates; });
+    const Steps kEnds[] = {
+        [](CDialogDriver& d) { d.Click(IDOK); },
+        [](CDialogDriver& d) { d.Click(IDCANCEL); },
+    };
+    for (const Steps& fnEnd : kEnds) {
+        nUpdates = 0;
+        int nOpened = 0;
+        CDialog::SetModalHook([&](CDialog& dlg) {
+            CDialogDriver driver(dlg);
+            ++nOpened;
+            fnEnd(driver);
+        });
+        m_view.OnSpecial();
+        CDialog::SetModalHook({});
+        EXPECT_EQ(nOpened, 1);
+        EXPECT_EQ(nUpdates, 1);
+    }
+}
+
 } // namespace

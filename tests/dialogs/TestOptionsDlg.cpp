@@ -572,4 +572,62 @@ TEST_F(OptionsDialog, ViewFollowsTheNewSettingAfterOk) {
     EXPECT_EQ(cardLefts, std::vector<int>({15, 265, 285, 535, 555, 805}));
 }
 
+TEST_F(OptionsDialog, ViewReReadsTheGridAndTheNewTitlesCardSizeAfterOkOnly) {
+    CEditorHooks hooks;
+    hooks.fnRunOptions = RunOptionsDialog;
+    SetEditorHooks(hooks);
+    int nUpdates = 0;
+    m_view.SetUpdateAllViews([&] { ++nUpdates; });
+    const struct {
+        const char* pszCase;
+        Steps fn;
+        int nColumns, nLines;
+        QString strTitle;
+        int nWidth, nHeight;
+        int nUpdates;
+    } kRows[] = {
+        {"Cancel",
+         [](CDialogDriver& d) {
+             d.Type(O::IDC_OPT_COLUMNS, "5");
+             d.Click(IDCANCEL);
+         },
+         9, 9, "Sentinel", 1, 1, 0},
+        {"OK, new title and size",
+         [](CDialogDriver& d) {
+             d.Type(O::IDC_OPT_SETTING, "Shop");
+             d.Type(O::IDC_OPT_COLUMNS, "3");
+             d.Type(O::IDC_OPT_LINES, "x");
+             d.Type(O::IDC_OPT_WIDTH, "250");
+             d.Type(O::IDC_OPT_HEIGHT, "120");
+             d.Click(IDOK);
+         },
+         3, 0, "Shop", 250, 120, 1},
+        {"OK, zero width",
+         [](CDialogDriver& d) {
+             d.Type(O::IDC_OPT_WIDTH, "0");
+             d.Click(IDOK);
+         },
+         2, 4, "Default", 358, 216, 1},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.pszCase);
+        m_profile.WriteBytes({});
+        nUpdates = 0;
+        m_view.m_nColumns = m_view.m_nLines = 9;
+        m_view.m_strTitle = "Sentinel";
+        m_view.m_nCardWidth = m_view.m_nCardHeight = 1;
+        RunNested(row.fn, {}, [&] {
+            m_view.OnOptions();
+            return 0;
+        });
+        EXPECT_EQ(m_view.m_nColumns, row.nColumns);
+        EXPECT_EQ(m_view.m_nLines, row.nLines);
+        EXPECT_EQ(m_view.m_strTitle, row.strTitle);
+        EXPECT_EQ(m_view.m_nCardWidth, row.nWidth);
+        EXPECT_EQ(m_view.m_nCardHeight, row.nHeight);
+        EXPECT_EQ(nUpdates, row.nUpdates);
+    }
+    SetEditorHooks({});
+}
+
 } // namespace
