@@ -503,8 +503,9 @@ void CZarvokView::OnInputItems() {
     if (!hooks.fnCreateItemInput)
         return;
     m_bItemDialogOpen = 1;
-    // As the original, a window that could not be created leaves the flag set.
-    hooks.fnCreateItemInput(this);
+    // A window that could not be created must not leave 入力 and printing disabled for good.
+    if (!hooks.fnCreateItemInput(this))
+        m_bItemDialogOpen = 0;
     UpdateAllViews();
 }
 

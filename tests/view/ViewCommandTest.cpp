@@ -153,13 +153,18 @@ TEST_F(ViewDialogCommandTest, InputOpensOneModelessDialog) {
     EXPECT_EQ(m_nRepaints, 1);
 }
 
-TEST_F(ViewDialogCommandTest, AWindowThatCannotBeCreatedLeavesInputDisabled) {
+TEST_F(ViewDialogCommandTest, AWindowThatCannotBeCreatedLeavesInputEnabled) {
     m_bCreateOk = false;
     m_view.OnInputItems();
-    EXPECT_EQ(m_view.m_bItemDialogOpen, 1);
+    EXPECT_EQ(m_nCreated, 1);
+    EXPECT_EQ(m_view.m_bItemDialogOpen, 0);
     CCmdUI state(ID_INPUT_ITEMS);
     m_view.OnUpdateInputItems(&state);
-    EXPECT_FALSE(state.m_bEnabled);
+    EXPECT_TRUE(state.m_bEnabled);
+    m_bCreateOk = true;
+    m_view.OnInputItems();
+    EXPECT_EQ(m_nCreated, 2) << "the command can be tried again";
+    EXPECT_EQ(m_view.m_bItemDialogOpen, 1);
 }
 
 TEST_F(ViewDialogCommandTest, OptionsReadTheSheetAfterOkOnly) {
