@@ -125,11 +125,20 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
 
     // The kana key of a kana keyboard (ﾍ, typed as full-width ヘ) opens ﾍﾙﾌﾟ; A chooses
     // バージョン情報.
-    Keys(strWindow, {"alt+kana_HE", "a"});
-    ASSERT_TRUE(WaitFor([&] {
+    // The menu must be down before A goes to it; xdotool maps the kana keysym to a spare key
+    // first, which can take a moment on a loaded machine, so the menu may take a second try.
+    auto aboutShown = [&] {
         return !Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"})
                     .isEmpty();
-    })) << "no about box";
+    };
+    for (int nTry = 0; nTry < 3 && !aboutShown(); ++nTry) {
+        Keys(strWindow, {"alt+kana_HE"});
+        if (!WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 3000))
+            continue;
+        Xdotool({"key", "a"});
+        WaitFor(aboutShown, 3000);
+    }
+    ASSERT_TRUE(aboutShown()) << "no about box";
     const QString strAbout =
         Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"});
     Keys(strAbout.section('\n', 0, 0), {"Return"});
