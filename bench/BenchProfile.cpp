@@ -15,9 +15,13 @@ bool WriteBenchProfile(const QString& strPath, int nTitles, int nColumns, int nL
         str += QString("[T%1]\r\nInitial=1\r\nMax=30000\r\nMaxPage=%2\r\n").arg(t).arg(nMaxPage);
         int n = 0;
         for (const QString& strItem : ItemNames()) {
-            const QString strText = strItem == SerialItemName() ? QString("No.%i")
-                                                                : QString("%1 山田 太郎 ①㈱").arg(strItem);
-            str += QString("%1=%2\r\n%1xpos=%3\r\n%1ypos=%4\r\n").arg(strItem, strText).arg(10 + n).arg(12 * n + 5);
+            const QString strText = strItem == SerialItemName()
+                                        ? QString("No.%i")
+                                        : QString("%1 山田 太郎 ①㈱").arg(strItem);
+            str += QString("%1=%2\r\n%1xpos=%3\r\n%1ypos=%4\r\n")
+                       .arg(strItem, strText)
+                       .arg(10 + n)
+                       .arg(12 * n + 5);
             str += QString("%1Font=-12 0 0 0 400 0 0 0 128 1 2 1 49 %2\r\n%1FontFace=ＭＳ 明朝\r\n")
                        .arg(strItem)
                        .arg(n * 1000);

@@ -21,8 +21,8 @@ struct CResult {
 };
 
 CResult RunPrint(const QString& strProfile, const QString& strOut, const QString& strPages) {
-    std::vector<QByteArray> args = {ZARVOK_PRINT, "--profile", strProfile.toUtf8(), "--pages",
-                                    strPages.toUtf8(), strOut.toUtf8()};
+    std::vector<QByteArray> args = {ZARVOK_PRINT, "--profile",       strProfile.toUtf8(),
+                                    "--pages",    strPages.toUtf8(), strOut.toUtf8()};
     std::vector<char*> argv;
     for (QByteArray& arg : args)
         argv.push_back(arg.data());

@@ -7,7 +7,9 @@ std::function<bool(CPrintInfo*)>& PrintDialogHandler() {
 }
 } // namespace
 
-void CView::OnPrepareDC(CDC* pDC, CPrintInfo*) { pDC->SetMapMode(m_nMapMode); }
+void CView::OnPrepareDC(CDC* pDC, CPrintInfo*) {
+    pDC->SetMapMode(m_nMapMode);
+}
 
 bool CView::DoPreparePrinting(CPrintInfo* pInfo) {
     if (pInfo->m_bDirect || pInfo->m_bPreview || !PrintDialogHandler())

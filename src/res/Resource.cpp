@@ -27,9 +27,13 @@ const QHash<int, QString>& StringTable() {
 
 } // namespace
 
-QString LoadResString(int nId) { return StringTable().value(nId); }
+QString LoadResString(int nId) {
+    return StringTable().value(nId);
+}
 
-bool HasResString(int nId) { return StringTable().contains(nId); }
+bool HasResString(int nId) {
+    return StringTable().contains(nId);
+}
 
 QByteArray LoadResData(const QString& strPath) {
     QFile file(QStringLiteral(":/res/") + strPath);

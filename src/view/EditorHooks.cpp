@@ -7,6 +7,10 @@ CEditorHooks& Hooks() {
 }
 } // namespace
 
-void SetEditorHooks(CEditorHooks hooks) { Hooks() = std::move(hooks); }
+void SetEditorHooks(CEditorHooks hooks) {
+    Hooks() = std::move(hooks);
+}
 
-const CEditorHooks& GetEditorHooks() { return Hooks(); }
+const CEditorHooks& GetEditorHooks() {
+    return Hooks();
+}

@@ -8,7 +8,9 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
         --q;
     return q;
 }
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
 } // namespace
 
 CIndexRange VisibleRange(std::int64_t nBase, std::int64_t nStep, std::int64_t nCount,

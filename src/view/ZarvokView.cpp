@@ -28,7 +28,9 @@ int ReadNumber(const QString& strSection, const QString& strKey, const QString& 
     return LeadingDecimalInt(ReadText(strSection, strKey, strDefault));
 }
 
-QString CurrentTitle() { return ReadText(kOption, QStringLiteral("CurTitle"), "Default"); }
+QString CurrentTitle() {
+    return ReadText(kOption, QStringLiteral("CurTitle"), "Default");
+}
 
 // Coordinates of far-off cards can pass the int range only in sums; keep them in range.
 int ToInt(std::int64_t n) {
@@ -75,7 +77,9 @@ CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
     m_bItemDialogOpen = 0;
 }
 
-void CZarvokView::SetCullThreshold(std::int64_t nCards) { g_nCullThreshold = nCards; }
+void CZarvokView::SetCullThreshold(std::int64_t nCards) {
+    g_nCullThreshold = nCards;
+}
 
 void CZarvokView::OnInitialUpdate() {
     m_sizeTotal = CSize{760, 1195};
@@ -142,8 +146,7 @@ void CZarvokView::OnDraw(CDC* pDC) {
     penDashDot.DeleteObject();
 }
 
-void CZarvokView::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot,
-                                CPen* pPenDashDot) {
+void CZarvokView::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot) {
     const int nLeft = m_nLeft;
     const int nTopY = m_nTopY;
     const int nStep = m_nGridStep;
@@ -252,8 +255,8 @@ void CZarvokView::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCu
     CIndexRange rowsCut;
     if (bCutLines && std::max(nLeft, nCutRight) >= rcClip.left - nSlack &&
         std::min(nLeft, nCutRight) <= rcClip.right + nSlack) {
-        const CIndexRange top = VisibleRange(nY0, -nStepY, nRows, rcClip.bottom - nSlack,
-                                             rcClip.top + nSlack);
+        const CIndexRange top =
+            VisibleRange(nY0, -nStepY, nRows, rcClip.bottom - nSlack, rcClip.top + nSlack);
         const CIndexRange bottom = VisibleRange(nY0 - m_nCardHeight, -nStepY, nRows,
                                                 rcClip.bottom - nSlack, rcClip.top + nSlack);
         rowsCut = top.IsEmpty() ? bottom : top;
@@ -406,8 +409,8 @@ CZarvokView::CCardExtent CZarvokView::MeasureCard(CDC* pDC, const QString& strTi
 }
 
 void CZarvokView::DrawCard(CDC* pDC, int x, int y) {
-    const int bTransparent =
-        GetAppProfile().GetProfileInt(QStringLiteral("PrintMode"), QStringLiteral("bTransparent"), 0);
+    const int bTransparent = GetAppProfile().GetProfileInt(QStringLiteral("PrintMode"),
+                                                           QStringLiteral("bTransparent"), 0);
     static const QString s_aLines[3] = {QStringLiteral("1"), QStringLiteral("2"),
                                         QStringLiteral("3")};
     if (bTransparent == 1) {
@@ -645,7 +648,8 @@ std::int64_t CZarvokView::NumberedCardsPerSheet() {
     const std::int64_t nCols = std::max(nColumns, 1);
     const std::int64_t nA = (nCols + 1) / 2;
     const std::int64_t nB = nCols / 2;
-    return std::int64_t(nRows) * ((IsNumbered(strTitleA) ? nA : 0) + (IsNumbered(strTitleB) ? nB : 0));
+    return std::int64_t(nRows) *
+           ((IsNumbered(strTitleA) ? nA : 0) + (IsNumbered(strTitleB) ? nB : 0));
 }
 
 int CZarvokView::SerialBaseForPage(int nPage) {

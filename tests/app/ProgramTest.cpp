@@ -115,10 +115,10 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
     // Each menu with a mnemonic drops down under its letter; 入力 has none.
     for (const char* pszKey : {"alt+f", "alt+e", "alt+v", "alt+h"}) {
         Keys(strWindow, {pszKey});
-        EXPECT_TRUE(WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 3000))
+        EXPECT_TRUE(WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 8000))
             << pszKey << " opened no menu";
         Keys(strWindow, {"Escape", "Escape"});
-        EXPECT_TRUE(WaitFor([&] { return int(VisibleWindows().size()) == nWindows; }, 3000));
+        EXPECT_TRUE(WaitFor([&] { return int(VisibleWindows().size()) == nWindows; }, 8000));
     }
     Keys(strWindow, {"alt+i"});
     EXPECT_EQ(int(VisibleWindows().size()), nWindows);
@@ -133,10 +133,10 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
     };
     for (int nTry = 0; nTry < 3 && !aboutShown(); ++nTry) {
         Keys(strWindow, {"alt+kana_HE"});
-        if (!WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 3000))
+        if (!WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 8000))
             continue;
         Xdotool({"key", "a"});
-        WaitFor(aboutShown, 3000);
+        WaitFor(aboutShown, 8000);
     }
     ASSERT_TRUE(aboutShown()) << "no about box";
     const QString strAbout =

@@ -38,8 +38,8 @@ int PdfPages(const QString& strPdf) {
     QProcess process;
     process.start("pdfinfo", {strPdf});
     process.waitForFinished(60000);
-    const auto match =
-        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(process.readAllStandardOutput()));
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)")
+                           .match(QString::fromUtf8(process.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -106,8 +106,9 @@ TEST_F(ToolsTest, TraceFileEqualsTraceOnStdout) {
     const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", "-"});
     ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
     const QString strTrace = Out("t.jsonl");
-    ASSERT_EQ(RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", strTrace}).nExit,
-              0);
+    ASSERT_EQ(
+        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", strTrace}).nExit,
+        0);
     QFile file(strTrace);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), run.out);
@@ -117,13 +118,15 @@ TEST_F(ToolsTest, TraceFileEqualsTraceOnStdout) {
 
 TEST_F(ToolsTest, PngAndSvgPagesAreNamedByPage) {
     Design();
-    ASSERT_EQ(RunTool("zarvok-print", {"--profile", m_profile.Path(), "--dpi", "50", Out("p.png")}).nExit,
-              0);
+    ASSERT_EQ(
+        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--dpi", "50", Out("p.png")}).nExit,
+        0);
     EXPECT_TRUE(QFileInfo(Out("p-1.png")).size() > 0);
     EXPECT_TRUE(QFileInfo(Out("p-2.png")).size() > 0);
     EXPECT_FALSE(QFile::exists(Out("p.png")));
-    ASSERT_EQ(
-        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", Out("s.svg")}).nExit, 0);
+    ASSERT_EQ(RunTool("zarvok-print", {"--profile", m_profile.Path(), "--pages", "2", Out("s.svg")})
+                  .nExit,
+              0);
     QFile svg(Out("s.svg"));
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(svg.readAll().contains("<svg"));
@@ -132,7 +135,7 @@ TEST_F(ToolsTest, PngAndSvgPagesAreNamedByPage) {
 TEST_F(ToolsTest, SingleCardAndPaper) {
     Design();
     const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "--single-card",
-                                          "--paper", "a5", "--pages", "1", "-"});
+                                              "--paper", "a5", "--pages", "1", "-"});
     ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.count("\"op\":\"text\""), 3) << "one card";
     EXPECT_GT(run.out.count("\"style\":\"dot\""), 10) << "over the guide grid";
@@ -199,13 +202,18 @@ TEST_F(ToolsTest, FilesThatCannotBeReadOrWrittenExitOne) {
 TEST_F(ToolsTest, HostileProfilesRenderByTheRules) {
     const QByteArray longValue(1 << 20, 'x');
     static const char kNul[] = "NUL=a\0b\r\n";
-    const QByteArray body = QByteArray("\x01\x02 garbage ]]] [[[\r\n[Option]\nColumn=99999999999999999\n"
-                                       "Line= 3 rows\r\n\xff\xfe\xfd\r\n[Default]\r\n") +
-                            QByteArray("\x83\x41=\x83\x41\r\n") + QByteArray(kNul, sizeof(kNul) - 1) +
-                            "\x8E\x81\x96\xBC" "1=\x81\x20" "broken\r\n" + // 氏名1 with an invalid value
-                            "\x93\x64\x98\x62=" + longValue + "\n" +      // 電話: a 1 MB line
-                            "Gap=-0\r\n[Default]\r\nGap=99\r\n" +
-                            "\x8F\x5A\x8F\x8A" "1=\x93\x8C\x8B\x9E"; // 住所1=東京, no final newline
+    const QByteArray body =
+        QByteArray("\x01\x02 garbage ]]] [[[\r\n[Option]\nColumn=99999999999999999\n"
+                   "Line= 3 rows\r\n\xff\xfe\xfd\r\n[Default]\r\n") +
+        QByteArray("\x83\x41=\x83\x41\r\n") + QByteArray(kNul, sizeof(kNul) - 1) +
+        "\x8E\x81\x96\xBC"
+        "1=\x81\x20"
+        "broken\r\n" + // 氏名1 with an invalid value
+        "\x93\x64\x98\x62=" +
+        longValue + "\n" + // 電話: a 1 MB line
+        "Gap=-0\r\n[Default]\r\nGap=99\r\n" +
+        "\x8F\x5A\x8F\x8A"
+        "1=\x93\x8C\x8B\x9E"; // 住所1=東京, no final newline
     for (const QByteArray& prefix : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
         QByteArray bytes = prefix + body;
         if (!prefix.isEmpty()) {
@@ -242,18 +250,21 @@ TEST_F(ToolsTest, HostileProfilesRenderByTheRules) {
 
 TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
     const QString strPath = Out("p.ini");
-    ASSERT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "set", "名刺", "氏名1", "髙橋 ①"}).nExit,
-              0);
+    ASSERT_EQ(
+        RunTool("zarvok-profile", {"--profile", strPath, "set", "名刺", "氏名1", "髙橋 ①"}).nExit,
+        0);
     const CRun get = RunTool("zarvok-profile", {"--profile", strPath, "get", "名刺", "氏名1"});
     EXPECT_EQ(get.nExit, 0);
     EXPECT_EQ(QString::fromUtf8(get.out), "髙橋 ①\n");
     EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "get", "名刺", "none", "dflt"}).out,
               "dflt\n");
-    EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "path"}).out, strPath.toUtf8() + "\n");
+    EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "path"}).out,
+              strPath.toUtf8() + "\n");
     QFile file(strPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().startsWith("\xEF\xBB\xBF")) << "CP932 holds these characters";
-    const CRun bad = RunTool("zarvok-profile", {"--profile", strPath, "set", "A", "B", "two\nlines"});
+    const CRun bad =
+        RunTool("zarvok-profile", {"--profile", strPath, "set", "A", "B", "two\nlines"});
     EXPECT_EQ(bad.nExit, 1);
     EXPECT_FALSE(bad.err.isEmpty());
 }

@@ -28,7 +28,9 @@ protected:
     }
 };
 
-TEST_F(CardTest, TitleWithoutKeysDrawsNothing) { EXPECT_TRUE(Card().empty()); }
+TEST_F(CardTest, TitleWithoutKeysDrawsNothing) {
+    EXPECT_TRUE(Card().empty());
+}
 
 TEST_F(CardTest, ItemWithOnlyTextUsesDefaults) {
     m_profile.Set("T", "電話", "03-1234");
@@ -81,8 +83,9 @@ TEST_F(CardTest, EmptyFontDrawsInCurrentFontInBlack) {
 }
 
 TEST_F(CardTest, ItemsInFixedOrder) {
-    const QStringList items = {"HomePage", "Email", "FAX", "その他2", "その他1", "PHS", "携帯電話",
-                               "電話", "住所2", "住所1", "肩書き2", "肩書き1", "氏名2", "氏名1"};
+    const QStringList items = {"HomePage", "Email",    "FAX",   "その他2", "その他1",
+                               "PHS",      "携帯電話", "電話",  "住所2",   "住所1",
+                               "肩書き2",  "肩書き1",  "氏名2", "氏名1"};
     for (const QString& strItem : items)
         m_profile.Set("T", strItem, strItem);
     m_profile.Set("T", "シリアル", "S");

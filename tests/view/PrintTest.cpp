@@ -141,7 +141,8 @@ TEST_F(PrintTest, FullSheetsMatchThePageFormula) {
         EXPECT_EQ(m_view.SerialBaseForPage(nPage), 1 + (nPage - 1) * 8);
     m_profile.Set("Default", "Initial", "32760");
     m_profile.Set("Default", "Max", "99999");
-    EXPECT_EQ(m_view.SerialBaseForPage(2), 32768) << "Max reads as 32767; the counter stops past it";
+    EXPECT_EQ(m_view.SerialBaseForPage(2), 32768)
+        << "Max reads as 32767; the counter stops past it";
     EXPECT_EQ(m_view.SerialBaseForPage(30000), 32768);
 }
 
