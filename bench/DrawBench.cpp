@@ -1,77 +1,206 @@
-// One paint of a full sheet against one parse of the profile it reads.
+// Painting against parsing. Each paint reads every setting afresh, so its cost is compared with
+// one parse of the profile it reads (the goal: a paint within 3 parses), for profiles of 100
+// and of 10,000 titles: on the trace, on a window's pixels, and after an edit (a write, which
+// parses the new file once, then the repaint). And the largest grid, 32767 x 32767 cards, on
+// a window and on surfaces anywhere on it: only what can show is painted.
 #include "BenchProfile.h"
 
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
+#include "view/CardItems.h"
 #include "view/ZarvokView.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
 
 namespace {
 
-// Discards what is written: the trace's cost without growing memory.
+// Discards what is written, counting the records: the trace's cost without growing memory.
 class CNullDevice : public QIODevice {
+public:
+    std::int64_t m_nRecords = 0;
+
 protected:
     qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 n) override { return n; }
-};
-
-struct CFixture {
-    QTemporaryDir dir;
-    QString strPath = dir.path() + "/zarvok.ini";
-    CFixture() {
-        WriteBenchProfile(strPath, 100);
-        GetAppProfile().SetPath(strPath);
+    qint64 writeData(const char* p, qint64 n) override {
+        m_nRecords += std::count(p, p + n, '\n');
+        return n;
     }
 };
 
-CFixture& Fixture() {
-    static CFixture s_fixture;
-    return s_fixture;
+using CClock = std::chrono::steady_clock;
+
+double Seconds(CClock::time_point t0) {
+    return std::chrono::duration<double>(CClock::now() - t0).count();
 }
 
-double ParseSeconds() {
-    const int nRounds = 20;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < nRounds; ++i) {
-        CProfileStore store(Fixture().strPath);
-        benchmark::DoNotOptimize(store.GetProfileString("T99", "HomePage", ""));
+// A profile per title count, written once per run.
+struct CProfiles {
+    QTemporaryDir dir;
+    std::map<int, QString> paths;
+    const QString& Path(int nTitles, int nColumns = 2, int nLines = 4) {
+        const int nKey = nTitles * 100000 + nColumns;
+        auto it = paths.find(nKey);
+        if (it == paths.end()) {
+            const QString strPath =
+                dir.path() + QString("/t%1-c%2-l%3.ini").arg(nTitles).arg(nColumns).arg(nLines);
+            WriteBenchProfile(strPath, nTitles, nColumns, nLines);
+            it = paths.emplace(nKey, strPath).first;
+        }
+        return it->second;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / nRounds;
+};
+
+CProfiles& Profiles() {
+    static CProfiles s_profiles;
+    return s_profiles;
+}
+
+// The largest grid, its cards without serial numbers: a number runs out long before the
+// middle of the grid, and a card whose number has run out is blank.
+const QString& LargestGrid() {
+    static const QString s_strPath = [] {
+        const QString strPath = Profiles().dir.path() + "/largest.ini";
+        WriteBenchProfile(strPath, 2, 32767, 32767);
+        CProfileStore store(strPath);
+        for (const char* pszTitle : {"T0", "T1"})
+            store.WriteProfileString(pszTitle, SerialItemName(), "No.");
+        return strPath;
+    }();
+    return s_strPath;
+}
+
+// One parse of the file, as a paint after a change would need it: the best of a few.
+double ParseSeconds(const QString& strPath) {
+    double dBest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = CClock::now();
+        CProfileStore store(strPath);
+        benchmark::DoNotOptimize(store.GetProfileString("T0", "HomePage", ""));
+        dBest = std::min(dBest, Seconds(t0));
+    }
+    return dBest;
 }
 
 void BM_ParseProfile(benchmark::State& state) {
-    Fixture();
+    const QString& strPath = Profiles().Path(int(state.range(0)));
     for (auto _ : state) {
-        CProfileStore store(Fixture().strPath);
-        benchmark::DoNotOptimize(store.GetProfileString("T99", "HomePage", ""));
+        CProfileStore store(strPath);
+        benchmark::DoNotOptimize(store.GetProfileString("T0", "HomePage", ""));
     }
+    state.counters["file_MiB"] = QFileInfo(strPath).size() / 1048576.0;
 }
-BENCHMARK(BM_ParseProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseProfile)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A paint of the sheet on the trace: every card, item and line, read afresh.
 void BM_OnDrawTrace(benchmark::State& state) {
-    Fixture();
+    const QString& strPath = Profiles().Path(int(state.range(0)));
+    GetAppProfile().SetPath(strPath);
     CZarvokView view;
     view.OnInitialUpdate();
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
-    const double dParse = ParseSeconds();
+    const double dParse = ParseSeconds(strPath);
     std::int64_t nPaints = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = CClock::now();
     for (auto _ : state) {
         CTraceDC dc(&out, CRect{0, 0, 826, -1169});
         view.OnDraw(&dc);
         ++nPaints;
     }
-    const double dPaint =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / nPaints;
+    const double dPaint = Seconds(t0) / double(nPaints);
+    state.counters["paint_per_parse"] = dPaint / dParse;
+    state.counters["parse_ms"] = dParse * 1000;
+    state.counters["records"] = double(out.m_nRecords) / double(nPaints);
+}
+BENCHMARK(BM_OnDrawTrace)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The window's own repaint: the paint event, the scroll view's mapping, QPainter on pixels.
+void BM_OnDrawWindow(benchmark::State& state) {
+    const QString& strPath = Profiles().Path(int(state.range(0)));
+    GetAppProfile().SetPath(strPath);
+    CZarvokView view;
+    view.resize(1000, 800);
+    view.OnInitialUpdate();
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+    const double dParse = ParseSeconds(strPath);
+    std::int64_t nPaints = 0;
+    const auto t0 = CClock::now();
+    for (auto _ : state) {
+        view.viewport()->render(&image);
+        ++nPaints;
+    }
+    const double dPaint = Seconds(t0) / double(nPaints);
     state.counters["paint_per_parse"] = dPaint / dParse;
     state.counters["parse_ms"] = dParse * 1000;
 }
-BENCHMARK(BM_OnDrawTrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnDrawWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What a dialog's OK costs: one value written (read, changed, renamed into place, parsed
+// anew), then the repaint that shows it.
+void BM_EditThenRepaint(benchmark::State& state) {
+    const QString& strPath = Profiles().Path(int(state.range(0)));
+    GetAppProfile().SetPath(strPath);
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CNullDevice out;
+    out.open(QIODevice::WriteOnly);
+    const double dParse = ParseSeconds(strPath);
+    std::int64_t nEdits = 0;
+    const auto t0 = CClock::now();
+    for (auto _ : state) {
+        GetAppProfile().WriteProfileString("T0", "氏名1xpos", QString::number(10 + nEdits % 50));
+        CTraceDC dc(&out, CRect{0, 0, 826, -1169});
+        view.OnDraw(&dc);
+        ++nEdits;
+    }
+    state.counters["edit_repaint_per_parse"] = Seconds(t0) / double(nEdits) / dParse;
+    state.counters["parse_ms"] = dParse * 1000;
+}
+BENCHMARK(BM_EditThenRepaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The largest grid in a window against an ordinary 2 x 4 sheet (0), both with every item set.
+void BM_LargestGridWindow(benchmark::State& state) {
+    const int nCells = int(state.range(0));
+    const QString& strPath = nCells == 0 ? Profiles().Path(2) : LargestGrid();
+    GetAppProfile().SetPath(strPath);
+    CZarvokView view;
+    view.resize(1000, 800);
+    view.OnInitialUpdate();
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state)
+        view.viewport()->render(&image);
+}
+BENCHMARK(BM_LargestGridWindow)->Arg(0)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// A window-sized surface at the top left (0), the middle (1) and the bottom right (2) of the
+// largest grid, on the trace: the records it takes, and the time, stay those of a window.
+void BM_LargestGridAnywhere(benchmark::State& state) {
+    GetAppProfile().SetPath(LargestGrid());
+    CZarvokView view;
+    view.OnInitialUpdate();
+    // Cards 368 across and 226 down (358 x 216 with gaps of 10), from (15, -5).
+    const std::int64_t nFar[] = {0, 16383, 32760};
+    const int nLeft = int(15 + nFar[state.range(0)] * 368);
+    const int nTop = int(-5 - nFar[state.range(0)] * 226);
+    const CRect rcWindow{nLeft, nTop, nLeft + 1042, nTop - 833};
+    CNullDevice out;
+    out.open(QIODevice::WriteOnly);
+    std::int64_t nPaints = 0;
+    for (auto _ : state) {
+        CTraceDC dc(&out, rcWindow);
+        view.OnDraw(&dc);
+        ++nPaints;
+    }
+    state.counters["records"] = double(out.m_nRecords) / double(nPaints);
+}
+BENCHMARK(BM_LargestGridAnywhere)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 
@@ -53,6 +54,8 @@ void PreparePainter(QPainter* pPainter) {
 }
 
 // One file for all pages; the writer streams each page out, so memory does not grow with them.
+// Files are written aside and renamed over the old one only once complete, so a job that fails
+// (a full disk) leaves what was there.
 class CPdfDevice : public CPageDevice {
 public:
     CPdfDevice(const QString& strPath, const QPageSize& pageSize, int nDpi)
@@ -63,7 +66,7 @@ public:
     }
 
     bool Open() {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!m_file.open(QIODevice::WriteOnly)) {
             m_strError = WriteError(m_file.fileName(), m_file.errorString());
             return false;
         }
@@ -99,10 +102,15 @@ public:
             m_bBegun = true;
         if (m_painter.isActive())
             m_painter.end();
-        if (!m_file.flush() || !Check())
+        // Flushed before the commit, which does not notice a failing last buffer.
+        m_file.flush();
+        if (!Check())
             return false;
-        m_file.close();
-        return Check();
+        if (!m_file.commit()) {
+            m_strError = WriteError(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        return true;
     }
 
     double DpiX() const override { return m_nDpi; }
@@ -117,7 +125,7 @@ private:
         return false;
     }
 
-    QFile m_file;
+    QSaveFile m_file;
     QPageSize m_pageSize;
     int m_nDpi;
     std::unique_ptr<QPdfWriter> m_pWriter;
@@ -193,10 +201,17 @@ public:
     bool EndPage(int nPage) override {
         if (m_painter.isActive())
             m_painter.end();
-        QImageWriter writer(FileName(nPage), "png");
-        const bool bOk = writer.write(m_image);
-        if (!bOk)
-            m_strError = WriteError(FileName(nPage), writer.errorString());
+        QSaveFile file(FileName(nPage));
+        bool bOk = file.open(QIODevice::WriteOnly);
+        QImageWriter writer(&file, "png");
+        // Flushed before the commit, which does not notice a failing last buffer.
+        bOk = bOk && writer.write(m_image) && file.flush() && file.commit();
+        if (!bOk) {
+            // The file knows why a write failed; the image writer only that it did.
+            m_strError = WriteError(FileName(nPage), file.error() != QFileDevice::NoError
+                                                         ? file.errorString()
+                                                         : writer.errorString());
+        }
         m_image = QImage();
         return bOk;
     }
@@ -214,8 +229,8 @@ public:
     }
 
     QPainter* BeginPage(int nPage) override {
-        m_pFile = std::make_unique<QFile>(FileName(nPage));
-        if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_pFile = std::make_unique<QSaveFile>(FileName(nPage));
+        if (!m_pFile->open(QIODevice::WriteOnly)) {
             m_strError = WriteError(FileName(nPage), m_pFile->errorString());
             return nullptr;
         }
@@ -237,7 +252,8 @@ public:
         if (m_painter.isActive())
             m_painter.end();
         m_pGenerator.reset();
-        bool bOk = m_pFile && m_pFile->flush() && m_pFile->error() == QFileDevice::NoError;
+        // Flushed before the commit, which does not notice a failing last buffer.
+        bool bOk = m_pFile && m_pFile->flush() && m_pFile->commit();
         if (!bOk)
             m_strError = WriteError(FileName(nPage), m_pFile ? m_pFile->errorString()
                                                              : QStringLiteral("page not started"));
@@ -246,7 +262,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QFile> m_pFile;
+    std::unique_ptr<QSaveFile> m_pFile;
     std::unique_ptr<QSvgGenerator> m_pGenerator;
 };
 

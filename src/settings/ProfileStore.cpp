@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <vector>
 
 #include <cerrno>
@@ -175,6 +176,19 @@ bool HasLineBreakOrNul(const QString& str) {
     return false;
 }
 
+bool HasLoneSurrogate(const QString& str) {
+    const qsizetype n = str.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = str.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n &&
+            QChar::isLowSurrogate(str.at(i + 1).unicode()))
+            ++i;
+        else if (QChar::isSurrogate(u))
+            return true;
+    }
+    return false;
+}
+
 // A value that reading would change (trimmed blanks, stripped quotes) goes in quotes.
 bool NeedsQuotes(const QString& str) {
     if (str.isEmpty())
@@ -184,6 +198,19 @@ bool NeedsQuotes(const QString& str) {
     if (cFirst == u' ' || cFirst == u'\t' || cLast == u' ' || cLast == u'\t')
         return true;
     return str.size() >= 2 && cFirst == u'"' && cLast == u'"';
+}
+
+// QString::fromUtf8 drops a byte-order mark that starts the text; in a value it is a character.
+QString Utf8Text(const char* p, qsizetype n) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(p, n));
+}
+
+// The ending for a last line that has none. A CR at its end is part of its text, and an LF
+// right after it would make the two one CRLF ending.
+QByteArray EndingAfter(const QByteArray& bytes, qsizetype nAt, const QByteArray& nl) {
+    return nAt > 0 && bytes[nAt - 1] == '\r' && nl == "\n" ? kCrLf : nl;
 }
 
 bool ReadWhole(int fd, QByteArray* pBytes, off_t nSizeHint) {
@@ -355,7 +382,7 @@ struct CProfileStore::CParsed {
             return entry.strText;
         const char* p = m_bytes.constData() + entry.nValueStart;
         if (m_bUtf8) {
-            entry.strText = Cp932::Truncate(QString::fromUtf8(p, entry.nValueLen), kMaxValueBytes);
+            entry.strText = Cp932::Truncate(Utf8Text(p, entry.nValueLen), kMaxValueBytes);
         } else {
             // Cut at a character boundary: a lead byte takes its trail byte with it.
             qsizetype nCut = 0;
@@ -375,7 +402,7 @@ struct CProfileStore::CParsed {
 
     QString WholeText(const CEntry& entry) const {
         const char* p = m_bytes.constData() + entry.nValueStart;
-        return m_bUtf8 ? QString::fromUtf8(p, entry.nValueLen)
+        return m_bUtf8 ? Utf8Text(p, entry.nValueLen)
                        : Cp932::Decode(QByteArray::fromRawData(p, entry.nValueLen));
     }
 
@@ -501,23 +528,43 @@ std::unique_ptr<CProfileStore::CParsed> CProfileStore::Parse(const QByteArray& b
 
 namespace {
 
+// True when a UTF-8 file's line would be read as a section header or a key, not as junk.
+bool ReadsAsEntryInUtf8(const char* p, qsizetype n) {
+    qsizetype s = 0;
+    while (s < n && IsBlank(p[s]))
+        ++s;
+    if (s == n || p[s] == ';' || memchr(p + s, '\0', size_t(n - s)))
+        return false;
+    if (p[s] != '[' && !memchr(p + s, '=', size_t(n - s)))
+        return false;
+    return IsValidUtf8(reinterpret_cast<const unsigned char*>(p + s), n - s);
+}
+
 // The whole file as UTF-8 with a byte-order mark: every line that decodes is re-encoded, a line
-// that does not is kept as its bytes, endings untouched.
-QByteArray ToUtf8(const QByteArray& bytes) {
+// that does not is kept as its bytes, endings untouched. False (with the line's number from 1)
+// when a kept line would then read as a section or a key: it would change what the file says.
+bool ToUtf8(const QByteArray& bytes, QByteArray* pOut, qsizetype* pBadLine) {
     QByteArray out = kBom;
     out.reserve(bytes.size() * 3 / 2 + kBom.size());
+    qsizetype nLine = 0;
+    *pBadLine = 0;
     ForEachLine(bytes, 0, [&](qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd) {
+        ++nLine;
         const QByteArray content =
             QByteArray::fromRawData(bytes.constData() + nStart, nEnd - nStart);
         bool bOk = false;
         const QString str = Cp932::Decode(content, &bOk);
-        if (bOk)
+        if (bOk) {
             out.append(str.toUtf8());
-        else
+        } else {
+            if (*pBadLine == 0 && ReadsAsEntryInUtf8(content.constData(), content.size()))
+                *pBadLine = nLine;
             out.append(content);
+        }
         out.append(bytes.constData() + nEnd, nLineEnd - nEnd);
     });
-    return out;
+    *pOut = std::move(out);
+    return *pBadLine == 0;
 }
 
 } // namespace
@@ -640,6 +687,11 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         return Fail(QStringLiteral("Cannot store %1 in the profile: a key must not be empty, hold "
                                    "'=', a line break or a NUL, or start with '[' or ';'")
                         .arg(strWhere));
+    // Neither Shift-JIS nor UTF-8 can hold half of a surrogate pair: it would come back as '?'.
+    if (HasLoneSurrogate(strSection) || HasLoneSurrogate(strKey) || HasLoneSurrogate(strValue))
+        return Fail(QStringLiteral("Cannot store %1 in the profile: the text holds half of a "
+                                   "UTF-16 surrogate pair, which is no character")
+                        .arg(strWhere));
 
     const QByteArray path = QFile::encodeName(m_strPath);
     if (path.isEmpty())
@@ -722,7 +774,15 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
     // A character CP932 cannot hold turns the whole file into UTF-8 rather than being lost.
     if (!pBase->m_bUtf8 && (!Cp932::CanEncode(strSection) || !Cp932::CanEncode(strKey) ||
                             !Cp932::CanEncode(strValue))) {
-        pParsed = Parse(ToUtf8(bytes));
+        QByteArray utf8;
+        qsizetype nBadLine = 0;
+        if (!ToUtf8(bytes, &utf8, &nBadLine))
+            return Fail(strCannot.arg(
+                strTarget, QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
+                                          "not Shift-JIS, would then read differently")
+                               .arg(strWhere)
+                               .arg(nBadLine)));
+        pParsed = Parse(utf8);
         pBase = pParsed.get();
     }
 
@@ -739,10 +799,11 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         auto it = parsed.m_mapSectionIndex.constFind(parsed.FoldedName(section));
         if (it != parsed.m_mapSectionIndex.constEnd()) {
             const CParsed::CSection& sec = parsed.m_vSections[size_t(*it)];
-            out.insert(sec.nInsertAt, sec.bNeedsNewline ? nl + keyLine : keyLine);
+            out.insert(sec.nInsertAt,
+                       sec.bNeedsNewline ? EndingAfter(out, sec.nInsertAt, nl) + keyLine : keyLine);
         } else {
             if (out.size() > parsed.m_nBodyStart && !out.endsWith('\n'))
-                out.append(nl);
+                out.append(EndingAfter(out, out.size(), nl));
             out.append('[' + section + ']' + nl + keyLine);
         }
     }

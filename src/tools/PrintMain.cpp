@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -209,11 +210,12 @@ int main(int argc, char** argv) {
     const QSizeF sizeInches = opt.pageSize.size(QPageSize::Inch);
     const QString strLower = opt.strOutput.toLower();
     if (opt.strOutput == "-" || strLower.endsWith(".jsonl")) {
-        QFile out;
-        const bool bOpen = opt.strOutput == "-"
-                               ? out.open(stdout, QIODevice::WriteOnly)
-                               : (out.setFileName(opt.strOutput),
-                                  out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // A file is written aside and replaces the old one only when complete.
+        QFile stdOut;
+        QSaveFile file(opt.strOutput);
+        QFileDevice& out = opt.strOutput == "-" ? static_cast<QFileDevice&>(stdOut) : file;
+        const bool bOpen = opt.strOutput == "-" ? stdOut.open(stdout, QIODevice::WriteOnly)
+                                                : file.open(QIODevice::WriteOnly);
         if (!bOpen)
             return Fail(QString("cannot write '%1': %2").arg(opt.strOutput, out.errorString()));
         const CRect rcPage{0, 0, int(sizeInches.width() * 100), -int(sizeInches.height() * 100)};
@@ -221,7 +223,8 @@ int main(int argc, char** argv) {
         info.m_rectDraw = rcPage;
         const bool bOk = RunPrintLoop(&view, &dc, &info, progress);
         out.flush();
-        if (!bOk || !dc.IsOk() || out.error() != QFileDevice::NoError)
+        if (!bOk || !dc.IsOk() || out.error() != QFileDevice::NoError ||
+            (opt.strOutput != "-" && !file.commit()))
             return Fail(QString("cannot write '%1': %2").arg(opt.strOutput, out.errorString()));
         return 0;
     }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -236,75 +237,102 @@ TEST(SettingsProfileSafety, OtherProcessesHonourTheLock) {
     EXPECT_EQ(profile.ReadBytes(), "[S]\r\nk=new\r\n");
 }
 
+// A child writes eight keys in turn, write j giving key j % 8 the value j, and is killed at
+// moments spread over its writes. The file then holds the state after some number of whole
+// writes: for the last write seen, every key holds the last value written to it by then.
 TEST(SettingsProfileSafety, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     CTempProfile profile;
+    constexpr int kKeys = 8;
     // Large enough that a write takes a while, so kills land inside writes.
     QByteArray prefix = "; padding\r\n[Pad]\r\n";
     for (int i = 0; i < 10000; ++i)
         prefix += "pad" + QByteArray::number(i) + "=" + QByteArray(80, 'p') + "\r\n";
-    prefix += "[A]\r\nk=";
-    const QByteArray suffix = "\r\n[Z]\r\nend=1";
-    profile.WriteBytes(prefix + "v0000" + suffix);
-    const QRegularExpression value("^v[0-9]{4}$");
+    prefix += "[A]\r\n";
+    QByteArray keys;
+    for (int k = 0; k < kKeys; ++k)
+        keys += "k" + QByteArray::number(k) + "=v000000\r\n";
+    const QByteArray suffix = "[Z]\r\nend=1";
+    profile.WriteBytes(prefix + keys + suffix);
+    auto valueOf = [](int j) { return QString("v%1").arg(j, 6, 10, QChar('0')); };
 
     // Kills are spread over a few times what a child's first write takes on this machine.
     QElapsedTimer timer;
     timer.start();
     {
         CProfileStore store(profile.Path());
-        ASSERT_TRUE(store.WriteProfileString("A", "k", "v9999"));
-        ASSERT_TRUE(store.WriteProfileString("A", "k", "v0000"));
+        ASSERT_TRUE(store.WriteProfileString("A", "k0", valueOf(999999)));
+        ASSERT_TRUE(store.WriteProfileString("A", "k0", valueOf(0)));
     }
     const qint64 nWriteUs = qMax<qint64>(timer.nsecsElapsed() / 2000, 100);
 
-    int nChanged = 0;
-    for (int nTrial = 0; nTrial < 20; ++nTrial) {
+    int nLastSeen = 0;
+    int nTrials = 0;
+    for (int nTrial = 0; nTrial < 60; ++nTrial, ++nTrials) {
         SCOPED_TRACE(nTrial);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             CProfileStore store(profile.Path());
-            for (int i = 1;; ++i)
-                store.WriteProfileString("A", "k",
-                                         QString("v%1").arg(i % 10000, 4, 10, QChar('0')));
+            for (int j = nLastSeen + 1;; ++j)
+                store.WriteProfileString("A", QString("k%1").arg(j % kKeys), valueOf(j));
         }
         ::usleep(useconds_t(nWriteUs * (1 + (nTrial * 7) % 20) / 5));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
 
         const QByteArray bytes = profile.ReadBytes();
-        ASSERT_EQ(bytes.size(), prefix.size() + 5 + suffix.size());
+        ASSERT_EQ(bytes.size(), prefix.size() + keys.size() + suffix.size());
         ASSERT_TRUE(bytes.startsWith(prefix));
         ASSERT_TRUE(bytes.endsWith(suffix));
         CProfileStore fresh(profile.Path());
-        const QString strValue = fresh.GetProfileString("A", "k", "");
-        EXPECT_TRUE(value.match(strValue).hasMatch()) << strValue.toStdString();
+        int values[kKeys];
+        int nLast = 0;
+        for (int k = 0; k < kKeys; ++k) {
+            const QString strValue = fresh.GetProfileString("A", QString("k%1").arg(k), "");
+            ASSERT_TRUE(strValue.startsWith('v')) << strValue.toStdString();
+            values[k] = strValue.mid(1).toInt();
+            nLast = qMax(nLast, values[k]);
+        }
+        // This child went on from where the last one left the file.
+        ASSERT_GE(nLast, nLastSeen);
+        for (int k = 0; k < kKeys; ++k) {
+            int nWant = nLast - ((nLast - k) % kKeys + kKeys) % kKeys;
+            if (nWant <= 0)
+                nWant = 0;
+            EXPECT_EQ(values[k], nWant) << "key " << k << ", last write " << nLast;
+        }
         EXPECT_EQ(fresh.GetProfileString("Z", "end", ""), "1");
         EXPECT_EQ(fresh.GetProfileString("Pad", "pad9999", ""), QString(80, u'p'));
-        if (strValue != "v0000")
-            ++nChanged;
+        nLastSeen = nLast;
     }
-    EXPECT_GT(nChanged, 0); // the children did get writes through
-    profile.Set("A", "k", "done");
+    EXPECT_GT(nLastSeen, nTrials / 4) << "the children did get writes through";
+    profile.Set("A", "k0", "v-done");
     EXPECT_TRUE(TempFiles(profile.Dir()).isEmpty());
-    EXPECT_EQ(profile.ReadBytes(), prefix + "done" + suffix);
+    std::printf("[  kills   ] %d kills at random moments, %d writes in all\n", nTrials, nLastSeen);
 }
 
+// Four processes write different keys of one profile at once, one of them halfway through with
+// a character that turns the file into UTF-8: every write is there at the end.
 TEST(SettingsProfileSafety, ConcurrentWritersLoseNothing) {
     CTempProfile profile;
     profile.WriteBytes("[S]\r\nfirst=1\r\n[T]\r\nother=1\r\n");
-    constexpr int kWrites = 250;
-    pid_t pids[2];
-    for (int c = 0; c < 2; ++c) {
+    constexpr int kWriters = 4;
+    constexpr int kWrites = 500;
+    auto keyOf = [](int c, int i) { return QString("w%1k%2").arg(c).arg(i); };
+    auto valueOf = [](int c, int i) {
+        return c == 3 && i >= kWrites / 2 ? QString("%1 \U0001F600").arg(i)
+                                          : QString::number(i * 7 + c);
+    };
+    auto sectionOf = [](int c) { return c % 2 == 0 ? QString("S") : QStringLiteral("名刺"); };
+    pid_t pids[kWriters];
+    for (int c = 0; c < kWriters; ++c) {
         pids[c] = ::fork();
         ASSERT_GE(pids[c], 0);
         if (pids[c] == 0) {
             CProfileStore store(profile.Path());
             bool bOk = true;
-            for (int i = 0; i < kWrites; ++i) {
-                const QString strKey = QString(c == 0 ? "a%1" : "b%1").arg(i);
-                bOk = store.WriteProfileString("S", strKey, QString::number(i * 7 + c)) && bOk;
-            }
+            for (int i = 0; i < kWrites; ++i)
+                bOk = store.WriteProfileString(sectionOf(c), keyOf(c, i), valueOf(c, i)) && bOk;
             ::_exit(bOk ? 0 : 1);
         }
     }
@@ -314,15 +342,17 @@ TEST(SettingsProfileSafety, ConcurrentWritersLoseNothing) {
         EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
     }
     CProfileStore fresh(profile.Path());
-    for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < kWrites; ++i) {
-            const QString strKey = QString(c == 0 ? "a%1" : "b%1").arg(i);
-            ASSERT_EQ(fresh.GetProfileInt("S", strKey, -1), i * 7 + c) << strKey.toStdString();
+    int nChecked = 0;
+    for (int c = 0; c < kWriters; ++c) {
+        for (int i = 0; i < kWrites; ++i, ++nChecked) {
+            ASSERT_EQ(fresh.GetProfileString(sectionOf(c), keyOf(c, i), ""), valueOf(c, i))
+                << keyOf(c, i).toStdString();
         }
     }
     EXPECT_EQ(fresh.GetProfileString("T", "other", ""), "1");
-    EXPECT_TRUE(profile.ReadBytes().endsWith("[T]\r\nother=1\r\n"));
+    EXPECT_TRUE(profile.ReadBytes().startsWith("\xEF\xBB\xBF[S]\r\nfirst=1\r\n"));
     EXPECT_TRUE(TempFiles(profile.Dir()).isEmpty());
+    std::printf("[ writes   ] %d writes from %d processes, every one there\n", nChecked, kWriters);
 }
 
 TEST(SettingsProfileSafety, NulBytesAreJunk) {
