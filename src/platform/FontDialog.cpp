@@ -214,8 +214,9 @@ CFontDialogWnd::CFontDialogWnd(const LOGFONT& lfInit, COLORREF clrInit, unsigned
     connect(m_pFace, &QLineEdit::textEdited, this, &CFontDialogWnd::OnFaceEdited);
     connect(m_pSize, &QLineEdit::textEdited, this, &CFontDialogWnd::OnSizeEdited);
     // Choices in the lists, by the user only: the lists follow the edits without writing back.
-    for (auto [pList, pEdit] : {std::pair{m_pFaceList, m_pFace}, std::pair{m_pSizeList, m_pSize}}) {
-        connect(pList, &QListWidget::currentItemChanged, this,
+    for (const auto& pair : {std::pair{m_pFaceList, m_pFace}, std::pair{m_pSizeList, m_pSize}}) {
+        QLineEdit* pEdit = pair.second;
+        connect(pair.first, &QListWidget::currentItemChanged, this,
                 [this, pEdit](QListWidgetItem* pItem) {
                     if (pItem)
                         pEdit->setText(pItem->text());
