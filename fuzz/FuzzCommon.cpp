@@ -10,8 +10,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,9 +26,31 @@ int RemoveEntry(const char* pszPath, const struct stat*, int, struct FTW*) {
     return ::remove(pszPath);
 }
 
-void RemoveScratch() {
-    const QByteArray dir = QFile::encodeName(FuzzScratchDir());
+void RemoveTree(const QByteArray& dir) {
     ::nftw(dir.constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void RemoveScratch() {
+    RemoveTree(QFile::encodeName(FuzzScratchDir()));
+}
+
+// A run that crashed or was stopped leaves its directory: removed once its process is gone.
+void RemoveStaleScratch(const QByteArray& base) {
+    DIR* pDir = ::opendir(base.constData());
+    if (!pDir)
+        return;
+    std::vector<QByteArray> stale;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        if (std::strncmp(pEntry->d_name, "zarvok-fuzz-", 12) != 0)
+            continue;
+        bool bNumber = false;
+        const long nPid = QByteArray(pEntry->d_name + 12).toLong(&bNumber);
+        if (bNumber && nPid > 0 && ::kill(pid_t(nPid), 0) != 0 && errno == ESRCH)
+            stale.push_back(base + "/" + pEntry->d_name);
+    }
+    ::closedir(pDir);
+    for (const QByteArray& dir : stale)
+        RemoveTree(dir);
 }
 
 } // namespace
@@ -53,11 +77,15 @@ const QString& FuzzScratchDir() {
         const char* pszBase = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm"
                               : std::getenv("TMPDIR") ? std::getenv("TMPDIR")
                                                       : "/tmp";
-        QByteArray pattern = QByteArray(pszBase) + "/zarvok-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            FuzzFail("cannot create a scratch directory", QString::fromLocal8Bit(pattern));
+        RemoveStaleScratch(pszBase);
+        // Named by the process, so that the next run knows when it is stale.
+        const QByteArray dir =
+            QByteArray(pszBase) + "/zarvok-fuzz-" + QByteArray::number(::getpid());
+        RemoveTree(dir);
+        if (::mkdir(dir.constData(), 0700) != 0)
+            FuzzFail("cannot create a scratch directory", QString::fromLocal8Bit(dir));
         std::atexit(RemoveScratch);
-        return QFile::decodeName(pattern);
+        return QFile::decodeName(dir);
     }();
     return s_strDir;
 }
