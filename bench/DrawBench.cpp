@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <map>
 
 namespace {
@@ -88,6 +89,17 @@ double ParseSeconds(const QString& strPath) {
     return dBest;
 }
 
+// Runs fn once per benchmark iteration; the mean seconds an iteration took.
+double SecondsPerIteration(benchmark::State& state, const std::function<void()>& fn) {
+    std::int64_t nRuns = 0;
+    const auto t0 = CClock::now();
+    for (auto _ : state) {
+        fn();
+        ++nRuns;
+    }
+    return Seconds(t0) / double(std::max<std::int64_t>(nRuns, 1));
+}
+
 void BM_ParseProfile(benchmark::State& state) {
     const QString& strPath = Profiles().Path(int(state.range(0)));
     for (auto _ : state) {
@@ -108,16 +120,14 @@ void BM_OnDrawTrace(benchmark::State& state) {
     out.open(QIODevice::WriteOnly);
     const double dParse = ParseSeconds(strPath);
     std::int64_t nPaints = 0;
-    const auto t0 = CClock::now();
-    for (auto _ : state) {
+    const double dPaint = SecondsPerIteration(state, [&] {
         CTraceDC dc(&out, CRect{0, 0, 826, -1169});
         view.OnDraw(&dc);
         ++nPaints;
-    }
-    const double dPaint = Seconds(t0) / double(nPaints);
+    });
     state.counters["paint_per_parse"] = dPaint / dParse;
     state.counters["parse_ms"] = dParse * 1000;
-    state.counters["records"] = double(out.m_nRecords) / double(nPaints);
+    state.counters["records"] = double(out.m_nRecords) / double(std::max<std::int64_t>(nPaints, 1));
 }
 BENCHMARK(BM_OnDrawTrace)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -130,13 +140,7 @@ void BM_OnDrawWindow(benchmark::State& state) {
     view.OnInitialUpdate();
     QImage image(view.viewport()->size(), QImage::Format_RGB32);
     const double dParse = ParseSeconds(strPath);
-    std::int64_t nPaints = 0;
-    const auto t0 = CClock::now();
-    for (auto _ : state) {
-        view.viewport()->render(&image);
-        ++nPaints;
-    }
-    const double dPaint = Seconds(t0) / double(nPaints);
+    const double dPaint = SecondsPerIteration(state, [&] { view.viewport()->render(&image); });
     state.counters["paint_per_parse"] = dPaint / dParse;
     state.counters["parse_ms"] = dParse * 1000;
 }
@@ -153,14 +157,13 @@ void BM_EditThenRepaint(benchmark::State& state) {
     out.open(QIODevice::WriteOnly);
     const double dParse = ParseSeconds(strPath);
     std::int64_t nEdits = 0;
-    const auto t0 = CClock::now();
-    for (auto _ : state) {
+    const double dEdit = SecondsPerIteration(state, [&] {
         GetAppProfile().WriteProfileString("T0", "氏名1xpos", QString::number(10 + nEdits % 50));
         CTraceDC dc(&out, CRect{0, 0, 826, -1169});
         view.OnDraw(&dc);
         ++nEdits;
-    }
-    state.counters["edit_repaint_per_parse"] = Seconds(t0) / double(nEdits) / dParse;
+    });
+    state.counters["edit_repaint_per_parse"] = dEdit / dParse;
     state.counters["parse_ms"] = dParse * 1000;
 }
 BENCHMARK(BM_EditThenRepaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);

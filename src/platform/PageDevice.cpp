@@ -160,6 +160,15 @@ public:
 protected:
     QString FileName(int nPage) const { return PageFileName(m_strPath, nPage, m_nPageCount); }
     QSize Pixels() const { return PagePixels(SurfaceInches(), m_nDpi); }
+    // The painter on this page's device, or nullptr with the reason.
+    QPainter* StartPainting(QPaintDevice* pDevice, int nPage) {
+        if (!m_painter.begin(pDevice)) {
+            m_strError = WriteError(FileName(nPage), QStringLiteral("cannot paint the page"));
+            return nullptr;
+        }
+        PreparePainter(&m_painter);
+        return &m_painter;
+    }
 
     QString m_strPath;
     QPageSize m_pageSize;
@@ -190,12 +199,7 @@ public:
         m_image.setDotsPerMeterX(nDotsPerMeter);
         m_image.setDotsPerMeterY(nDotsPerMeter);
         m_image.fill(Qt::white);
-        if (!m_painter.begin(&m_image)) {
-            m_strError = WriteError(FileName(nPage), QStringLiteral("cannot paint the page"));
-            return nullptr;
-        }
-        PreparePainter(&m_painter);
-        return &m_painter;
+        return StartPainting(&m_image, nPage);
     }
 
     bool EndPage(int nPage) override {
@@ -240,12 +244,7 @@ public:
         m_pGenerator->setViewBox(QRect(QPoint(0, 0), Pixels()));
         m_pGenerator->setResolution(m_nDpi);
         m_pGenerator->setTitle(QFileInfo(FileName(nPage)).completeBaseName());
-        if (!m_painter.begin(m_pGenerator.get())) {
-            m_strError = WriteError(FileName(nPage), QStringLiteral("cannot paint the page"));
-            return nullptr;
-        }
-        PreparePainter(&m_painter);
-        return &m_painter;
+        return StartPainting(m_pGenerator.get(), nPage);
     }
 
     bool EndPage(int nPage) override {
