@@ -8,6 +8,7 @@
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
 #include "platform/SingleDocTemplate.h"
+#include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
@@ -28,7 +29,8 @@ bool CZarvokApp::InitInstance() {
     // Qt's print, page setup, colour and message box texts in the program's language.
     LoadQtTranslations(QStringLiteral("ja"));
     GetAppProfile().SetWriteFailureHandler([this](const QString& strReason) {
-        DoMessageBox(QStringLiteral("設定ファイルに書き込めません。\n%1").arg(strReason));
+        DoMessageBox(
+            LoadResString(IDS_PROFILE_WRITE_FAILED).replace(QStringLiteral("%1"), strReason));
     });
 
     // The view opens the editing dialogs through these.

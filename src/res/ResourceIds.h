@@ -66,3 +66,5 @@ constexpr int AFX_IDS_PRINTPAGENUM = 61507;
 constexpr int AFX_IDS_PREVIEWPAGEDESC = 61508;
 constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
+// The program's own: the profile could not be written (%1 is the reason).
+constexpr int IDS_PROFILE_WRITE_FAILED = 7001;

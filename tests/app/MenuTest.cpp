@@ -150,4 +150,28 @@ TEST_F(AppTest, KanaOfAnotherMenuOrADisabledItemDoesNothing) {
     pFile->close();
 }
 
+// After Esc closes a menu the bar keeps the keyboard, and the letters with Alt held still
+// choose there; so do the kana.
+TEST_F(AppTest, KanaWithAltSelectsWhileTheBarHasTheKeyboard) {
+    Start();
+    QMenuBar* pBar = Frame()->GetMenu();
+    QMenu* pFile = MenuOf(pBar, 0);
+    QMenu* pHelp = MenuOf(pBar, pBar->actions().size() - 1);
+    for (const bool bKana : {false, true}) {
+        QTest::keyClick(Frame(), Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pFile->isVisible(); }, 2000));
+        QTest::keyClick(pFile, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pFile->isVisible(); }, 2000));
+        ASSERT_TRUE(pBar->hasFocus()) << "the bar did not keep the keyboard";
+        if (bKana)
+            SendText(pBar, "ﾍ", Qt::AltModifier);
+        else
+            QTest::keyClick(pBar, Qt::Key_H, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pHelp->isVisible(); }, 2000))
+            << (bKana ? "Alt+ﾍ" : "Alt+H");
+        pHelp->close();
+        QTest::keyClick(pBar, Qt::Key_Escape);
+    }
+}
+
 } // namespace

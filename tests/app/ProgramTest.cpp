@@ -123,21 +123,22 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
     Keys(strWindow, {"alt+i"});
     EXPECT_EQ(int(VisibleWindows().size()), nWindows);
 
-    // The kana key of a kana keyboard (ﾍ, typed as full-width ヘ) opens ﾍﾙﾌﾟ; A chooses
+    // The kana key of a kana keyboard (ﾍ) opens ﾍﾙﾌﾟ; A, once the menu is down, chooses
     // バージョン情報.
-    // The menu must be down before A goes to it; xdotool maps the kana keysym to a spare key
-    // first, which can take a moment on a loaded machine, so the menu may take a second try.
     auto aboutShown = [&] {
         return !Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"})
                     .isEmpty();
     };
-    for (int nTry = 0; nTry < 3 && !aboutShown(); ++nTry) {
-        Keys(strWindow, {"alt+kana_HE"});
-        if (!WaitFor([&] { return int(VisibleWindows().size()) == nWindows + 1; }, 8000))
-            continue;
-        Xdotool({"key", "a"});
-        WaitFor(aboutShown, 8000);
-    }
+    auto menuShown = [&] { return int(VisibleWindows().size()) == nWindows + 1; };
+    // The test server has no kana keys: xdotool binds the kana to a spare keycode for each
+    // press and release and unbinds it straight after. A busy program that reads the key map
+    // after the unbinding sees a key with no symbol; the delay keeps the binding while the
+    // program reads it.
+    Xdotool({"windowfocus", "--sync", strWindow});
+    Xdotool({"key", "--delay", "500", "alt+kana_HE"});
+    ASSERT_TRUE(WaitFor(menuShown, 8000)) << "alt+ﾍ opened no menu";
+    Xdotool({"key", "a"});
+    WaitFor(aboutShown, 8000);
     ASSERT_TRUE(aboutShown()) << "no about box";
     const QString strAbout =
         Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"});
@@ -149,7 +150,8 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
 
     // ﾌｧｲﾙ > 終了, chosen with its half-width kana ﾘ.
     Keys(strWindow, {"alt+f"});
-    Xdotool({"type", "ﾘ"});
+    ASSERT_TRUE(WaitFor(menuShown, 8000)) << "alt+f opened no menu";
+    Xdotool({"key", "--delay", "500", "kana_RI"});
     ASSERT_TRUE(m_app.waitForFinished(15000)) << "the program did not quit";
     EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_app.exitCode(), 0);

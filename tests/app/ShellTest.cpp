@@ -9,8 +9,10 @@
 #include "platform/ToolBar.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/ProfileStore.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -353,6 +355,21 @@ TEST_F(AppTest, PreviewPagesComeFromTheProfile) {
     m_profile.Set("Settings", "PreviewPages", "2");
     Start();
     EXPECT_EQ(m_pApp->m_nNumPreviewPages, 2);
+}
+
+// A profile that cannot be written is reported in a message box with the reason, once for a
+// run of failed writes.
+TEST_F(AppTest, AFailedProfileWriteIsReportedWithItsReason) {
+    ASSERT_TRUE(QDir().mkpath(m_profile.Path())); // a directory where the file should be
+    Start();
+    EXPECT_FALSE(GetAppProfile().WriteProfileString("Default", "Item1", "x"));
+    EXPECT_FALSE(GetAppProfile().WriteProfileString("Default", "Item2", "y"));
+    ASSERT_EQ(m_pApp->m_messages.size(), 1);
+    const QString strMessage = m_pApp->m_messages.front();
+    EXPECT_TRUE(strMessage.startsWith("設定ファイルに書き込めません。\n"))
+        << strMessage.toStdString();
+    EXPECT_GT(strMessage.size(), QString("設定ファイルに書き込めません。\n").size());
+    EXPECT_TRUE(strMessage.endsWith(GetAppProfile().GetLastError()));
 }
 
 } // namespace
