@@ -103,11 +103,16 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
     m_app.start(ZARVOK_APP_BIN, {});
     ASSERT_TRUE(m_app.waitForStarted(10000));
 
+    // An unoptimised sanitizer build on a busy machine can take well over ten seconds to
+    // show its first window.
     QString strWindow;
-    ASSERT_TRUE(WaitFor([&] {
-        strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
-        return !strWindow.isEmpty();
-    })) << "no main window";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
+            return !strWindow.isEmpty();
+        },
+        40000))
+        << "no main window";
     strWindow = strWindow.section('\n', 0, 0);
     EXPECT_EQ(Xdotool({"getwindowname", strWindow}), "Zarvok - 名刺印刷ソフト Zarvok");
     const int nWindows = int(VisibleWindows().size());
