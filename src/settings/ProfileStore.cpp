@@ -584,6 +584,7 @@ QString CProfileStore::DefaultPath() {
 void CProfileStore::SetPath(const QString& strPath) {
     m_strPath = strPath;
     m_pParsed.reset();
+    m_bSnapshotTaken = false;
     m_strLastError.clear();
     m_bInFailureRun = false;
 }
@@ -593,6 +594,11 @@ int CProfileStore::GetParseCount() const {
 }
 
 const CProfileStore::CParsed& CProfileStore::Current() {
+    if (m_nSnapshots > 0) {
+        if (m_bSnapshotTaken && m_pParsed)
+            return *m_pParsed;
+        m_bSnapshotTaken = true;
+    }
     const QByteArray path = QFile::encodeName(m_strPath);
     struct stat st;
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -672,6 +678,8 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
     const QString strSection = TrimBlanks(strSectionIn);
     const QString strKey = TrimBlanks(strKeyIn);
     const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
+    // Whatever this write finds on disk, the next read under a snapshot looks again.
+    m_bSnapshotTaken = false;
 
     // Refuse what would not read back as written.
     if (HasLineBreakOrNul(strValue))

@@ -54,6 +54,23 @@ public:
     // Number of times the file has been parsed; lets tests and benchmarks see the cache work.
     int GetParseCount() const;
 
+    // While one is held, reads take the file as the first read under it found it and do not
+    // look at the file again (the store's own writes still show): a paint draws from one
+    // version of the profile, checking the file once rather than once for every value.
+    class CSnapshot {
+    public:
+        explicit CSnapshot(CProfileStore& store) : m_store(store) { ++m_store.m_nSnapshots; }
+        ~CSnapshot() {
+            if (--m_store.m_nSnapshots == 0)
+                m_store.m_bSnapshotTaken = false;
+        }
+        CSnapshot(const CSnapshot&) = delete;
+        CSnapshot& operator=(const CSnapshot&) = delete;
+
+    private:
+        CProfileStore& m_store;
+    };
+
 private:
     struct CParsed;
     const CParsed& Current();
@@ -65,6 +82,8 @@ private:
     int m_nParseCount = 0;
     QString m_strLastError;
     bool m_bInFailureRun = false;
+    int m_nSnapshots = 0;
+    bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began
     std::function<void(const QString&)> m_fnWriteFailure;
 };
 

@@ -104,6 +104,7 @@ void CZarvokView::ReadCardSize() {
 
 void CZarvokView::OnDraw(CDC* pDC) {
     CProfileStore& profile = GetAppProfile();
+    const CProfileStore::CSnapshot snapshot(profile);
     m_nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
     m_nLines = ReadNumber(kOption, QStringLiteral("Line"), "4");
     m_strTitle = CurrentTitle();

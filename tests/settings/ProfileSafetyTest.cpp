@@ -84,6 +84,42 @@ TEST(SettingsProfileSafety, ReadsReuseTheParsedFileUntilItChanges) {
     EXPECT_EQ(store.GetProfileString("S", "a", "gone"), "gone");
 }
 
+// Under a snapshot another writer's change waits for the snapshot's end; the store's own
+// writes show at once, and the first read of a new snapshot sees the file as it is.
+TEST(SettingsProfileSafety, ASnapshotReadsOneVersionOfTheFile) {
+    CTempProfile profile;
+    profile.WriteBytes("[S]\r\na=1\r\nb=2\r\n");
+    CProfileStore& store = GetAppProfile();
+    CProfileStore other(profile.Path());
+    {
+        const CProfileStore::CSnapshot snapshot(store);
+        EXPECT_EQ(store.GetProfileString("S", "a", ""), "1");
+        ASSERT_TRUE(other.WriteProfileString("S", "a", "changed"));
+        {
+            const CProfileStore::CSnapshot inner(store);
+            EXPECT_EQ(store.GetProfileString("S", "a", ""), "1");
+        }
+        EXPECT_EQ(store.GetProfileString("S", "a", ""), "1") << "the inner end ended nothing";
+        // Our own write starts from the file on disk and shows; so does the other change.
+        ASSERT_TRUE(store.WriteProfileString("S", "b", "3"));
+        EXPECT_EQ(store.GetProfileInt("S", "b", 0), 3);
+        EXPECT_EQ(store.GetProfileString("S", "a", ""), "changed");
+        ASSERT_TRUE(other.WriteProfileString("S", "a", "again"));
+        EXPECT_EQ(store.GetProfileString("S", "a", ""), "changed");
+    }
+    EXPECT_EQ(store.GetProfileString("S", "a", ""), "again");
+
+    // A snapshot taken while the file is missing reads defaults until it ends.
+    ASSERT_TRUE(QFile::remove(profile.Path()));
+    {
+        const CProfileStore::CSnapshot snapshot(store);
+        EXPECT_EQ(store.GetProfileString("S", "a", "none"), "none");
+        ASSERT_TRUE(WriteFileBytes(profile.Path(), "[S]\r\na=back\r\n"));
+        EXPECT_EQ(store.GetProfileString("S", "a", "none"), "none");
+    }
+    EXPECT_EQ(store.GetProfileString("S", "a", "none"), "back");
+}
+
 TEST(SettingsProfileSafety, AWriteKeepsWhatAnotherWriterAddedMeanwhile) {
     CTempProfile profile;
     profile.Set("S", "a", "1");
