@@ -1,5 +1,7 @@
 #include "view/SheetLayout.h"
 
+#include <algorithm>
+
 namespace {
 // Floor and ceiling of a / b for b > 0.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
@@ -43,4 +45,48 @@ std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t
         return nSerial;
     const std::int64_t nNext = nSerial + nCards;
     return nNext > nMax + 1 ? nMax + 1 : nNext;
+}
+
+std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow,
+                                       std::int64_t nColumn) {
+    const std::int64_t x0 = grid.nLeft + 5 + nColumn * (grid.nWidth + grid.nGapLR);
+    const std::int64_t y0 = -grid.nTop + 5 - nRow * (grid.nHeight + grid.nGap);
+    const std::int64_t x1 = x0 + grid.nWidth;
+    const std::int64_t y1 = y0 - grid.nHeight;
+    const bool bFirstColumn = nColumn == 0;
+    const bool bLastColumn = nColumn == grid.nColumns - 1;
+    const bool bFirstRow = nRow == 0;
+    const bool bLastRow = nRow == grid.nRows - 1;
+    const std::int64_t nInnerX = std::min(kCropMarkLength, grid.nGapLR);
+    const std::int64_t nInnerY = std::min(kCropMarkLength, grid.nGap);
+
+    std::int64_t nLeftLen = bFirstColumn ? std::min(kCropMarkLength, x0) : nInnerX;
+    const std::int64_t nRightLen = bLastColumn ? kCropMarkLength : nInnerX;
+    std::int64_t nUpLen = bFirstRow ? std::min(kCropMarkLength, -y0) : nInnerY;
+    const std::int64_t nDownLen = bLastRow ? kCropMarkLength : nInnerY;
+    // A mark that fills its gap is the neighbour's mark into the same gap: the card to the left
+    // or above draws it.
+    if (!bFirstColumn && grid.nGapLR <= kCropMarkLength)
+        nLeftLen = 0;
+    if (!bFirstRow && grid.nGap <= kCropMarkLength)
+        nUpLen = 0;
+    // Without a gap, an edge is shared: so are the marks on its line.
+    const bool bTopHorizontal = bFirstRow || grid.nGap != 0;
+    const bool bLeftVertical = bFirstColumn || grid.nGapLR != 0;
+
+    std::vector<CSegment> segments;
+    segments.reserve(8);
+    auto add = [&](bool bDraw, std::int64_t nLen, CSegment segment) {
+        if (bDraw && nLen > 0)
+            segments.push_back(segment);
+    };
+    add(bTopHorizontal, nLeftLen, {x0 - nLeftLen, y0, x0, y0});
+    add(bLeftVertical, nUpLen, {x0, y0 + nUpLen, x0, y0});
+    add(bTopHorizontal, nRightLen, {x1 + nRightLen, y0, x1, y0});
+    add(true, nUpLen, {x1, y0 + nUpLen, x1, y0});
+    add(true, nLeftLen, {x0 - nLeftLen, y1, x0, y1});
+    add(bLeftVertical, nDownLen, {x0, y1 - nDownLen, x0, y1});
+    add(true, nRightLen, {x1 + nRightLen, y1, x1, y1});
+    add(true, nDownLen, {x1, y1 - nDownLen, x1, y1});
+    return segments;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct CIndexRange {
     std::int64_t nFirst = 0;
@@ -16,3 +17,36 @@ CIndexRange VisibleRange(std::int64_t nBase, std::int64_t nStep, std::int64_t nC
 // Advances a serial counter over nCards numbered cards, as drawing them one by one would: each
 // card takes the next number while the counter has not passed nMax.
 std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t nCards);
+
+// The card grid in logical units (y up): nColumns x nRows cards of nWidth x nHeight, nGap between
+// rows and nGapLR between columns, card (0, 0)'s top-left corner at (nLeft + 5, -nTop + 5).
+struct CSheetGrid {
+    std::int64_t nColumns = 0;
+    std::int64_t nRows = 0;
+    std::int64_t nWidth = 0;
+    std::int64_t nHeight = 0;
+    std::int64_t nGap = 0;
+    std::int64_t nGapLR = 0;
+    std::int64_t nLeft = 0;
+    std::int64_t nTop = 0;
+};
+
+// One line from (x1, y1) to (x2, y2).
+struct CSegment {
+    std::int64_t x1 = 0;
+    std::int64_t y1 = 0;
+    std::int64_t x2 = 0;
+    std::int64_t y2 = 0;
+    bool operator==(const CSegment&) const = default;
+};
+
+// Length of a crop mark outside the sheet: 0.2 inch, about 5 mm.
+inline constexpr std::int64_t kCropMarkLength = 20;
+
+// The crop marks of card (nRow, nColumn): at each corner, on the lines of its two edges and
+// pointing away from the card, each from its outer end to the corner. A mark into a gap is no
+// longer than the gap; one off the sheet's left or top no longer than the distance to x = 0 or
+// y = 0. A mark that another card of the grid draws identically is left to the card that comes
+// first, row by row and column by column.
+std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow,
+                                       std::int64_t nColumn);

@@ -112,7 +112,11 @@ void CZarvokView::OnDraw(CDC* pDC) {
         m_nSerial = ReadNumber(m_strTitle, QStringLiteral("Initial"), "0");
         m_nSerialMax = ReadNumber(m_strTitle, QStringLiteral("Max"), "1");
     }
-    const bool bCutLines = profile.GetProfileInt(m_strTitle, QStringLiteral("NoCutLine"), 0) == 0;
+    const bool bCutMarks = profile.GetProfileInt(m_strTitle, QStringLiteral("NoCutLine"), 0) == 0;
+    // Crop marks stand in for the cut lines; they are not drawn without them.
+    const bool bCropMarks =
+        bCutMarks && profile.GetProfileInt(m_strTitle, QStringLiteral("CropMarks"), 0) != 0;
+    const bool bCutLines = bCutMarks && !bCropMarks;
     m_nGap = profile.GetProfileInt(m_strTitle, QStringLiteral("Gap"), 10);
     m_nGapLR = profile.GetProfileInt(m_strTitle, QStringLiteral("GapLR"), m_nGap);
     m_nTopY = -profile.GetProfileInt(kOption, QStringLiteral("Top"), 10);
@@ -138,9 +142,9 @@ void CZarvokView::OnDraw(CDC* pDC) {
     // Column 0 is drawn whatever the column count says.
     const std::int64_t nCards = std::int64_t(std::max(nColumns, 1)) * std::max(nRows, 0);
     if (nCards > g_nCullThreshold)
-        ComposeSheetCulled(pDC, nColumns, nRows, bCutLines);
+        ComposeSheetCulled(pDC, nColumns, nRows, bCutLines, bCropMarks);
     else
-        ComposeSheet(pDC, nColumns, nRows, bCutLines);
+        ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
 
     penDot.DeleteObject();
     penDashDotDot.DeleteObject();
@@ -174,7 +178,7 @@ void CZarvokView::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, C
     }
 }
 
-void CZarvokView::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines) {
+void CZarvokView::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks) {
     const std::int64_t nLeft = m_nLeft;
     const std::int64_t nTopY = m_nTopY;
     const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
@@ -199,6 +203,9 @@ void CZarvokView::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines
             pDC->LineTo(ToInt(nCutRight), ToInt(y - m_nCardHeight));
         }
     }
+    // After all the cards, so that the culled drawing can give them in the same order.
+    if (bCropMarks)
+        DrawCropMarks(pDC, nColumns, nRows, 0, nRows - 1, 0, std::max(nColumns, 1) - 1);
     if (!bCutLines)
         return;
     const std::int64_t nEndY = nTopY - std::int64_t(nRows) * nStepY;
@@ -213,9 +220,10 @@ void CZarvokView::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines
 
 // The same sheet as ComposeSheet, for grids far larger than a page: a card is drawn only where
 // its ink can fall on the surface, the other cards only take their serial numbers, and only the
-// cut lines that cross the surface are drawn. What lands on the surface, and its order, is the
-// same.
-void CZarvokView::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines) {
+// cut lines and crop marks that can reach the surface are drawn. What lands on the surface, and
+// its order, is the same.
+void CZarvokView::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines,
+                                     bool bCropMarks) {
     const std::int64_t nLeft = m_nLeft;
     const std::int64_t nTopY = m_nTopY;
     const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
@@ -334,6 +342,20 @@ void CZarvokView::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCu
     if (!bLastDrawn && nRows > 0)
         m_strTitle = (nCols - 1) % 2 == 1 ? strTitleB : strTitleA;
 
+    if (bCropMarks) {
+        // A card's marks reach kCropMarkLength beyond its edges at most.
+        const std::int64_t nReach = kCropMarkLength + nSlack;
+        const std::int64_t nWidth = m_nCardWidth;
+        const std::int64_t nHeight = m_nCardHeight;
+        const CIndexRange cols = VisibleRange(
+            nX0, nStepX, nCols, rcClip.left - nReach - std::max<std::int64_t>(nWidth, 0),
+            rcClip.right + nReach - std::min<std::int64_t>(nWidth, 0));
+        const CIndexRange rows = VisibleRange(
+            nY0, -nStepY, nRows, rcClip.bottom - nReach + std::min<std::int64_t>(nHeight, 0),
+            rcClip.top + nReach + std::max<std::int64_t>(nHeight, 0));
+        if (!cols.IsEmpty() && !rows.IsEmpty())
+            DrawCropMarks(pDC, nColumns, nRows, rows.nFirst, rows.nLast, cols.nFirst, cols.nLast);
+    }
     if (!bCutLines)
         return;
     const std::int64_t nEndY = nTopY - std::int64_t(nRows) * nStepY;
@@ -352,6 +374,29 @@ void CZarvokView::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCu
         pDC->LineTo(ToInt(x), ToInt(nEndY));
         pDC->MoveTo(ToInt(x + m_nCardWidth), ToInt(nY0));
         pDC->LineTo(ToInt(x + m_nCardWidth), ToInt(nEndY));
+    }
+}
+
+void CZarvokView::DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
+                                std::int64_t nLastRow, std::int64_t nFirstColumn,
+                                std::int64_t nLastColumn) {
+    CSheetGrid grid;
+    // Column 0 is drawn whatever the column count says, and so are its marks.
+    grid.nColumns = std::max(nColumns, 1);
+    grid.nRows = nRows;
+    grid.nWidth = m_nCardWidth;
+    grid.nHeight = m_nCardHeight;
+    grid.nGap = m_nGap;
+    grid.nGapLR = m_nGapLR;
+    grid.nLeft = m_nLeft;
+    grid.nTop = -std::int64_t(m_nTopY);
+    for (std::int64_t r = nFirstRow; r <= nLastRow; ++r) {
+        for (std::int64_t c = nFirstColumn; c <= nLastColumn; ++c) {
+            for (const CSegment& segment : CropMarkSegments(grid, r, c)) {
+                pDC->MoveTo(ToInt(segment.x1), ToInt(segment.y1));
+                pDC->LineTo(ToInt(segment.x2), ToInt(segment.y2));
+            }
+        }
     }
 }
 

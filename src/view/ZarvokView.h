@@ -87,8 +87,12 @@ private:
 
     struct CCardExtent;
     void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
-    void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines);
-    void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines);
+    void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
+    void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
+    // The crop marks of the cards in rows [nFirstRow, nLastRow] and columns [nFirstColumn,
+    // nLastColumn], row by row.
+    void DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
+                       std::int64_t nLastRow, std::int64_t nFirstColumn, std::int64_t nLastColumn);
     CCardExtent MeasureCard(CDC* pDC, const QString& strTitle);
     bool IsNumbered(const QString& strTitle);
     std::int64_t NumberedCardsPerSheet();

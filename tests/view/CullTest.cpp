@@ -68,17 +68,25 @@ TEST_F(CullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         const char* pszGapLR;
         CRect rcClip;
         bool bInk;
+        const char* pszCropMarks = "0";
     } cases[] = {
         {"60", "70", "10", kA4, true},
         {"61", "70", "-500", CRect{-2000, 1000, 3000, -3000}, true},
         {"7", "70", "0", CRect{1000, -9000, 3000, -12000}, true},
         {"50", "50", "10", CRect{-100, 100, 100, -100}, true},
         {"40", "40", "10", CRect{-90000, -90000, -80000, -99000}, false},
+        {"60", "70", "10", kA4, true, "1"},
+        {"61", "70", "-500", CRect{-2000, 1000, 3000, -3000}, true, "1"},
+        {"7", "70", "0", CRect{1000, -9000, 3000, -12000}, true, "1"},
+        // Edges through the marks between columns 0 and 1 and rows 2 and 3; a crossing of gaps.
+        {"50", "50", "35", CRect{380, -670, 420, -700}, true, "1"},
+        {"50", "50", "35", CRect{760, -890, 808, -918}, true, "1"},
     };
     for (const auto& c : cases) {
         m_profile.Set("Option", "Column", c.pszColumns);
         m_profile.Set("Option", "Line", c.pszLines);
         m_profile.Set("Default", "GapLR", c.pszGapLR);
+        m_profile.Set("Default", "CropMarks", c.pszCropMarks);
         m_view.OnInitialUpdate();
 
         CZarvokView::SetCullThreshold(INT64_MAX);

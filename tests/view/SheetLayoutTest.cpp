@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <tuple>
+
 namespace {
 
 // Brute force over the same positions.
@@ -43,6 +47,135 @@ TEST(SheetLayoutTest, AdvanceSerialStopsPastMax) {
     EXPECT_EQ(AdvanceSerial(11, 10, 8), 11);
     EXPECT_EQ(AdvanceSerial(5, 3, 0), 5);
     EXPECT_EQ(AdvanceSerial(-32768, 32767, std::int64_t(32767) * 32767), 32768);
+}
+
+// A segment with its ends in a fixed order, to compare segments whatever their direction.
+std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t> Key(const CSegment& s) {
+    if (std::pair{s.x1, s.y1} < std::pair{s.x2, s.y2})
+        return {s.x1, s.y1, s.x2, s.y2};
+    return {s.x2, s.y2, s.x1, s.y1};
+}
+
+TEST(SheetLayoutTest, CropMarksOfOneCard) {
+    // A 100 x 50 card; its corners are (x0, y0) and (x0 + 100, y0 - 50).
+    struct {
+        std::int64_t nLeft, nTop;
+        std::vector<CSegment> expected;
+    } cases[] = {
+        {10,
+         10,
+         {{0, -5, 15, -5},
+          {15, 0, 15, -5},
+          {135, -5, 115, -5},
+          {115, 0, 115, -5},
+          {0, -55, 15, -55},
+          {15, -75, 15, -55},
+          {135, -55, 115, -55},
+          {115, -75, 115, -55}}},
+        // Far from the origin the outer marks have their full length.
+        {100,
+         200,
+         {{85, -195, 105, -195},
+          {105, -175, 105, -195},
+          {225, -195, 205, -195},
+          {205, -175, 205, -195},
+          {85, -245, 105, -245},
+          {105, -265, 105, -245},
+          {225, -245, 205, -245},
+          {205, -265, 205, -245}}},
+        // A card on the origin has no room left of it or above it.
+        {-5, 5, {{120, 0, 100, 0}, {0, -70, 0, -50}, {120, -50, 100, -50}, {100, -70, 100, -50}}},
+    };
+    for (const auto& c : cases) {
+        const CSheetGrid grid{1, 1, 100, 50, 10, 10, c.nLeft, c.nTop};
+        EXPECT_EQ(CropMarkSegments(grid, 0, 0), c.expected) << c.nLeft << " " << c.nTop;
+    }
+}
+
+using CSegmentKey = decltype(Key(CSegment{}));
+
+// Each corner's marks of a grid worked out on their own, none left to a neighbour.
+std::set<CSegmentKey> ExpectedMarks(const CSheetGrid& g) {
+    std::set<CSegmentKey> marks;
+    auto mark = [&](std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy,
+                    std::int64_t nLen) {
+        if (nLen > 0)
+            marks.insert(Key({x + dx * nLen, y + dy * nLen, x, y}));
+    };
+    const std::int64_t nInnerX = std::min<std::int64_t>(20, g.nGapLR);
+    const std::int64_t nInnerY = std::min<std::int64_t>(20, g.nGap);
+    for (std::int64_t r = 0; r < g.nRows; ++r) {
+        for (std::int64_t c = 0; c < g.nColumns; ++c) {
+            const std::int64_t xl = g.nLeft + 5 + c * (g.nWidth + g.nGapLR);
+            const std::int64_t yt = -g.nTop + 5 - r * (g.nHeight + g.nGap);
+            const std::int64_t xr = xl + g.nWidth;
+            const std::int64_t yb = yt - g.nHeight;
+            const std::int64_t nL = c == 0 ? std::min<std::int64_t>(20, xl) : nInnerX;
+            const std::int64_t nR = c == g.nColumns - 1 ? 20 : nInnerX;
+            const std::int64_t nU = r == 0 ? std::min<std::int64_t>(20, -yt) : nInnerY;
+            const std::int64_t nD = r == g.nRows - 1 ? 20 : nInnerY;
+            for (std::int64_t y : {yt, yb}) {
+                mark(xl, y, -1, 0, nL);
+                mark(xr, y, 1, 0, nR);
+            }
+            for (std::int64_t x : {xl, xr}) {
+                mark(x, yt, 0, 1, nU);
+                mark(x, yb, 0, -1, nD);
+            }
+        }
+    }
+    return marks;
+}
+
+// Whether a segment has a point strictly inside one of the grid's cards.
+bool EntersACard(const CSegment& s, const CSheetGrid& g) {
+    const std::int64_t nX1 = std::min(s.x1, s.x2), nX2 = std::max(s.x1, s.x2);
+    const std::int64_t nY1 = std::min(s.y1, s.y2), nY2 = std::max(s.y1, s.y2);
+    for (std::int64_t r = 0; r < g.nRows; ++r) {
+        for (std::int64_t c = 0; c < g.nColumns; ++c) {
+            const std::int64_t xl = g.nLeft + 5 + c * (g.nWidth + g.nGapLR);
+            const std::int64_t yt = -g.nTop + 5 - r * (g.nHeight + g.nGap);
+            // An axis-parallel segment: its span along one axis must overlap the open
+            // interval of the card, its place on the other lie strictly within it.
+            const bool bX =
+                nX1 == nX2 ? nX1 > xl && nX1 < xl + g.nWidth : nX2 > xl && nX1 < xl + g.nWidth;
+            const bool bY =
+                nY1 == nY2 ? nY1 > yt - g.nHeight && nY1 < yt : nY2 > yt - g.nHeight && nY1 < yt;
+            if (bX && bY)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(SheetLayoutTest, CropMarksStayOffTheCardsAndAppearOnce) {
+    for (std::int64_t nGap : {0, 1, 10, 20, 21, 30, 45})
+        for (std::int64_t nGapLR : {0, 7, 20, 35})
+            for (auto [nColumns, nRows] : {std::pair{1, 1}, {2, 2}, {3, 2}, {1, 4}})
+                for (auto [nLeft, nTop] : {std::pair{10, 10}, {0, 5}, {-5, 40}, {30, 12}}) {
+                    const CSheetGrid grid{nColumns, nRows, 90, 40, nGap, nGapLR, nLeft, nTop};
+                    std::vector<CSegment> drawn;
+                    std::set<CSegmentKey> got;
+                    for (std::int64_t r = 0; r < nRows; ++r)
+                        for (std::int64_t c = 0; c < nColumns; ++c)
+                            for (const CSegment& s : CropMarkSegments(grid, r, c)) {
+                                drawn.push_back(s);
+                                got.insert(Key(s));
+                            }
+                    const auto where = [&] {
+                        return ::testing::Message()
+                               << "gaps " << nGap << "/" << nGapLR << ", " << nColumns << "x"
+                               << nRows << " at " << nLeft << "," << nTop;
+                    };
+                    EXPECT_EQ(got, ExpectedMarks(grid)) << where();
+                    EXPECT_EQ(drawn.size(), got.size()) << "a segment drawn twice: " << where();
+                    for (const CSegment& s : drawn) {
+                        EXPECT_TRUE(s.x1 == s.x2 || s.y1 == s.y2) << where();
+                        EXPECT_FALSE(EntersACard(s, grid)) << where();
+                        EXPECT_GE(std::min(s.x1, s.x2), 0) << where();
+                        EXPECT_LE(std::max(s.y1, s.y2), 0) << where();
+                    }
+                }
 }
 
 } // namespace

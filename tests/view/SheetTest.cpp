@@ -1,8 +1,10 @@
-// Sheet composition on the trace: card places, cut lines, the guide grid.
+// Sheet composition on the trace: card places, cut lines, crop marks, the guide grid.
 #include "TempProfile.h"
 #include "TraceHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -232,6 +234,153 @@ TEST_F(SheetTest, ExhaustedSerialLeavesCardsBlankButCutLines) {
     const auto records = TraceDraw(m_view);
     EXPECT_TRUE(OfKind(records, "text").empty());
     EXPECT_EQ(Lines(records).size(), 4u * 2 + 2 * 2);
+}
+
+// The default 2 x 2 sheet: cards 358 x 216 at x 15 and 383, y -5 and -231, gaps 10.
+TEST_F(SheetTest, CropMarksAtTheCardCorners) {
+    MarkCards();
+    m_profile.Set("Option", "Line", "2");
+    m_profile.Set("Default", "CropMarks", "1");
+    const auto records = TraceDraw(m_view);
+    const std::vector<CLine> expected = {
+        // Card (0, 0): 15 to the page's left edge, 5 to its top; 10 into the gaps.
+        {0, -5, 15, -5},
+        {15, 0, 15, -5},
+        {383, -5, 373, -5},
+        {373, 0, 373, -5},
+        {0, -221, 15, -221},
+        {15, -231, 15, -221},
+        {383, -221, 373, -221},
+        {373, -231, 373, -221},
+        // Card (0, 1): the marks into the column gap are card (0, 0)'s.
+        {383, 0, 383, -5},
+        {761, -5, 741, -5},
+        {741, 0, 741, -5},
+        {383, -231, 383, -221},
+        {761, -221, 741, -221},
+        {741, -231, 741, -221},
+        // Card (1, 0): the marks into the row gap are card (0, 0)'s.
+        {0, -231, 15, -231},
+        {383, -231, 373, -231},
+        {0, -447, 15, -447},
+        {15, -467, 15, -447},
+        {383, -447, 373, -447},
+        {373, -467, 373, -447},
+        // Card (1, 1).
+        {761, -231, 741, -231},
+        {383, -467, 383, -447},
+        {761, -447, 741, -447},
+        {741, -467, 741, -447},
+    };
+    EXPECT_EQ(Lines(records), expected);
+    for (const QJsonObject& r : OfKind(records, "line"))
+        EXPECT_EQ(r["pen"].toObject(),
+                  (QJsonObject{{"style", "solid"}, {"width", 0}, {"color", 0}}));
+    // After the cards.
+    EXPECT_EQ(records[4]["op"].toString(), "line");
+    EXPECT_EQ(OfKind(records, "text").size(), 4u);
+}
+
+TEST_F(SheetTest, CropMarksWithoutGapsOnlyOutside) {
+    m_profile.Set("Option", "Line", "2");
+    m_profile.Set("Default", "Gap", "0");
+    m_profile.Set("Default", "CropMarks", "1");
+    // The four cards fill x 15 to 731, y -5 to -437; the shared edges are x 373 and y -221.
+    const std::vector<CLine> lines = Lines(TraceDraw(m_view));
+    ASSERT_EQ(lines.size(), 12u) << "two at each sheet corner, one at each end of a shared edge";
+    for (const CLine& line : lines) {
+        const bool bOutside =
+            std::max(line.x1, line.x2) <= 15 || std::min(line.x1, line.x2) >= 731 ||
+            std::min(line.y1, line.y2) >= -5 || std::max(line.y1, line.y2) <= -437;
+        EXPECT_TRUE(bOutside) << line.x1 << "," << line.y1 << " " << line.x2 << "," << line.y2;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), CLine{373, 0, 373, -5}), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), CLine{751, -221, 731, -221}), lines.end());
+}
+
+TEST_F(SheetTest, CropMarksNeverEnterACard) {
+    m_profile.Set("Default", "CropMarks", "1");
+    struct {
+        int nGap, nGapLR, nColumns, nRows, nLeft, nTop;
+        bool bSingle;
+    } cases[] = {
+        {10, 10, 2, 4, 10, 10, false}, {0, 0, 3, 3, 10, 10, false},  {30, 5, 3, 2, 0, 5, false},
+        {15, 40, 2, 3, 50, 60, false}, {10, 10, 2, 4, 10, 10, true},
+    };
+    for (const auto& c : cases) {
+        m_profile.Set("Default", "Gap", QString::number(c.nGap));
+        m_profile.Set("Default", "GapLR", QString::number(c.nGapLR));
+        m_profile.Set("Option", "Column", QString::number(c.nColumns));
+        m_profile.Set("Option", "Line", QString::number(c.nRows));
+        m_profile.Set("Option", "Left", QString::number(c.nLeft));
+        m_profile.Set("Option", "Top", QString::number(c.nTop));
+        m_view.m_bItemDialogOpen = c.bSingle;
+        // The guide grid of the single card has wider pens.
+        std::vector<CLine> marks;
+        for (const QJsonObject& r : OfKind(TraceDraw(m_view), "line")) {
+            if (r["pen"].toObject()["width"].toInt() == 0)
+                marks.push_back(
+                    {r["x1"].toInt(), r["y1"].toInt(), r["x2"].toInt(), r["y2"].toInt()});
+        }
+        const int nColumns = c.bSingle ? 1 : c.nColumns;
+        const int nRows = c.bSingle ? 1 : c.nRows;
+        if (c.bSingle) {
+            EXPECT_EQ(marks.size(), 8u);
+        } else {
+            EXPECT_GT(marks.size(), 8u);
+        }
+        for (const CLine& m : marks) {
+            const auto where = [&] {
+                return ::testing::Message() << "gaps " << c.nGap << "/" << c.nGapLR << ": " << m.x1
+                                            << "," << m.y1 << " " << m.x2 << "," << m.y2;
+            };
+            EXPECT_TRUE(m.x1 == m.x2 || m.y1 == m.y2) << where();
+            EXPECT_GE(std::min(m.x1, m.x2), 0) << where();
+            EXPECT_LE(std::max(m.y1, m.y2), 0) << where();
+            EXPECT_LE(std::abs(m.x2 - m.x1) + std::abs(m.y2 - m.y1), 20) << where();
+            for (int r = 0; r < nRows; ++r) {
+                for (int col = 0; col < nColumns; ++col) {
+                    const int xl = c.nLeft + 5 + col * (358 + c.nGapLR);
+                    const int yt = -c.nTop + 5 - r * (216 + c.nGap);
+                    // Open intervals: touching an edge or a corner is not entering.
+                    const int nX1 = std::min(m.x1, m.x2), nX2 = std::max(m.x1, m.x2);
+                    const int nY1 = std::min(m.y1, m.y2), nY2 = std::max(m.y1, m.y2);
+                    const bool bX =
+                        nX1 == nX2 ? nX1 > xl && nX1 < xl + 358 : nX2 > xl && nX1 < xl + 358;
+                    const bool bY =
+                        nY1 == nY2 ? nY1 > yt - 216 && nY1 < yt : nY2 > yt - 216 && nY1 < yt;
+                    EXPECT_FALSE(bX && bY) << where() << " enters card " << r << "," << col;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SheetTest, CropMarksOffOrMissingKeepsTheCutLines) {
+    for (bool bSingle : {false, true}) {
+        m_profile.WriteBytes("");
+        MarkCards();
+        m_profile.Set("Default", "シリアル", "%i");
+        m_view.m_bItemDialogOpen = bSingle;
+        const auto absent = TraceDraw(m_view);
+        m_profile.Set("Default", "CropMarks", "0");
+        EXPECT_EQ(TraceDraw(m_view), absent);
+        m_profile.Set("Default", "CropMarks", "1");
+        EXPECT_NE(TraceDraw(m_view), absent);
+        // Another title's key does not count.
+        m_profile.Set("Default", "CropMarks", "0");
+        m_profile.Set("Other", "CropMarks", "1");
+        EXPECT_EQ(TraceDraw(m_view), absent);
+    }
+}
+
+TEST_F(SheetTest, NoCutLineDrawsNoCropMarks) {
+    m_profile.Set("Default", "NoCutLine", "1");
+    m_profile.Set("Default", "CropMarks", "1");
+    EXPECT_TRUE(Lines(TraceDraw(m_view)).empty());
+    m_view.m_bItemDialogOpen = 1;
+    for (const QJsonObject& r : OfKind(TraceDraw(m_view), "line"))
+        EXPECT_EQ(r["pen"].toObject()["width"].toInt(), 1) << "only the guide grid";
 }
 
 } // namespace
