@@ -1,12 +1,16 @@
 #include "app/ZarvokApp.h"
 
 #include "app/AboutDlg.h"
+#ifdef ZARVOK_HAVE_CUPS
+#include "app/CupsSpooler.h"
+#endif
 #include "app/MainFrame.h"
 #include "app/PrinterPort.h"
 #include "app/ZarvokDoc.h"
 #include "dialogs/ItemInputDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "platform/PrintSpooler.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
@@ -72,6 +76,14 @@ QString CZarvokApp::GetPrinterPort(QPrinter* pPrinter) {
             return strUri;
     }
     return CWinApp::GetPrinterPort(pPrinter);
+}
+
+CPrintSpooler* CZarvokApp::GetPrintSpooler() {
+#ifdef ZARVOK_HAVE_CUPS
+    if (!m_pSpooler)
+        m_pSpooler = std::make_unique<CCupsSpooler>();
+#endif
+    return m_pSpooler.get();
 }
 
 void CZarvokApp::OnAppAbout() {

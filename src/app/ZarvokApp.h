@@ -2,7 +2,10 @@
 // in, and the message boxes.
 #pragma once
 
+#include "platform/PrintSpooler.h"
 #include "platform/WinApp.h"
+
+#include <memory>
 
 class CZarvokApp : public CWinApp {
 public:
@@ -16,9 +19,11 @@ public:
     bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue) override;
     int DoMessageBox(const QString& strPrompt) override;
     QString GetPrinterPort(QPrinter* pPrinter) override;
+    CPrintSpooler* GetPrintSpooler() override;
 
     void OnAppAbout();
 
 private:
     static const CCmdEntry<CZarvokApp> s_commandMap[];
+    std::unique_ptr<CPrintSpooler> m_pSpooler;
 };

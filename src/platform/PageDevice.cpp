@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -311,4 +312,53 @@ QString PageFileName(const QString& strPath, int nPage, int nPageCount) {
         return strPath + strNumber;
     return strPath.left(strPath.size() - strSuffix.size() - 1) + strNumber + QLatin1Char('.') +
            strSuffix;
+}
+
+namespace {
+
+// The surface of a printer whose printable area starts ptOffset inches from the page's corner:
+// the drawing origin moves there and the surface ends at the page's edge.
+class COffsetDevice : public CPageDevice {
+public:
+    COffsetDevice(std::unique_ptr<CPageDevice> pDevice, const QPointF& ptOffset)
+        : m_pDevice(std::move(pDevice)), m_ptOffset(ptOffset) {}
+
+    QPainter* BeginPage(int nPage) override {
+        QPainter* pPainter = m_pDevice->BeginPage(nPage);
+        if (!pPainter) {
+            m_strError = m_pDevice->GetError();
+            return nullptr;
+        }
+        pPainter->resetTransform();
+        pPainter->translate(m_ptOffset.x() * DpiX(), m_ptOffset.y() * DpiY());
+        return pPainter;
+    }
+    bool EndPage(int nPage) override { return Keep(m_pDevice->EndPage(nPage)); }
+    bool Finish() override { return Keep(m_pDevice->Finish()); }
+    double DpiX() const override { return m_pDevice->DpiX(); }
+    double DpiY() const override { return m_pDevice->DpiY(); }
+    QSizeF SurfaceInches() const override {
+        const QSizeF size = m_pDevice->SurfaceInches();
+        return {std::max(0.0, size.width() - m_ptOffset.x()),
+                std::max(0.0, size.height() - m_ptOffset.y())};
+    }
+
+private:
+    bool Keep(bool bOk) {
+        if (!bOk)
+            m_strError = m_pDevice->GetError();
+        return bOk;
+    }
+
+    std::unique_ptr<CPageDevice> m_pDevice;
+    QPointF m_ptOffset;
+};
+
+} // namespace
+
+std::unique_ptr<CPageDevice> CreateOffsetDevice(std::unique_ptr<CPageDevice> pDevice,
+                                                const QPointF& ptOffsetInches) {
+    if (!pDevice || ptOffsetInches.isNull())
+        return pDevice;
+    return std::make_unique<COffsetDevice>(std::move(pDevice), ptOffsetInches);
 }

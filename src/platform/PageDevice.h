@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QPainter>
+#include <QPointF>
 #include <QString>
 #include <memory>
 
@@ -29,6 +30,11 @@ protected:
 // .png or .svg name gets the page number before the extension (out-2.png).
 std::unique_ptr<CPageDevice> CreateFileDevice(const QString& strPath, const QPageSize& pageSize,
                                               int nDpi, int nPageCount, QString* pError);
+
+// pDevice drawn as a printer whose printable area starts ptOffsetInches right of and below the
+// page's corner: the drawing origin is there. A zero offset returns pDevice itself.
+std::unique_ptr<CPageDevice> CreateOffsetDevice(std::unique_ptr<CPageDevice> pDevice,
+                                                const QPointF& ptOffsetInches);
 
 // The file name of page nPage of a PNG or SVG job of nPageCount pages.
 QString PageFileName(const QString& strPath, int nPage, int nPageCount);

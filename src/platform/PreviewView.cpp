@@ -3,6 +3,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/PainterDC.h"
 #include "platform/PreviewBar.h"
+#include "platform/PrinterDevice.h"
 #include "platform/ScrollView.h"
 #include "platform/StringFormat.h"
 #include "res/Resource.h"
@@ -42,7 +43,7 @@ const CCmdEntry<CPreviewView> CPreviewView::s_commandMap[] = {
 CPreviewView::CPreviewView(CFrameWnd* pFrame, CScrollView* pView, QPrinter* pPrinter,
                            int* pnNumPages)
     : QAbstractScrollArea(pFrame), m_pFrame(pFrame), m_pView(pView), m_pPrinter(pPrinter),
-      m_pnNumPages(pnNumPages), m_layout(pPrinter->pageLayout()),
+      m_pnNumPages(pnNumPages), m_layout(PrintableAreaLayout(pPrinter)),
       m_dPrinterDpi(pPrinter->resolution()) {
     m_info.m_bPreview = true;
     m_nPages = *pnNumPages == 2 ? 2 : 1;

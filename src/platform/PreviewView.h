@@ -39,6 +39,8 @@ public:
     int GetNumPages() const { return m_nPages; }
     EZoom GetZoomState() const { return m_eZoom; }
     const CPrintInfo& GetPrintInfo() const { return m_info; }
+    // The sheet and its printable area, as the printer of the preview has them.
+    const QPageLayout& GetPageLayout() const { return m_layout; }
     CPreviewBar* GetBar() const { return m_pBar; }
 
     void OnPreviewClose();

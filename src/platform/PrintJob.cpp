@@ -2,11 +2,17 @@
 
 #include "platform/PainterDC.h"
 #include "platform/PrintProgressDlg.h"
+#include "platform/PrintSpooler.h"
 #include "platform/PrinterDevice.h"
 #include "platform/View.h"
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPrinter>
+#include <QTemporaryDir>
+#include <memory>
 
 CPrintJob::CPrintJob(CView* pView, QPrinter* pPrinter, QWidget* pParentWnd)
     : m_pView(pView), m_pPrinter(pPrinter), m_pParentWnd(pParentWnd) {}
@@ -18,16 +24,59 @@ QString CPrintJob::PrinterDisplayName(QPrinter* pPrinter) {
     return pPrinter->printerName();
 }
 
+CPrintJob::EResult CPrintJob::Refuse(EResult eResult, const QString& strReason) {
+    m_strError = strReason;
+    return eResult;
+}
+
 CPrintJob::EResult CPrintJob::Run() {
+    m_strError.clear();
     CPrintInfo info;
     info.m_bDirect = m_bDirect;
     if (!m_pView->OnPreparePrinting(&info))
         return Cancelled;
 
+    UsePrintableArea(m_pPrinter);
+    const bool bToFile = m_pPrinter->outputFormat() == QPrinter::PdfFormat;
+    const QString strQueue = m_pPrinter->printerName();
+    const bool bSpool = !bToFile && m_pSpooler;
+    if (bSpool) {
+        QString strReason;
+        if (!m_pSpooler->CheckQueue(strQueue, &strReason))
+            return Refuse(CannotStart, strReason);
+    }
+
+    // A spooled job is the PDF that Qt's engine would send, written where we can see it go.
+    QTemporaryDir spoolDir(QDir::tempPath() + QStringLiteral("/zarvok-print-XXXXXX"));
+    std::unique_ptr<QPrinter> pSpoolFile;
+    QString strSpoolPath;
+    if (bSpool) {
+        if (!spoolDir.isValid())
+            return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_TEMP_FILE));
+        strSpoolPath = spoolDir.filePath(QStringLiteral("job.pdf"));
+        pSpoolFile = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pSpoolFile->setOutputFormat(QPrinter::PdfFormat);
+        pSpoolFile->setOutputFileName(strSpoolPath);
+        pSpoolFile->setResolution(m_pPrinter->resolution());
+        pSpoolFile->setColorMode(m_pPrinter->colorMode());
+        pSpoolFile->setFullPage(false);
+        pSpoolFile->setPageLayout(PrintableAreaLayout(m_pPrinter));
+        pSpoolFile->setDocName(m_strDocTitle);
+        pSpoolFile->setCreator(QCoreApplication::applicationName());
+    }
+    QPrinter* pTarget = bSpool ? pSpoolFile.get() : m_pPrinter;
+
     m_pPrinter->setDocName(m_strDocTitle);
-    CPrinterDevice device(m_pPrinter);
-    if (!device.StartDoc())
-        return CannotStart;
+    CPrinterDevice device(pTarget);
+    if (!device.StartDoc()) {
+        if (bToFile)
+            return Refuse(CannotStart,
+                          LoadResString(IDS_PRINT_CANNOT_WRITE)
+                              .arg(QDir::toNativeSeparators(m_pPrinter->outputFileName())));
+        if (bSpool)
+            return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_TEMP_FILE));
+        return Refuse(CannotStart, LoadResString(IDS_PRINT_CANNOT_START).arg(strQueue));
+    }
     CPainterDC dc(&device);
     dc.SetMapMode(MM_LOENGLISH);
     info.m_rectDraw = dc.GetClipBox();
@@ -58,5 +107,16 @@ CPrintJob::EResult CPrintJob::Run() {
         return Cancelled;
     }
     const bool bFinished = device.Finish();
-    return bOk && bFinished ? Printed : Failed;
+    if (!bOk || !bFinished) {
+        if (bToFile)
+            return Refuse(Failed, LoadResString(IDS_PRINT_CANNOT_WRITE)
+                                      .arg(QDir::toNativeSeparators(m_pPrinter->outputFileName())));
+        return Refuse(Failed, LoadResString(IDS_PRINT_PAGE_FAILED));
+    }
+    if (bSpool) {
+        QString strReason;
+        if (!m_pSpooler->Submit(m_pPrinter, strSpoolPath, m_strDocTitle, &strReason))
+            return Refuse(CannotStart, strReason);
+    }
+    return Printed;
 }

@@ -8,6 +8,7 @@
 
 class CView;
 class CPrintProgressDlg;
+class CPrintSpooler;
 class QPrinter;
 class QWidget;
 
@@ -24,6 +25,9 @@ public:
     void SetPortProvider(std::function<QString(QPrinter*)> fn) { m_fnPort = std::move(fn); }
     // Without the print dialog (the job's pages are all pages).
     void SetDirect(bool bDirect) { m_bDirect = bDirect; }
+    // Jobs for a printer queue are rendered to a PDF file and handed to the spooler, which
+    // reports whether they arrived. Without one, Qt's printer engine sends them unchecked.
+    void SetSpooler(CPrintSpooler* pSpooler) { m_pSpooler = pSpooler; }
 
     // Called with the progress box once it shows and after each page; tests look at it there.
     void SetProgressObserver(std::function<void(CPrintProgressDlg*, int nPagesDone)> fn) {
@@ -31,19 +35,26 @@ public:
     }
 
     // Cancelled: the user cancelled the dialog or the progress box. CannotStart: the printer
-    // refused the job. Failed: a page could not be printed.
+    // refused the job (GetError says why). Failed: a page could not be printed.
     EResult Run();
+
+    // Why the job did not print, for the user; empty after a printed or cancelled job.
+    QString GetError() const { return m_strError; }
 
     // The printer's name as the progress box shows it.
     static QString PrinterDisplayName(QPrinter* pPrinter);
 
 private:
+    EResult Refuse(EResult eResult, const QString& strReason);
+
     CView* m_pView;
     QPrinter* m_pPrinter;
     QWidget* m_pParentWnd;
     QString m_strDocTitle;
     QString m_strCaption;
+    QString m_strError;
     bool m_bDirect = false;
+    CPrintSpooler* m_pSpooler = nullptr;
     std::function<QString(QPrinter*)> m_fnPort;
     std::function<void(CPrintProgressDlg*, int)> m_fnObserver;
 };

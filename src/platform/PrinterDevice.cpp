@@ -2,6 +2,23 @@
 
 #include <QPrinter>
 
+QPageLayout PrintableAreaLayout(const QPrinter* pPrinter) {
+    QPageLayout layout = pPrinter->pageLayout();
+    // Qt starts every printer with 10 pt margins; what the queue's PPD gives is the minimum.
+    const QMarginsF margins = pPrinter->outputFormat() == QPrinter::PdfFormat
+                                  ? QMarginsF(0, 0, 0, 0)
+                                  : layout.minimumMargins();
+    layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+    layout.setMargins(margins);
+    return layout;
+}
+
+void UsePrintableArea(QPrinter* pPrinter) {
+    pPrinter->setFullPage(false);
+    const QPageLayout layout = PrintableAreaLayout(pPrinter);
+    pPrinter->setPageMargins(layout.margins(), layout.units());
+}
+
 CPrinterDevice::CPrinterDevice(QPrinter* pPrinter) : m_pPrinter(pPrinter) {}
 
 CPrinterDevice::~CPrinterDevice() {

@@ -118,16 +118,8 @@ std::unique_ptr<CDC> CScrollView::GetDC() {
 }
 
 void CScrollView::OnFilePrint() {
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp)
-        return;
-    QPrinter* pPrinter = pApp->GetPrinter();
-    CPrintJob job(this, pPrinter, window());
-    job.SetDocTitle(m_pDocument ? m_pDocument->GetTitle() : QString());
-    job.SetCaption(pApp->GetAppName());
-    job.SetPortProvider([pApp](QPrinter* p) { return pApp->GetPrinterPort(p); });
-    if (job.Run() == CPrintJob::CannotStart)
-        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->PrintView(this, window(), m_pDocument ? m_pDocument->GetTitle() : QString());
 }
 
 void CScrollView::OnFilePrintPreview() {

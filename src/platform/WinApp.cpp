@@ -1,5 +1,7 @@
 #include "platform/WinApp.h"
 
+#include "platform/PrintJob.h"
+
 #include "platform/FrameWnd.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/View.h"
@@ -190,6 +192,22 @@ bool CWinApp::DoPrintDialog(CPrintInfo* pInfo) {
     else
         pInfo->SetPageRange(pInfo->GetMinPage(), pInfo->GetMaxPage());
     return true;
+}
+
+bool CWinApp::PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle) {
+    CPrintJob job(pView, GetPrinter(), pParentWnd);
+    job.SetDocTitle(strDocTitle);
+    job.SetCaption(GetAppName());
+    job.SetPortProvider([this](QPrinter* p) { return GetPrinterPort(p); });
+    job.SetSpooler(GetPrintSpooler());
+    const CPrintJob::EResult eResult = job.Run();
+    if (eResult == CPrintJob::CannotStart || eResult == CPrintJob::Failed) {
+        QString strPrompt = LoadResString(AFX_IDP_FAILED_TO_START_PRINT);
+        if (!job.GetError().isEmpty())
+            strPrompt += QLatin1Char('\n') + job.GetError();
+        DoMessageBox(strPrompt);
+    }
+    return eResult == CPrintJob::Printed;
 }
 
 QString CWinApp::GetPrinterPort(QPrinter* pPrinter) {

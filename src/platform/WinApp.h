@@ -12,7 +12,9 @@
 #include <memory>
 
 class CFrameWnd;
+class CPrintSpooler;
 class CSingleDocTemplate;
+class CView;
 class QPrinter;
 class QWidget;
 
@@ -57,6 +59,11 @@ public:
     // The connection of the printer, for the printing progress box: the file when printing to a
     // file, otherwise what the platform tells (the printer's name when nothing more).
     virtual QString GetPrinterPort(QPrinter* pPrinter);
+    // What hands print jobs to the system's queues and reports refusals; none by default.
+    virtual CPrintSpooler* GetPrintSpooler() { return nullptr; }
+    // Prints pView on the printer through the print dialog; a job that cannot start or fails
+    // shows 61702 with the reason. True when it printed.
+    bool PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle);
 
     // The profile the framework keeps its settings in.
     virtual int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) = 0;

@@ -68,3 +68,16 @@ constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 // The program's own: the profile could not be written (%1 is the reason).
 constexpr int IDS_PROFILE_WRITE_FAILED = 7001;
+
+// Why a print job did not reach the printer (shown after 61702).
+constexpr int IDS_PRINT_NO_PRINTER = 6801;
+constexpr int IDS_PRINT_STOPPED = 6802;
+constexpr int IDS_PRINT_NOT_ACCEPTING = 6803;
+constexpr int IDS_PRINT_NO_SPOOLER = 6804;
+constexpr int IDS_PRINT_FORBIDDEN = 6805;
+constexpr int IDS_PRINT_REFUSED = 6806;
+constexpr int IDS_PRINT_JOB_ABORTED = 6807;
+constexpr int IDS_PRINT_NO_TEMP_FILE = 6808;
+constexpr int IDS_PRINT_CANNOT_WRITE = 6809;
+constexpr int IDS_PRINT_CANNOT_START = 6810;
+constexpr int IDS_PRINT_PAGE_FAILED = 6811;

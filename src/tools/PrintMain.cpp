@@ -20,7 +20,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: zarvok-print [--profile FILE] [--pages A[-B]] [--single-card] [--paper NAME]\n"
-    "                    [--dpi N] OUTPUT\n"
+    "                    [--dpi N] [--offset X,Y] OUTPUT\n"
     "\n"
     "Renders the card sheet pages of the current title as printing does.\n"
     "OUTPUT's extension picks the format: .pdf (one file), .png or .svg (one file per page,\n"
@@ -31,6 +31,9 @@ const char kUsage[] =
     "  --single-card   render as the view does while the item dialog is open\n"
     "  --paper NAME    paper size, such as A4, A5, B5, Letter (default: A4)\n"
     "  --dpi N         resolution of PNG and SVG pages and of the PDF (default: 300, PDF 1200)\n"
+    "  --offset X,Y    draw as a printer whose printable area starts X mm right of and Y mm\n"
+    "                  below the page's corner (default: 0,0, the whole page); the trace is\n"
+    "                  in the view's own units and does not move\n"
     "  --help          show this text\n"
     "  --version       show the version\n";
 
@@ -76,7 +79,24 @@ struct COptions {
     bool bSingleCard = false;
     QPageSize pageSize{QPageSize::A4};
     int nDpi = 0;
+    QPointF ptOffsetMM;
 };
+
+// "X,Y" in millimetres, each from 0 to 100.
+bool ParseOffset(const QString& str, QPointF* pOffset) {
+    const QStringList parts = str.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    double d[2];
+    for (int i = 0; i < 2; ++i) {
+        bool bOk = false;
+        d[i] = parts[i].trimmed().toDouble(&bOk);
+        if (!bOk || !(d[i] >= 0 && d[i] <= 100))
+            return false;
+    }
+    *pOffset = QPointF(d[0], d[1]);
+    return true;
+}
 
 // 0 when the arguments are good, otherwise the exit status (after the message).
 int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
@@ -127,6 +147,12 @@ int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
                 return Usage("--dpi needs a number");
             if (!ParsePositive(strValue, &pOpt->nDpi) || pOpt->nDpi < 10 || pOpt->nDpi > 2400)
                 return Usage(QString("bad resolution '%1': give 10 to 2400").arg(strValue));
+        } else if (strArg == "--offset") {
+            if (!value(&strValue))
+                return Usage("--offset needs X,Y in millimetres, such as 4.2,3");
+            if (!ParseOffset(strValue, &pOpt->ptOffsetMM))
+                return Usage(
+                    QString("bad offset '%1': give X,Y in millimetres, 0 to 100").arg(strValue));
         } else if (strArg.startsWith("--") || (strArg.startsWith('-') && strArg != "-")) {
             return Usage(QString("unknown option '%1'").arg(strArg));
         } else if (bOutput) {
@@ -168,7 +194,8 @@ int main(int argc, char** argv) {
         profile.SetPath(opt.strProfile);
     }
     if (QFileInfo(profile.GetPath()).isDir())
-        return Fail(QString("cannot read the profile '%1': it is a directory").arg(profile.GetPath()));
+        return Fail(
+            QString("cannot read the profile '%1': it is a directory").arg(profile.GetPath()));
     if (QFile::exists(profile.GetPath())) {
         QFile file(profile.GetPath());
         if (!file.open(QIODevice::ReadOnly))
@@ -232,7 +259,8 @@ int main(int argc, char** argv) {
     const int nDpi = opt.nDpi ? opt.nDpi : (strLower.endsWith(".pdf") ? 1200 : 300);
     QString strError;
     std::unique_ptr<CPageDevice> pDevice =
-        CreateFileDevice(opt.strOutput, opt.pageSize, nDpi, nPages, &strError);
+        CreateOffsetDevice(CreateFileDevice(opt.strOutput, opt.pageSize, nDpi, nPages, &strError),
+                           opt.ptOffsetMM / 25.4);
     if (!pDevice) {
         if (!strLower.endsWith(".pdf") && !strLower.endsWith(".png") && !strLower.endsWith(".svg"))
             return Usage(strError);

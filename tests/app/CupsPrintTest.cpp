@@ -1,14 +1,17 @@
-// Printing through a real CUPS queue: a cupsd of the test's own with a cups-pdf queue. The pages
-// that come out of it must look as the PDF the program writes directly.
+// Printing through a real CUPS queue: a cupsd of the test's own with cups-pdf queues. The pages
+// that come out of it must be the pages zarvok-print draws, moved by the printer's unprintable
+// margins; a queue that cannot take the job must say so.
 #include "AppFixture.h"
 #include "PdfText.h"
 
+#include "platform/PreviewView.h"
 #include "res/ResourceIds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -21,6 +24,9 @@
 namespace {
 
 const char kQueue[] = "zarvok-test";
+// A queue whose PPD puts A4's printable area 0.25 in from the left and 0.5 in from the top.
+const char kMarginQueue[] = "zarvok-margins";
+const char kPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
 // The server's home: the program must reach this server and no other, from its first call into
 // CUPS, so the path is set before main.
@@ -82,18 +88,6 @@ std::vector<QImage> Rasterize(const QString& strPdf, const QString& strPrefix, i
     return pages;
 }
 
-// Mean absolute difference of two grey images of the same size, 0 to 255.
-double MeanDifference(const QImage& a, const QImage& b) {
-    double dSum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* pa = a.constScanLine(y);
-        const uchar* pb = b.constScanLine(y);
-        for (int x = 0; x < a.width(); ++x)
-            dSum += std::abs(int(pa[x]) - int(pb[x]));
-    }
-    return dSum / (double(a.width()) * a.height());
-}
-
 int DarkPixels(const QImage& image) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -102,6 +96,49 @@ int DarkPixels(const QImage& image) {
             n += p[x] < 128;
     }
     return n;
+}
+
+// Ink in one image with no ink within a pixel of it in the other, counted both ways: the
+// spooler's filters may round a line to the next pixel row, nothing more.
+int DifferentPixels(const QImage& a, const QImage& b) {
+    const QSize size = a.size().boundedTo(b.size());
+    auto inkNear = [&](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < size.width() && ny < size.height() &&
+                    image.constScanLine(ny)[nx] < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    int n = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (a.constScanLine(y)[x] < 128 && !inkNear(b, x, y))
+                ++n;
+            if (b.constScanLine(y)[x] < 128 && !inkNear(a, x, y))
+                ++n;
+        }
+    }
+    return n;
+}
+
+// The PPD of the test queues with A4's imageable area replaced.
+QByteArray PpdWithImageableArea(const QByteArray& area) {
+    QFile file(kPpd);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray out;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("*ImageableArea A4/"))
+            out += "*ImageableArea A4/A4: \"" + area + "\"\n";
+        else
+            out += line + '\n';
+    }
+    return out;
 }
 
 class CupsPrintTest : public AppTest {
@@ -156,10 +193,17 @@ protected:
             return;
         }
         QString strOutput;
-        const QString strPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-        if (RunTool("lpadmin", {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", strPpd},
-                    &strOutput) != 0)
+        if (RunTool("lpadmin", {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPpd}, &strOutput) !=
+            0) {
             s_strSetupError = "lpadmin cannot add the queue: " + strOutput;
+            return;
+        }
+        // 18 pt = 0.25 in from the left, 842 - 806 = 36 pt = 0.5 in from the top.
+        const QString strMarginPpd = strDir + "/margins.ppd";
+        if (!WriteFile(strMarginPpd, PpdWithImageableArea("18 18 577 806")) ||
+            RunTool("lpadmin", {"-p", kMarginQueue, "-E", "-v", "cups-pdf:/", "-P", strMarginPpd},
+                    &strOutput) != 0)
+            s_strSetupError = "lpadmin cannot add the margin queue: " + strOutput;
     }
 
     static void TearDownTestSuite() {
@@ -195,21 +239,23 @@ protected:
         Start();
         CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
     }
+
+    std::vector<QImage> PrintThroughQueue(const char* pszQueue, int nDpi);
+    // zarvok-print's pages of the same profile, with extra arguments.
+    std::vector<QImage> BatchPages(const QStringList& extra, const QString& strName, int nDpi);
+
+    QTemporaryDir m_work;
 };
 
 QProcess* CupsPrintTest::s_pCupsd = nullptr;
 QString CupsPrintTest::s_strSetupError;
 
-TEST_F(CupsPrintTest, TwoPagesThroughTheQueueLookAsTheDirectPdf) {
-    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(kQueue))
-        << "Qt does not see the queue";
+// Prints the sheet through queue strQueue and returns the pages that cups-pdf wrote, at nDpi.
+std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi) {
     QPrinter* pPrinter = m_pApp->GetPrinter();
-    pPrinter->setPrinterName(kQueue);
-    ASSERT_EQ(pPrinter->outputFormat(), QPrinter::NativeFormat);
-    ASSERT_TRUE(pPrinter->isValid());
+    pPrinter->setPrinterName(pszQueue);
+    EXPECT_EQ(pPrinter->outputFormat(), QPrinter::NativeFormat);
     pPrinter->setPageSize(QPageSize(QPageSize::A4));
-    EXPECT_EQ(m_pApp->GetPrinterPort(pPrinter), "cups-pdf:/");
-
     const QString strOut = CupsPdfOutDir();
     const QStringList before = QDir(strOut).entryList({"*.pdf"}, QDir::Files);
     EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
@@ -231,42 +277,127 @@ TEST_F(CupsPrintTest, TwoPagesThroughTheQueueLookAsTheDirectPdf) {
                 break;
             nLastSize = nSize;
         }
-        QThread::msleep(500);
+        QThread::msleep(300);
     }
-    ASSERT_FALSE(strJob.isEmpty()) << "no output from the queue in " << qPrintable(strOut);
-    QTemporaryDir work;
-    const QString strCupsCopy = work.filePath("cups.pdf");
-    ASSERT_TRUE(QFile::copy(strJob, strCupsCopy));
+    if (strJob.isEmpty()) {
+        ADD_FAILURE() << "no output from " << pszQueue << " in " << qPrintable(strOut);
+        return {};
+    }
+    const QString strCopy = m_work.filePath(QString("%1.pdf").arg(pszQueue));
+    QFile::remove(strCopy);
+    EXPECT_TRUE(QFile::copy(strJob, strCopy));
     QFile::remove(strJob);
+    return Rasterize(strCopy, m_work.filePath(QString("%1-page").arg(pszQueue)), nDpi);
+}
 
-    // The same pages written straight to a PDF file on the same page layout.
-    const QPageLayout layout = pPrinter->pageLayout();
-    const QString strDirect = work.filePath("direct.pdf");
-    pPrinter->setOutputFormat(QPrinter::PdfFormat);
-    pPrinter->setOutputFileName(strDirect);
-    pPrinter->setPageLayout(layout);
-    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
-    ASSERT_EQ(PdfPageCount(strDirect), 2);
-    ASSERT_EQ(PdfPageCount(strCupsCopy), 2);
+std::vector<QImage> CupsPrintTest::BatchPages(const QStringList& extra, const QString& strName,
+                                              int nDpi) {
+    const QString strPdf = m_work.filePath(strName + ".pdf");
+    QString strOutput;
+    const int nExit = RunTool(
+        QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-print",
+        QStringList{"--profile", m_profile.Path()} + extra + QStringList{strPdf}, &strOutput);
+    EXPECT_EQ(nExit, 0) << qPrintable(strOutput);
+    return Rasterize(strPdf, m_work.filePath(strName + "-page"), nDpi);
+}
 
-    const std::vector<QImage> cups = Rasterize(strCupsCopy, work.filePath("c"), 50);
-    const std::vector<QImage> direct = Rasterize(strDirect, work.filePath("d"), 50);
+TEST_F(CupsPrintTest, TheQueuesPagesAreTheBatchToolsPages) {
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(kQueue))
+        << "Qt does not see the queue";
+    EXPECT_EQ(m_pApp->GetPrinterPort(m_pApp->GetPrinter()), "cups-pdf:/");
+    const std::vector<QImage> cups = PrintThroughQueue(kQueue, 150);
+    const std::vector<QImage> batch = BatchPages({}, "batch", 150);
     ASSERT_EQ(cups.size(), 2u);
-    ASSERT_EQ(direct.size(), 2u);
+    ASSERT_EQ(batch.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        ASSERT_LE(std::abs(cups[i].width() - direct[i].width()), 1) << "page " << i + 1;
-        ASSERT_LE(std::abs(cups[i].height() - direct[i].height()), 1) << "page " << i + 1;
-        const QSize size = cups[i].size().boundedTo(direct[i].size());
-        const QImage c = cups[i].copy(QRect(QPoint(), size));
-        const QImage d = direct[i].copy(QRect(QPoint(), size));
-        EXPECT_GT(DarkPixels(d), 1000) << "page " << i + 1 << " is blank";
-        EXPECT_LT(MeanDifference(c, d), 2.0) << "page " << i + 1;
+        ASSERT_LE(std::abs(cups[i].width() - batch[i].width()), 1) << "page " << i + 1;
+        ASSERT_LE(std::abs(cups[i].height() - batch[i].height()), 1) << "page " << i + 1;
+        EXPECT_GT(DarkPixels(batch[i]), 1000) << "page " << i + 1 << " is blank";
+        EXPECT_LT(DifferentPixels(cups[i], batch[i]), 200) << "page " << i + 1;
     }
-    // The pages differ (their numbers), and the comparison tells them apart.
-    const QSize size = direct[0].size().boundedTo(direct[1].size());
-    EXPECT_GT(
-        MeanDifference(cups[0].copy(QRect(QPoint(), size)), direct[1].copy(QRect(QPoint(), size))),
-        MeanDifference(cups[0].copy(QRect(QPoint(), size)), direct[0].copy(QRect(QPoint(), size))));
+    // The pages differ (their serial numbers), and the comparison tells them apart.
+    EXPECT_GT(DifferentPixels(cups[0], batch[1]), 200);
+}
+
+TEST_F(CupsPrintTest, ThePrintableAreaOfThePpdMovesThePrintedPage) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kMarginQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    // Preview shows the sheet where this printer puts it.
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    CPreviewView* pPreview = CPreviewView::GetPreview(Frame());
+    ASSERT_NE(pPreview, nullptr);
+    const QRectF rcPaint = pPreview->GetPageLayout().paintRect(QPageLayout::Point);
+    EXPECT_NEAR(rcPaint.left(), 18, 0.01);
+    EXPECT_NEAR(rcPaint.top(), 36, 0.01);
+    pPreview->OnPreviewClose();
+
+    const std::vector<QImage> cups = PrintThroughQueue(kMarginQueue, 150);
+    // 0.25 in = 6.35 mm, 0.5 in = 12.7 mm.
+    const std::vector<QImage> moved = BatchPages({"--offset", "6.35,12.7"}, "moved", 150);
+    const std::vector<QImage> plain = BatchPages({}, "plain", 150);
+    ASSERT_EQ(cups.size(), 2u);
+    ASSERT_EQ(moved.size(), 2u);
+    ASSERT_EQ(plain.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GT(DarkPixels(moved[i]), 1000) << "page " << i + 1 << " is blank";
+        EXPECT_LT(DifferentPixels(cups[i], moved[i]), 200) << "page " << i + 1;
+        EXPECT_GT(DifferentPixels(cups[i], plain[i]), 2000) << "page " << i + 1;
+    }
+    // Shifting the batch page by 37.5 and 75 pixels gives the printed page.
+    QImage white(plain[0].size(), QImage::Format_Grayscale8);
+    white.fill(255);
+    QPainter painter(&white);
+    painter.drawImage(QPoint(37, 75), plain[0]);
+    painter.end();
+    EXPECT_LT(DifferentPixels(cups[0], white), 3000);
+}
+
+TEST_F(CupsPrintTest, AQueueThatCannotTakeTheJobSaysWhyAndNothingIsQueued) {
+    const struct {
+        const char* pszOff;
+        const char* pszOn;
+        const char* pszReason;
+    } kCases[] = {
+        {"cupsreject", "cupsaccept", "受け付けていません"},
+        {"cupsdisable", "cupsenable", "停止しています"},
+    };
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszOff);
+        m_pApp->m_messages.clear();
+        ASSERT_EQ(RunTool(c.pszOff, {kQueue}), 0);
+        EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+        ASSERT_EQ(m_pApp->m_messages.size(), 1);
+        const QString strMessage = m_pApp->m_messages[0];
+        EXPECT_TRUE(strMessage.startsWith("印刷処理を開始できませんでした。\n"))
+            << qPrintable(strMessage);
+        EXPECT_TRUE(strMessage.contains(QString::fromUtf8(c.pszReason))) << qPrintable(strMessage);
+        EXPECT_TRUE(strMessage.contains(kQueue)) << qPrintable(strMessage);
+        QString strJobs;
+        RunTool("lpstat", {"-o", kQueue}, &strJobs);
+        EXPECT_TRUE(strJobs.trimmed().isEmpty()) << qPrintable(strJobs);
+        ASSERT_EQ(RunTool(c.pszOn, {kQueue}), 0);
+    }
+    // The program goes on: the menu still works and the queue prints again.
+    m_pApp->m_messages.clear();
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50).size(), 2u);
+}
+
+TEST_F(CupsPrintTest, APrinterRemovedBeforeTheJobSaysSo) {
+    const char kGone[] = "zarvok-gone";
+    ASSERT_EQ(RunTool("lpadmin", {"-p", kGone, "-E", "-v", "cups-pdf:/", "-P", kPpd}), 0);
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kGone);
+    ASSERT_EQ(pPrinter->printerName(), kGone);
+    ASSERT_EQ(RunTool("lpadmin", {"-x", kGone}), 0);
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    ASSERT_EQ(m_pApp->m_messages.size(), 1);
+    EXPECT_TRUE(m_pApp->m_messages[0].startsWith("印刷処理を開始できませんでした。\n"));
+    EXPECT_TRUE(m_pApp->m_messages[0].contains("見つかりません"))
+        << qPrintable(m_pApp->m_messages[0]);
+    EXPECT_TRUE(View()->isVisible());
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "platform/PrintProgressDlg.h"
 #include "res/ResourceIds.h"
 
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -115,7 +118,27 @@ TEST_F(PrintPdfTest, PrinterThatCannotStartSaysSo) {
     m_pApp->GetPrinter()->setOutputFileName(m_dir.filePath("no/such/dir/cards.pdf"));
     CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
     EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
-    EXPECT_EQ(m_pApp->m_messages, QStringList({"印刷処理を開始できませんでした。"}));
+    const QString strPath = QDir::toNativeSeparators(m_dir.filePath("no/such/dir/cards.pdf"));
+    EXPECT_EQ(m_pApp->m_messages, QStringList({"印刷処理を開始できませんでした。\nﾌｧｲﾙ「" +
+                                               strPath + "」に書き込めません。"}));
+}
+
+TEST_F(PrintPdfTest, APdfFileHasNoMarginsOfQt) {
+    // The card's corner is 0.15 in from the left and 0.05 in from the top of the page (Left and
+    // Top 10): with Qt's default margins it would be 10 pt further in.
+    m_profile.Set("Default", "MaxPage", "1");
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    QProcess proc;
+    proc.start("pdftotext", {"-bbox", m_strPdf, "-"});
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const QString strOut = QString::fromUtf8(proc.readAllStandardOutput());
+    const QRegularExpression re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>1</word>");
+    const auto match = re.match(strOut);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(strOut);
+    EXPECT_NEAR(match.captured(1).toDouble(), 0.15 * 72, 1.5);
+    EXPECT_NEAR(match.captured(2).toDouble(), 0.05 * 72, 1.5);
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty());
 }
 
 TEST_F(PrintPdfTest, ProgressBoxNamesTheJobAndCountsThePages) {

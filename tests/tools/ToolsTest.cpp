@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -155,6 +156,11 @@ TEST_F(ToolsTest, BadArgumentsExitTwo) {
         {"--bogus", "-"},
         {"a.pdf", "b.pdf"},
         {"out.txt"},
+        {"--offset", "3", "-"},
+        {"--offset", "abc,1", "-"},
+        {"--offset", "-1,2", "-"},
+        {"--offset", "1,200", "-"},
+        {"--offset"},
     };
     for (const QStringList& args : cases) {
         const CRun run = RunTool("zarvok-print", QStringList{"--profile", m_profile.Path()} + args);
@@ -165,6 +171,45 @@ TEST_F(ToolsTest, BadArgumentsExitTwo) {
     EXPECT_EQ(RunTool("zarvok-profile", {"get", "only-section"}).nExit, 2);
     EXPECT_EQ(RunTool("zarvok-profile", {"set", "a", "b"}).nExit, 2);
     EXPECT_EQ(RunTool("zarvok-profile", {"--what"}).nExit, 2);
+}
+
+// The top-left ink of a page: the first dark column and row.
+QPoint InkCorner(const QImage& image) {
+    QPoint pt(-1, -1);
+    for (int y = 0; y < image.height() && pt.y() < 0; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                pt.setY(y);
+                break;
+            }
+    for (int x = 0; x < image.width() && pt.x() < 0; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                pt.setX(x);
+                break;
+            }
+    return pt;
+}
+
+TEST_F(ToolsTest, OffsetDrawsAsAPrinterWithMargins) {
+    Design();
+    m_profile.Set("Default", "MaxPage", "1");
+    const QStringList base{"--profile", m_profile.Path(), "--dpi", "254"};
+    ASSERT_EQ(RunTool("zarvok-print", base + QStringList{Out("plain.png")}).nExit, 0);
+    // 10 mm and 5 mm are 100 and 50 pixels at 254 dpi.
+    ASSERT_EQ(
+        RunTool("zarvok-print", base + QStringList{"--offset", "10,5", Out("moved.png")}).nExit, 0);
+    const QImage plain(Out("plain.png"));
+    const QImage moved(Out("moved.png"));
+    ASSERT_EQ(plain.size(), moved.size());
+    const QPoint ptPlain = InkCorner(plain);
+    ASSERT_GE(ptPlain.x(), 0);
+    EXPECT_EQ(InkCorner(moved), ptPlain + QPoint(100, 50));
+    // The trace is in the view's units, whatever the printer.
+    const CRun a = RunTool("zarvok-print", QStringList{"--profile", m_profile.Path(), "-"});
+    const CRun b = RunTool("zarvok-print",
+                           QStringList{"--profile", m_profile.Path(), "--offset", "10,5", "-"});
+    EXPECT_EQ(a.out, b.out);
 }
 
 TEST_F(ToolsTest, HelpAndVersion) {
