@@ -1,8 +1,12 @@
 #include "dialogs/OptionsDlg.h"
 
+#include "dialogs/AlignmentDlg.h"
+#include "dialogs/SheetPresetDlg.h"
 #include "dialogs/TitleListDlg.h"
 #include "platform/ColorDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PrinterDevice.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "settings/ColorProfile.h"
 #include "settings/LeadingInt.h"
@@ -14,6 +18,7 @@ namespace {
 
 const QString kOption = QStringLiteral("Option");
 const QString kPrintMode = QStringLiteral("PrintMode");
+const QString kCropMarks = QStringLiteral("CropMarks");
 
 } // namespace
 
@@ -27,6 +32,8 @@ COptionsDlg::COptionsDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
     BindNotify(IDC_OPT_STANDARD_SIZE, BN_CLICKED, &COptionsDlg::OnStandardSize);
     BindNotify(IDC_OPT_SELECT_SETTING, BN_CLICKED, &COptionsDlg::OnSelectSetting);
     BindNotify(IDC_OPT_GUIDE_COLOR, BN_CLICKED, &COptionsDlg::OnGuideColor);
+    BindNotify(IDC_OPT_SHEET_PRESETS, BN_CLICKED, &COptionsDlg::OnSheetPresets);
+    BindNotify(IDC_OPT_ALIGNMENT, BN_CLICKED, &COptionsDlg::OnAlignment);
 }
 
 void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
@@ -75,6 +82,9 @@ bool COptionsDlg::OnInitDialog() {
     m_bCentiMode = 0;
     m_nUnitMode = 1;
     m_bTransparent = profile.GetProfileInt(kPrintMode, QStringLiteral("bTransparent"), 0);
+    m_bCropMarks = profile.GetProfileInt(strTitle, kCropMarks, 0) != 0 ? 1 : 0;
+    if (QWidget* pCropMarks = GetDlgItem(IDC_OPT_CROP_MARKS))
+        pCropMarks->setEnabled(true);
     if (QWidget* pCenti = GetDlgItem(IDC_OPT_CENTI_MODE))
         pCenti->setEnabled(false);
     UpdateData(false);
@@ -190,7 +200,49 @@ void COptionsDlg::OnOK() {
     profile.WriteProfileString(kOption, QStringLiteral("Left"), m_strLeft);
     profile.WriteProfileInt(strTitle, QStringLiteral("NoCutLine"), m_bNoCutLine);
     profile.WriteProfileInt(kPrintMode, QStringLiteral("bTransparent"), m_bTransparent);
+    // A title that never had crop marks keeps its section as it was.
+    if (m_bCropMarks || profile.HasKey(strTitle, kCropMarks))
+        profile.WriteProfileInt(strTitle, kCropMarks, m_bCropMarks);
     EndDialog(IDOK);
+}
+
+CSheetValues COptionsDlg::GetSheetValues() const {
+    return {m_strColumns, m_strLines, m_strWidth, m_strHeight,
+            m_strGap,     m_strGapLR, m_strTop,   m_strLeft};
+}
+
+void COptionsDlg::SetSheetValues(const CSheetValues& values) {
+    m_strColumns = values.strColumns;
+    m_strLines = values.strLines;
+    m_strWidth = values.strWidth;
+    m_strHeight = values.strHeight;
+    m_strGap = values.strGap;
+    m_strGapLR = values.strGapLR;
+    m_strTop = values.strTop;
+    m_strLeft = values.strLeft;
+}
+
+void COptionsDlg::OnSheetPresets() {
+    UpdateData(true);
+    CSheetPresetDlg dlg(GetSafeHwnd());
+    dlg.m_values = GetSheetValues();
+    // The offsets count from the printable area of the printer that will print the sheet.
+    if (CWinApp* pApp = AfxGetApp())
+        dlg.m_marginsMM = PrintableAreaLayout(pApp->GetPrinter()).margins(QPageLayout::Millimeter);
+    if (dlg.DoModal() != IDOK)
+        return;
+    SetSheetValues(dlg.m_values);
+    UpdateData(false);
+}
+
+void COptionsDlg::OnAlignment() {
+    UpdateData(true);
+    CAlignmentDlg dlg(GetSafeHwnd());
+    dlg.m_values = GetSheetValues();
+    if (dlg.DoModal() != IDOK)
+        return;
+    SetSheetValues(dlg.m_values);
+    UpdateData(false);
 }
 
 int RunOptionsDialog(CZarvokView*) {

@@ -3,6 +3,7 @@
 // from the profile on opening, written back on OK; the guide colour is stored as soon as chosen.
 #pragma once
 
+#include "dialogs/SheetValues.h"
 #include "platform/Dialog.h"
 
 class CZarvokView;
@@ -32,6 +33,8 @@ public:
         IDC_OPT_CROP_MARKS = 153,
         IDC_OPT_GUIDE_COLOR = 184,
         IDC_OPT_TRANSPARENT = 187,
+        IDC_OPT_SHEET_PRESETS = 190,
+        IDC_OPT_ALIGNMENT = 191,
     };
     // Messages and unit labels (res/data/strings/options.json).
     enum : int {
@@ -79,8 +82,13 @@ protected:
     void OnStandardSize();
     void OnSelectSetting();
     void OnGuideColor();
+    void OnSheetPresets();
+    void OnAlignment();
 
 private:
+    // The layout fields, and back (after UpdateData(true), before UpdateData(false)).
+    CSheetValues GetSheetValues() const;
+    void SetSheetValues(const CSheetValues& values);
     void CheckNotNegative(QString& strField, const QString& strReset);
     void SetUnitLabels(int nUnitMode);
 };

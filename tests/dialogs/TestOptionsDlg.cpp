@@ -132,7 +132,7 @@ TEST_F(OptionsDialog, EmptyProfileOpensWithTheDefaults) {
                       EXPECT_EQ(Labels(d), QStringList({kInchUnit, kInchUnit, kInchNote}));
                       EXPECT_EQ(Boxes(d), std::vector<bool>({true, false, false, false, false}));
                       EXPECT_FALSE(dlg.GetDlgItem(O::IDC_OPT_CENTI_MODE)->isEnabled());
-                      EXPECT_FALSE(dlg.GetDlgItem(O::IDC_OPT_CROP_MARKS)->isEnabled());
+                      EXPECT_TRUE(dlg.GetDlgItem(O::IDC_OPT_CROP_MARKS)->isEnabled());
                       EXPECT_TRUE(dlg.GetDlgItem(O::IDC_OPT_INCH_MODE)->isEnabled());
                       EXPECT_EQ(dlg.GetSafeHwnd()->windowTitle(), "オプション設定");
                       d.Key(Qt::Key_Escape);
@@ -312,7 +312,6 @@ TEST_F(OptionsDialog, InchModeStaysOnAndCentimetreModeCannotBeChosen) {
             d.Click(O::IDC_OPT_INCH_MODE);
             EXPECT_TRUE(d.Checked(O::IDC_OPT_INCH_MODE));
             d.Click(O::IDC_OPT_CENTI_MODE);
-            d.Click(O::IDC_OPT_CROP_MARKS);
             EXPECT_EQ(Boxes(d), std::vector<bool>({true, false, false, false, false}));
             EXPECT_EQ(d.Text(O::IDC_OPT_WIDTH), "123");
             EXPECT_EQ(Labels(d), QStringList({kCentiUnit, kCentiUnit, kCentiNote}));
@@ -409,6 +408,35 @@ TEST_F(OptionsDialog, UntouchedEmptyProfileStoresTheDefaults) {
                                         "Top=10", "Left=10", "[Default]", "MaxPage=1", "UnitMode=1",
                                         "Height=216", "Width=358", "Gap=10", "GapLR=10",
                                         "NoCutLine=0", "[PrintMode]", "bTransparent=0"}));
+}
+
+TEST_F(OptionsDialog, CropMarksAreReadAndStoredOnlyForATitleThatUsesThem) {
+    const struct {
+        const char* pszStored; // nullptr: no key
+        bool bClick;
+        bool bShownChecked;
+        const char* pszAfter; // nullptr: still no key
+    } kCases[] = {
+        {nullptr, false, false, nullptr}, {nullptr, true, false, "1"}, {"1", false, true, "1"},
+        {"1", true, true, "0"},           {"0", false, false, "0"},    {"7", true, true, "0"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.pszStored ? c.pszStored : "none") + (c.bClick ? " click" : ""));
+        m_profile.WriteBytes({});
+        if (c.pszStored)
+            m_profile.Set("Default", "CropMarks", c.pszStored);
+        EXPECT_EQ(Run([&](CDialogDriver& d) {
+                      EXPECT_EQ(d.Checked(O::IDC_OPT_CROP_MARKS), c.bShownChecked);
+                      if (c.bClick)
+                          d.Click(O::IDC_OPT_CROP_MARKS);
+                      d.Click(IDOK);
+                  }),
+                  IDOK);
+        if (c.pszAfter)
+            EXPECT_EQ(GetAppProfile().GetProfileString("Default", "CropMarks", ""), c.pszAfter);
+        else
+            EXPECT_FALSE(GetAppProfile().HasKey("Default", "CropMarks"));
+    }
 }
 
 TEST_F(OptionsDialog, NewSettingNameTakesTheShownValuesAndBecomesCurrent) {
