@@ -6,6 +6,7 @@
 #endif
 #include "app/MainFrame.h"
 #include "app/PrinterPort.h"
+#include "app/WriteFailureText.h"
 #include "app/ZarvokDoc.h"
 #include "dialogs/ItemInputDlg.h"
 #include "dialogs/OddEvenDlg.h"
@@ -32,7 +33,8 @@ CZarvokApp::~CZarvokApp() {
 bool CZarvokApp::InitInstance() {
     // Qt's print, page setup, colour and message box texts in the program's language.
     LoadQtTranslations(QStringLiteral("ja"));
-    GetAppProfile().SetWriteFailureHandler([this](const QString& strReason) {
+    GetAppProfile().SetWriteFailureHandler([this](const QString&) {
+        const QString strReason = WriteFailureText(GetAppProfile().GetLastFailure());
         DoMessageBox(
             LoadResString(IDS_PROFILE_WRITE_FAILED).replace(QStringLiteral("%1"), strReason));
     });

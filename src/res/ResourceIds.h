@@ -68,6 +68,26 @@ constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
 constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 // The program's own: the profile could not be written (%1 is the reason).
 constexpr int IDS_PROFILE_WRITE_FAILED = 7001;
+// Why (%1 the file or "[section] key").
+constexpr int IDS_PROFILE_LINE_BREAK = 7002;
+constexpr int IDS_PROFILE_BAD_KEY = 7003;
+constexpr int IDS_PROFILE_BAD_TEXT = 7004;
+constexpr int IDS_PROFILE_NO_FILE = 7005;
+constexpr int IDS_PROFILE_DANGLING_LINK = 7006;
+constexpr int IDS_PROFILE_NOT_A_FILE = 7007;
+constexpr int IDS_PROFILE_READ_ONLY = 7008;
+constexpr int IDS_PROFILE_LOCKED = 7009;
+constexpr int IDS_PROFILE_NOT_CONVERTIBLE = 7010;
+constexpr int IDS_PROFILE_DISK_FULL = 7011;
+constexpr int IDS_PROFILE_NO_PERMISSION = 7012;
+constexpr int IDS_PROFILE_READ_ONLY_DISK = 7013;
+constexpr int IDS_PROFILE_NOT_A_DIRECTORY = 7014;
+constexpr int IDS_PROFILE_NO_DIRECTORY = 7015;
+constexpr int IDS_PROFILE_IO_ERROR = 7016;
+constexpr int IDS_PROFILE_SYSTEM_ERROR = 7017;
+constexpr int IDS_PROFILE_LINK_LOOP = 7018;
+constexpr int IDS_PROFILE_NAME_TOO_LONG = 7019;
+constexpr int IDS_PROFILE_TOO_BIG = 7020;
 
 // Why a print job did not reach the printer (shown after 61702).
 constexpr int IDS_PRINT_NO_PRINTER = 6801;

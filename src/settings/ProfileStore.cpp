@@ -662,8 +662,9 @@ bool CProfileStore::WriteProfileInt(const QString& strSection, const QString& st
     return WriteProfileString(strSection, strKey, QString::number(nValue));
 }
 
-bool CProfileStore::Fail(const QString& strReason) {
+bool CProfileStore::Fail(const CWriteFailure& failure, const QString& strReason) {
     m_strLastError = strReason;
+    m_lastFailure = failure;
     if (!m_bInFailureRun) {
         m_bInFailureRun = true;
         if (m_fnWriteFailure)
@@ -680,30 +681,44 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
     const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
     // Whatever this write finds on disk, the next read under a snapshot looks again.
     m_bSnapshotTaken = false;
+    CWriteFailure failure;
+    failure.strPath = m_strPath;
+    failure.strWhere = strWhere;
+    auto why = [&failure](CWriteFailure::EKind eKind, int nErr = 0) {
+        failure.eKind = eKind;
+        failure.nErrno = nErr;
+        return failure;
+    };
 
     // Refuse what would not read back as written.
     if (HasLineBreakOrNul(strValue))
-        return Fail(QStringLiteral("Cannot store %1 in the profile: the value holds a line break "
+        return Fail(why(CWriteFailure::LineBreak),
+                    QStringLiteral("Cannot store %1 in the profile: the value holds a line break "
                                    "or a NUL")
                         .arg(strWhere));
     if (HasLineBreakOrNul(strSection))
-        return Fail(QStringLiteral("Cannot store %1 in the profile: the section name holds a line "
+        return Fail(why(CWriteFailure::LineBreak),
+                    QStringLiteral("Cannot store %1 in the profile: the section name holds a line "
                                    "break or a NUL")
                         .arg(strWhere));
     if (strKey.isEmpty() || HasLineBreakOrNul(strKey) || strKey.contains(u'=') ||
         strKey.startsWith(u'[') || strKey.startsWith(u';'))
-        return Fail(QStringLiteral("Cannot store %1 in the profile: a key must not be empty, hold "
-                                   "'=', a line break or a NUL, or start with '[' or ';'")
-                        .arg(strWhere));
+        return Fail(
+            why(HasLineBreakOrNul(strKey) ? CWriteFailure::LineBreak : CWriteFailure::BadKey),
+            QStringLiteral("Cannot store %1 in the profile: a key must not be empty, hold "
+                           "'=', a line break or a NUL, or start with '[' or ';'")
+                .arg(strWhere));
     // Neither Shift-JIS nor UTF-8 can hold half of a surrogate pair: it would come back as '?'.
     if (HasLoneSurrogate(strSection) || HasLoneSurrogate(strKey) || HasLoneSurrogate(strValue))
-        return Fail(QStringLiteral("Cannot store %1 in the profile: the text holds half of a "
+        return Fail(why(CWriteFailure::LoneSurrogate),
+                    QStringLiteral("Cannot store %1 in the profile: the text holds half of a "
                                    "UTF-16 surrogate pair, which is no character")
                         .arg(strWhere));
 
     const QByteArray path = QFile::encodeName(m_strPath);
     if (path.isEmpty())
-        return Fail(QStringLiteral("Cannot store %1: no profile file is set").arg(strWhere));
+        return Fail(why(CWriteFailure::NoFile),
+                    QStringLiteral("Cannot store %1: no profile file is set").arg(strWhere));
     const QString strCannot = QStringLiteral("Cannot write the profile %1: %2");
 
     // A symbolic link is followed, so that its target is replaced and the link stays.
@@ -714,16 +729,18 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         if (!pReal) {
             const int nErr = errno;
             if (nErr == ENOENT && S_ISLNK(stLink.st_mode))
-                return Fail(strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to a "
+                return Fail(why(CWriteFailure::DanglingLink),
+                            strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to a "
                                                                     "file that does not exist")));
-            return Fail(strCannot.arg(m_strPath, ErrnoText(nErr)));
+            return Fail(why(CWriteFailure::System, nErr),
+                        strCannot.arg(m_strPath, ErrnoText(nErr)));
         }
         target = pReal;
         free(pReal);
     } else if (errno == ENOENT) {
         target = path;
     } else {
-        return Fail(strCannot.arg(m_strPath, ErrnoText(errno)));
+        return Fail(why(CWriteFailure::System, errno), strCannot.arg(m_strPath, ErrnoText(errno)));
     }
     const qsizetype nSlash = target.lastIndexOf('/');
     const QByteArray dir = nSlash < 0    ? QByteArray(".")
@@ -731,20 +748,26 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
                                          : target.left(nSlash);
     const QByteArray base = target.mid(nSlash + 1);
     const QString strTarget = QFile::decodeName(target);
+    failure.strPath = strTarget;
     if (!MakeDirs(dir))
-        return Fail(strCannot.arg(strTarget, QStringLiteral("cannot create the directory %1: %2")
+        return Fail(why(CWriteFailure::System, errno),
+                    strCannot.arg(strTarget, QStringLiteral("cannot create the directory %1: %2")
                                                  .arg(QFile::decodeName(dir), ErrnoText(errno))));
 
     // The file itself is replaced by each write, so the lock lives on its directory.
     CFd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsOpen())
-        return Fail(strCannot.arg(
-            strTarget, QStringLiteral("cannot open its directory: %1").arg(ErrnoText(errno))));
+        return Fail(
+            why(CWriteFailure::System, errno),
+            strCannot.arg(strTarget,
+                          QStringLiteral("cannot open its directory: %1").arg(ErrnoText(errno))));
     bool bTimedOut = false;
     if (!LockExclusive(dirFd.Get(), &bTimedOut))
-        return Fail(strCannot.arg(
-            strTarget, bTimedOut ? QStringLiteral("another process keeps it locked")
-                                 : QStringLiteral("cannot lock it: %1").arg(ErrnoText(errno))));
+        return Fail(
+            bTimedOut ? why(CWriteFailure::Locked) : why(CWriteFailure::System, errno),
+            strCannot.arg(strTarget,
+                          bTimedOut ? QStringLiteral("another process keeps it locked")
+                                    : QStringLiteral("cannot lock it: %1").arg(ErrnoText(errno))));
     const QByteArray tempPrefix = "." + base + ".";
     RemoveLeftoverTemps(dirFd.Get(), tempPrefix);
 
@@ -756,18 +779,24 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         CFd fd(::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd.IsOpen()) {
             if (::fstat(fd.Get(), &stOld) != 0)
-                return Fail(strCannot.arg(strTarget, ErrnoText(errno)));
+                return Fail(why(CWriteFailure::System, errno),
+                            strCannot.arg(strTarget, ErrnoText(errno)));
             if (!S_ISREG(stOld.st_mode))
-                return Fail(strCannot.arg(strTarget, QStringLiteral("not a regular file")));
+                return Fail(why(CWriteFailure::NotRegularFile),
+                            strCannot.arg(strTarget, QStringLiteral("not a regular file")));
             if (!ReadWhole(fd.Get(), &bytes, stOld.st_size))
-                return Fail(strCannot.arg(strTarget, ErrnoText(errno)));
+                return Fail(why(CWriteFailure::System, errno),
+                            strCannot.arg(strTarget, ErrnoText(errno)));
             // The rename would succeed anyway; a file made read-only is meant to stay as it is.
             if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-                return Fail(strCannot.arg(
-                    strTarget, QStringLiteral("the file is read-only (%1)").arg(ErrnoText(errno))));
+                return Fail(why(CWriteFailure::ReadOnly, errno),
+                            strCannot.arg(strTarget, QStringLiteral("the file is read-only (%1)")
+                                                         .arg(ErrnoText(errno))));
             bExists = true;
         } else if (errno != ENOENT) {
-            return Fail(strCannot.arg(strTarget, ErrnoText(errno)));
+            return Fail(errno == EISDIR ? why(CWriteFailure::NotRegularFile, errno)
+                                        : why(CWriteFailure::System, errno),
+                        strCannot.arg(strTarget, ErrnoText(errno)));
         }
     }
 
@@ -784,12 +813,16 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
                             !Cp932::CanEncode(strValue))) {
         QByteArray utf8;
         qsizetype nBadLine = 0;
-        if (!ToUtf8(bytes, &utf8, &nBadLine))
-            return Fail(strCannot.arg(
-                strTarget, QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
-                                          "not Shift-JIS, would then read differently")
-                               .arg(strWhere)
-                               .arg(nBadLine)));
+        if (!ToUtf8(bytes, &utf8, &nBadLine)) {
+            failure.nLine = int(nBadLine);
+            return Fail(why(CWriteFailure::NotConvertible),
+                        strCannot.arg(
+                            strTarget,
+                            QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
+                                           "not Shift-JIS, would then read differently")
+                                .arg(strWhere)
+                                .arg(nBadLine)));
+        }
         pParsed = Parse(utf8);
         pBase = pParsed.get();
     }
@@ -824,19 +857,22 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         m_pParsed->m_id = CFileId::Of(stOld);
         m_bInFailureRun = false;
         m_strLastError.clear();
+        m_lastFailure = {};
         return true;
     }
 
     QByteArray tempPath = dir + "/" + tempPrefix + "XXXXXX";
     CFd tempFd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (!tempFd.IsOpen())
-        return Fail(strCannot.arg(
-            strTarget, QStringLiteral("cannot create a temporary file: %1").arg(ErrnoText(errno))));
+        return Fail(why(CWriteFailure::System, errno),
+                    strCannot.arg(strTarget, QStringLiteral("cannot create a temporary file: %1")
+                                                 .arg(ErrnoText(errno))));
     auto failTemp = [&](const QString& strWhat) {
         const int nErr = errno;
         tempFd.Close();
         ::unlink(tempPath.constData());
-        return Fail(strCannot.arg(strTarget, strWhat + ErrnoText(nErr)));
+        return Fail(why(CWriteFailure::System, nErr),
+                    strCannot.arg(strTarget, strWhat + ErrnoText(nErr)));
     };
     // It holds names, addresses and phone numbers: a new file is the owner's alone.
     const mode_t mode = bExists ? (stOld.st_mode & 07777) : 0600;
@@ -866,10 +902,13 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
     m_pParsed->m_bHaveId = true;
     m_pParsed->m_id = CFileId::Of(stNew);
     if (!bDirSynced)
-        return Fail(strCannot.arg(
-            strTarget, QStringLiteral("cannot flush its directory: %1").arg(ErrnoText(nDirErr))));
+        return Fail(why(CWriteFailure::System, nDirErr),
+                    strCannot.arg(
+                        strTarget,
+                        QStringLiteral("cannot flush its directory: %1").arg(ErrnoText(nDirErr))));
     m_bInFailureRun = false;
     m_strLastError.clear();
+    m_lastFailure = {};
     return true;
 }
 

@@ -7,6 +7,29 @@
 #include <functional>
 #include <memory>
 
+// What stopped a write, in a form the program words for its user; the store's own text
+// (GetLastError) is for the batch tools and logs.
+struct CWriteFailure {
+    enum EKind {
+        None,
+        LineBreak,      // the value, section or key holds a line break or a NUL
+        BadKey,         // an empty key, or one with '=' or starting with '[' or ';'
+        LoneSurrogate,  // half of a UTF-16 surrogate pair, which no encoding can hold
+        NoFile,         // no profile file is set
+        DanglingLink,   // a symbolic link to a file that does not exist
+        NotRegularFile, // a directory, device or FIFO where the file should be
+        ReadOnly,       // the file is read-only
+        Locked,         // another process keeps the profile locked
+        NotConvertible, // the file must become UTF-8 and one of its lines is not Shift-JIS
+        System,         // the system refused a step: nErrno says why
+    };
+    EKind eKind = None;
+    int nErrno = 0;   // System (and the checks that found one)
+    QString strPath;  // the file the write went to
+    QString strWhere; // "[section] key"
+    int nLine = 0;    // NotConvertible: the line that is not Shift-JIS
+};
+
 class CProfileStore {
 public:
     explicit CProfileStore(const QString& strPath);
@@ -44,9 +67,12 @@ public:
     bool WriteProfileInt(const QString& strSection, const QString& strKey, int nValue);
 
     QString GetLastError() const { return m_strLastError; }
+    // The last write's failure; eKind None after a write that succeeded.
+    const CWriteFailure& GetLastFailure() const { return m_lastFailure; }
 
-    // Called with the reason when a write fails after a write that succeeded (or the first write
-    // of the run), so a run of failures is reported once, not once per keystroke.
+    // Called with the reason (GetLastFailure is set by then) when a write fails after a write that
+    // succeeded (or the first write of the run), so a run of failures is reported once, not once
+    // per keystroke.
     void SetWriteFailureHandler(std::function<void(const QString&)> fn) {
         m_fnWriteFailure = std::move(fn);
     }
@@ -75,12 +101,13 @@ private:
     struct CParsed;
     const CParsed& Current();
     std::unique_ptr<CParsed> Parse(const QByteArray& bytes);
-    bool Fail(const QString& strReason);
+    bool Fail(const CWriteFailure& failure, const QString& strReason);
 
     QString m_strPath;
     std::unique_ptr<CParsed> m_pParsed;
     int m_nParseCount = 0;
     QString m_strLastError;
+    CWriteFailure m_lastFailure;
     bool m_bInFailureRun = false;
     int m_nSnapshots = 0;
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began

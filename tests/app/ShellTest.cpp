@@ -369,7 +369,8 @@ TEST_F(AppTest, AFailedProfileWriteIsReportedWithItsReason) {
     EXPECT_TRUE(strMessage.startsWith("設定ファイルに書き込めません。\n"))
         << strMessage.toStdString();
     EXPECT_GT(strMessage.size(), QString("設定ファイルに書き込めません。\n").size());
-    EXPECT_TRUE(strMessage.endsWith(GetAppProfile().GetLastError()));
+    EXPECT_EQ(strMessage, "設定ファイルに書き込めません。\n" + m_profile.Path() +
+                              " はファイルではありません(同じ名前のフォルダなどがあります)。");
 }
 
 } // namespace
