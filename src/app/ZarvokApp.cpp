@@ -11,6 +11,7 @@
 #include "dialogs/ItemInputDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "platform/CaptionFit.h"
 #include "platform/PrintSpooler.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
@@ -67,6 +68,7 @@ bool CZarvokApp::WriteProfileInt(const QString& strSection, const QString& strEn
 
 int CZarvokApp::DoMessageBox(const QString& strPrompt) {
     QMessageBox box(QMessageBox::NoIcon, GetAppName(), strPrompt, QMessageBox::Ok, GetMainWnd());
+    FitCaption(&box);
     box.exec();
     return 1;
 }

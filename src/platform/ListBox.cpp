@@ -1,5 +1,10 @@
 #include "platform/ListBox.h"
 
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <algorithm>
+
 namespace {
 
 char16_t FoldAscii(char16_t c) {
@@ -10,6 +15,34 @@ char16_t FoldAscii(char16_t c) {
 
 CListBox::CListBox(bool bSort, QWidget* pParent) : QListWidget(pParent), m_bSort(bSort) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int CListBox::RowHeight() const {
+    if (count() > 0)
+        return std::max(1, sizeHintForRow(0));
+    QStyleOptionViewItem opt;
+    opt.initFrom(this);
+    opt.font = font();
+    opt.fontMetrics = fontMetrics();
+    opt.text = QStringLiteral("Ag");
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    return std::max(
+        1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).height());
+}
+
+void CListBox::resizeEvent(QResizeEvent* pEvent) {
+    QListWidget::resizeEvent(pEvent);
+    if (m_bFitting)
+        return;
+    const int nFrame = 2 * frameWidth();
+    const int nRow = RowHeight();
+    const int nRows = std::max(1, (height() - nFrame) / nRow);
+    const int nHeight = nRows * nRow + nFrame;
+    if (nHeight == height())
+        return;
+    m_bFitting = true;
+    resize(width(), nHeight);
+    m_bFitting = false;
 }
 
 int CListBox::Compare(const QString& a, const QString& b) {

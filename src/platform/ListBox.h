@@ -30,12 +30,19 @@ public:
     // Case of ASCII letters folded, then by UTF-16 code units: the order of the sort style.
     static int Compare(const QString& a, const QString& b);
 
+    // Height of one entry in pixels.
+    int RowHeight() const;
+
 Q_SIGNALS:
     void DoubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    // The box takes a whole number of rows, as a Windows list box does, so that no row shows
+    // half cut at the bottom.
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     bool m_bSort;
+    bool m_bFitting = false;
 };

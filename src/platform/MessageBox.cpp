@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/CaptionFit.h"
 #include "platform/Dialog.h"
 #include "res/Resource.h"
 
@@ -27,6 +28,7 @@ int CMessageBox::Show(QWidget* pOwner, const QString& strText, EBeep eBeep) {
         QApplication::beep();
     QMessageBox box(QMessageBox::NoIcon, record.strCaption, record.strText, QMessageBox::Ok,
                     pOwner ? pOwner : QApplication::activeWindow());
+    FitCaption(&box);
     box.exec();
     return IDOK;
 }

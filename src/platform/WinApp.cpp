@@ -29,6 +29,8 @@ CWinApp* g_pApp = nullptr;
 
 // Gives every dialog, the message boxes and Qt's own dialogs among them, the application's
 // dialog colours as it is polished.
+const QColor kGrayText(128, 128, 128);
+
 class CDialogColors : public QObject {
 public:
     CDialogColors(COLORREF colorBk, COLORREF colorText)
@@ -41,7 +43,10 @@ protected:
             if (auto* pDialog = qobject_cast<QDialog*>(pWatched)) {
                 QPalette pal = pDialog->palette();
                 pal.setColor(QPalette::Window, m_bk);
-                pal.setColor(QPalette::WindowText, m_text);
+                // Disabled labels stay grey, as the system's grey text.
+                for (const auto group : {QPalette::Active, QPalette::Inactive})
+                    pal.setColor(group, QPalette::WindowText, m_text);
+                pal.setColor(QPalette::Disabled, QPalette::WindowText, kGrayText);
                 pDialog->setPalette(pal);
             }
         }

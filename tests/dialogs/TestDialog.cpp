@@ -277,8 +277,17 @@ TEST(Dialog, DialogUnitsFitTheJapaneseTexts) {
             const QRect rc = pDlg->MapDialogRect(item.rcDlu);
             // By ID and place: group boxes are restacked behind the others.
             QWidget* pCtrl = nullptr;
+            // A list box keeps a whole number of rows: it may end up to one row shorter.
+            auto placed = [&rc](QWidget* p) {
+                const QRect geo = p->geometry();
+                if (auto* pList = qobject_cast<CListBox*>(p))
+                    return geo.topLeft() == rc.topLeft() && geo.width() == rc.width() &&
+                           geo.height() <= rc.height() &&
+                           geo.height() > rc.height() - pList->RowHeight();
+                return geo == rc;
+            };
             for (QWidget* p : controls)
-                if (p->geometry() == rc && p->objectName() == QString::number(item.nID))
+                if (placed(p) && p->objectName() == QString::number(item.nID))
                     pCtrl = p;
             ASSERT_NE(pCtrl, nullptr);
             if (auto* pLabel = qobject_cast<QLabel*>(pCtrl)) {
