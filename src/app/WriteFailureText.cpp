@@ -65,6 +65,12 @@ QString WriteFailureText(const CWriteFailure& failure) {
     case CWriteFailure::NotConvertible:
         return LoadResString(IDS_PROFILE_NOT_CONVERTIBLE)
             .arg(strPath, QString::number(failure.nLine));
+    case CWriteFailure::UnknownEncoding:
+        return LoadResString(IDS_PROFILE_UNKNOWN_ENCODING).arg(strPath);
+    case CWriteFailure::Changed:
+        return LoadResString(IDS_PROFILE_CHANGED).arg(strPath);
+    case CWriteFailure::AttributesNotKept:
+        return LoadResString(IDS_PROFILE_ATTRIBUTES).arg(strPath);
     case CWriteFailure::System:
         return SystemText(failure.nErrno, strPath);
     case CWriteFailure::None:

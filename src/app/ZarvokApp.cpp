@@ -34,6 +34,8 @@ CZarvokApp::~CZarvokApp() {
 bool CZarvokApp::InitInstance() {
     // Qt's print, page setup, colour and message box texts in the program's language.
     LoadQtTranslations(QStringLiteral("ja"));
+    // The window waits only a moment for another writer; a stuck one is reported instead.
+    GetAppProfile().SetLockTimeout(std::chrono::milliseconds(500));
     GetAppProfile().SetWriteFailureHandler([this](const QString&) {
         const QString strReason = WriteFailureText(GetAppProfile().GetLastFailure());
         DoMessageBox(

@@ -88,6 +88,9 @@ constexpr int IDS_PROFILE_SYSTEM_ERROR = 7017;
 constexpr int IDS_PROFILE_LINK_LOOP = 7018;
 constexpr int IDS_PROFILE_NAME_TOO_LONG = 7019;
 constexpr int IDS_PROFILE_TOO_BIG = 7020;
+constexpr int IDS_PROFILE_UNKNOWN_ENCODING = 7021;
+constexpr int IDS_PROFILE_CHANGED = 7022;
+constexpr int IDS_PROFILE_ATTRIBUTES = 7023;
 
 // Why a print job did not reach the printer (shown after 61702).
 constexpr int IDS_PRINT_NO_PRINTER = 6801;

@@ -13,10 +13,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,8 +26,8 @@ namespace {
 
 // Windows returns at most this many bytes of a value (a 260-byte buffer with its zero).
 constexpr int kMaxValueBytes = 259;
-// How long a write waits for another Zarvok process to finish its write.
-constexpr auto kLockTimeout = std::chrono::seconds(10);
+// How many times a write starts again when another program changed the file under it.
+constexpr int kMaxRetries = 5;
 
 const QByteArray kBom("\xEF\xBB\xBF");
 const QByteArray kCrLf("\r\n");
@@ -131,14 +133,52 @@ bool IsValidUtf8(const unsigned char* p, qsizetype n) {
     return true;
 }
 
+// 398 CP932 codes (NEC row 13, the NEC-selected and the IBM extensions) decode to a character
+// that another code also stands for: 髙 is EE E0 in files from NEC-era machines and FB FC as
+// encoded here. Names match as the characters they decode to, so each such code folds to the
+// code the character encodes to. Indexed by (lead - 0x80) * 256 + trail; 0 where the code is
+// its own.
+const std::vector<quint16>& DuplicateCodes() {
+    static const std::vector<quint16> s_table = [] {
+        std::vector<quint16> table(size_t(0x80) * 256, 0);
+        for (int nLead : {0x87, 0xED, 0xEE, 0xFA}) {
+            for (int nTrail = 0x40; nTrail <= 0xFC; ++nTrail) {
+                if (nTrail == 0x7F)
+                    continue;
+                const char code[2] = {char(nLead), char(nTrail)};
+                bool bOk = false;
+                const QString str = Cp932::Decode(QByteArray(code, 2), &bOk);
+                if (!bOk)
+                    continue;
+                const QByteArray canonical = Cp932::Encode(str, &bOk);
+                if (bOk && canonical.size() == 2 && canonical != QByteArray(code, 2))
+                    table[size_t(nLead - 0x80) * 256 + size_t(nTrail)] =
+                        quint16((static_cast<unsigned char>(canonical[0]) << 8) |
+                                static_cast<unsigned char>(canonical[1]));
+            }
+        }
+        return table;
+    }();
+    return s_table;
+}
+
 // ASCII letters fold to lower case; the bytes of a CP932 double-byte character never do (its
-// trail byte may look like an ASCII letter). UTF-8 has no ASCII bytes inside a character.
+// trail byte may look like an ASCII letter), but a duplicate code folds to its character's
+// code. UTF-8 has no ASCII bytes inside a character.
 QByteArray Fold(const char* p, qsizetype n, bool bUtf8) {
     QByteArray out(p, n);
     char* q = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(q[i]);
         if (!bUtf8 && Cp932::IsLeadByte(c)) {
+            if (i + 1 < n && (c == 0x87 || c == 0xED || c == 0xEE || c == 0xFA)) {
+                const quint16 nCanonical =
+                    DuplicateCodes()[size_t(c - 0x80) * 256 + static_cast<unsigned char>(q[i + 1])];
+                if (nCanonical) {
+                    q[i] = char(nCanonical >> 8);
+                    q[i + 1] = char(nCanonical & 0xFF);
+                }
+            }
             ++i;
             continue;
         }
@@ -249,8 +289,8 @@ bool WriteWhole(int fd, const QByteArray& bytes) {
 }
 
 // Creates a missing directory and its missing parents, readable by the owner only (the XDG rule
-// for a configuration directory).
-bool MakeDirs(const QByteArray& dir) {
+// for a configuration directory). Appends what it made to *pCreated, parents first.
+bool MakeDirs(const QByteArray& dir, std::vector<QByteArray>* pCreated) {
     struct stat st;
     if (::stat(dir.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
@@ -261,12 +301,44 @@ bool MakeDirs(const QByteArray& dir) {
     if (errno != ENOENT)
         return false;
     const qsizetype nSlash = dir.lastIndexOf('/');
-    if (nSlash > 0 && !MakeDirs(dir.left(nSlash)))
+    if (nSlash > 0 && !MakeDirs(dir.left(nSlash), pCreated))
         return false;
-    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (::mkdir(dir.constData(), 0700) != 0) {
+        if (errno != EEXIST)
+            return false;
+    } else {
+        pCreated->push_back(dir);
+    }
     return true;
 }
+
+// Removes the directories a failed write made, unless something else has been put in them.
+class CMadeDirs {
+public:
+    ~CMadeDirs() {
+        if (m_bKeep)
+            return;
+        if (!m_lockFile.isEmpty())
+            ::unlink(m_lockFile.constData());
+        for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it)
+            ::rmdir(it->constData());
+    }
+    std::vector<QByteArray>* Dirs() { return &m_dirs; }
+    // A lock file made in a directory this write made goes with it.
+    void SetLockFile(const QByteArray& path) {
+        if (!m_dirs.empty())
+            m_lockFile = path;
+    }
+    void Keep() { m_bKeep = true; }
+
+private:
+    std::vector<QByteArray> m_dirs;
+    QByteArray m_lockFile;
+    bool m_bKeep = false;
+};
+
+// Temporary files carry a marker no user picks for a name of their own.
+const QByteArray kTempMarker = ".zarvok-writing-";
 
 bool IsLeftoverTemp(const char* pName, const QByteArray& prefix) {
     const size_t nLen = strlen(pName);
@@ -280,9 +352,9 @@ bool IsLeftoverTemp(const char* pName, const QByteArray& prefix) {
     return true;
 }
 
-// Temporary files are made only under the lock, so one found while holding it belongs to a writer
-// that was killed before its rename.
-void RemoveLeftoverTemps(int nDirFd, const QByteArray& prefix) {
+// Temporary files of ours from before the lock was taken: a writer holds the lock while it has
+// one, so these are killed writers'. A user's own file of a similar name is never touched.
+void RemoveLeftoverTemps(int nDirFd, const QByteArray& prefix, const timespec& tLocked) {
     const int nListFd = ::openat(nDirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nListFd < 0)
         return;
@@ -297,15 +369,60 @@ void RemoveLeftoverTemps(int nDirFd, const QByteArray& prefix) {
             names.emplace_back(pEntry->d_name);
     }
     ::closedir(pDir);
+    auto before = [&tLocked](const timespec& t) {
+        return t.tv_sec < tLocked.tv_sec ||
+               (t.tv_sec == tLocked.tv_sec && t.tv_nsec < tLocked.tv_nsec);
+    };
     for (const QByteArray& name : names) {
         struct stat st;
         if (::fstatat(nDirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && before(st.st_mtim))
             ::unlinkat(nDirFd, name.constData(), 0);
     }
 }
 
-bool LockExclusive(int fd, bool* pTimedOut) {
+// The extended attributes of a file, the access control lists among them.
+bool ReadXattrs(int fd, std::vector<std::pair<QByteArray, QByteArray>>* pAttrs) {
+    pAttrs->clear();
+    ssize_t nList = ::flistxattr(fd, nullptr, 0);
+    if (nList < 0)
+        return errno == ENOTSUP;
+    QByteArray names(qsizetype(nList), '\0');
+    nList = ::flistxattr(fd, names.data(), size_t(names.size()));
+    if (nList < 0)
+        return false;
+    for (const QByteArray& name : names.left(qsizetype(nList)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t nValue = ::fgetxattr(fd, name.constData(), nullptr, 0);
+        if (nValue < 0)
+            return false;
+        QByteArray value(qsizetype(nValue), '\0');
+        if (nValue > 0 && ::fgetxattr(fd, name.constData(), value.data(), size_t(nValue)) != nValue)
+            return false;
+        pAttrs->emplace_back(name, value);
+    }
+    return true;
+}
+
+// Gives the new file the old one's attributes; one the new file already has as it is stays.
+bool CopyXattrs(int fd, const std::vector<std::pair<QByteArray, QByteArray>>& attrs) {
+    for (const auto& [name, value] : attrs) {
+        const ssize_t nHave = ::fgetxattr(fd, name.constData(), nullptr, 0);
+        if (nHave == value.size()) {
+            QByteArray have(qsizetype(nHave), '\0');
+            if (nHave == 0 ||
+                ::fgetxattr(fd, name.constData(), have.data(), size_t(nHave)) == nHave)
+                if (have == value)
+                    continue;
+        }
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool LockExclusive(int fd, std::chrono::milliseconds timeout, bool* pTimedOut) {
     *pTimedOut = false;
     const auto tStart = std::chrono::steady_clock::now();
     for (;;) {
@@ -316,7 +433,7 @@ bool LockExclusive(int fd, bool* pTimedOut) {
         if (errno != EWOULDBLOCK)
             return false;
         // Polled rather than blocking so that a stuck writer elsewhere cannot hang the program.
-        if (std::chrono::steady_clock::now() - tStart > kLockTimeout) {
+        if (std::chrono::steady_clock::now() - tStart > timeout) {
             *pTimedOut = true;
             return false;
         }
@@ -569,6 +686,19 @@ bool ToUtf8(const QByteArray& bytes, QByteArray* pOut, qsizetype* pBadLine) {
 
 } // namespace
 
+namespace {
+
+std::function<void(const QString&)>& BeforeReplaceHook() {
+    static std::function<void(const QString&)> s_fn;
+    return s_fn;
+}
+
+} // namespace
+
+void CProfileStore::SetBeforeReplaceHook(std::function<void(const QString&)> fn) {
+    BeforeReplaceHook() = std::move(fn);
+}
+
 CProfileStore::CProfileStore(const QString& strPath) : m_strPath(strPath) {}
 
 CProfileStore::~CProfileStore() = default;
@@ -721,10 +851,31 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
                     QStringLiteral("Cannot store %1: no profile file is set").arg(strWhere));
     const QString strCannot = QStringLiteral("Cannot write the profile %1: %2");
 
-    // A symbolic link is followed, so that its target is replaced and the link stays.
+    // A symbolic link is followed, so that its target is replaced and the link stays. It is
+    // opened through the kernel first, so that its rules for links (a link planted in a
+    // sticky, world-writable directory) apply.
     QByteArray target;
     struct stat stLink;
+    struct stat stThrough = {};
+    bool bThroughLink = false;
     if (::lstat(path.constData(), &stLink) == 0) {
+        if (S_ISLNK(stLink.st_mode)) {
+            CFd linkFd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+            if (!linkFd.IsOpen()) {
+                const int nErr = errno;
+                if (nErr == ENOENT)
+                    return Fail(why(CWriteFailure::DanglingLink),
+                                strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to "
+                                                                        "a file that does not "
+                                                                        "exist")));
+                return Fail(why(CWriteFailure::System, nErr),
+                            strCannot.arg(m_strPath, ErrnoText(nErr)));
+            }
+            if (::fstat(linkFd.Get(), &stThrough) != 0)
+                return Fail(why(CWriteFailure::System, errno),
+                            strCannot.arg(m_strPath, ErrnoText(errno)));
+            bThroughLink = true;
+        }
         char* pReal = ::realpath(path.constData(), nullptr);
         if (!pReal) {
             const int nErr = errno;
@@ -749,167 +900,241 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
     const QByteArray base = target.mid(nSlash + 1);
     const QString strTarget = QFile::decodeName(target);
     failure.strPath = strTarget;
-    if (!MakeDirs(dir))
+    if (base.isEmpty() || base == "." || base == "..")
+        return Fail(why(CWriteFailure::NotRegularFile, EISDIR),
+                    strCannot.arg(strTarget, QStringLiteral("the name is a directory's")));
+    // A write that fails leaves no directory of its own making behind.
+    CMadeDirs madeDirs;
+    if (!MakeDirs(dir, madeDirs.Dirs()))
         return Fail(why(CWriteFailure::System, errno),
                     strCannot.arg(strTarget, QStringLiteral("cannot create the directory %1: %2")
                                                  .arg(QFile::decodeName(dir), ErrnoText(errno))));
 
-    // The file itself is replaced by each write, so the lock lives on its directory.
     CFd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsOpen())
         return Fail(
             why(CWriteFailure::System, errno),
             strCannot.arg(strTarget,
                           QStringLiteral("cannot open its directory: %1").arg(ErrnoText(errno))));
+    // The file itself is replaced by each write, so the lock lives on a file beside it that only
+    // its owner can open: another user who can read the directory cannot hold writes up.
+    const QByteArray lockName = "." + base + ".lock";
+    CFd lockFd(::openat(dirFd.Get(), lockName.constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+    if (!lockFd.IsOpen())
+        return Fail(
+            why(CWriteFailure::System, errno),
+            strCannot.arg(strTarget,
+                          QStringLiteral("cannot open its lock file: %1").arg(ErrnoText(errno))));
+    madeDirs.SetLockFile(dir + "/" + lockName);
     bool bTimedOut = false;
-    if (!LockExclusive(dirFd.Get(), &bTimedOut))
+    if (!LockExclusive(lockFd.Get(), m_lockTimeout, &bTimedOut))
         return Fail(
             bTimedOut ? why(CWriteFailure::Locked) : why(CWriteFailure::System, errno),
             strCannot.arg(strTarget,
                           bTimedOut ? QStringLiteral("another process keeps it locked")
                                     : QStringLiteral("cannot lock it: %1").arg(ErrnoText(errno))));
-    const QByteArray tempPrefix = "." + base + ".";
-    RemoveLeftoverTemps(dirFd.Get(), tempPrefix);
+    timespec tLocked = {};
+    ::clock_gettime(CLOCK_REALTIME, &tLocked);
+    const QByteArray tempPrefix = "." + base + kTempMarker;
+    RemoveLeftoverTemps(dirFd.Get(), tempPrefix, tLocked);
 
-    // Read afresh under the lock: another process may have written since our last read.
-    QByteArray bytes;
-    struct stat stOld;
-    bool bExists = false;
-    {
-        CFd fd(::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (fd.IsOpen()) {
-            if (::fstat(fd.Get(), &stOld) != 0)
-                return Fail(why(CWriteFailure::System, errno),
-                            strCannot.arg(strTarget, ErrnoText(errno)));
-            if (!S_ISREG(stOld.st_mode))
-                return Fail(why(CWriteFailure::NotRegularFile),
-                            strCannot.arg(strTarget, QStringLiteral("not a regular file")));
-            if (!ReadWhole(fd.Get(), &bytes, stOld.st_size))
-                return Fail(why(CWriteFailure::System, errno),
-                            strCannot.arg(strTarget, ErrnoText(errno)));
-            // The rename would succeed anyway; a file made read-only is meant to stay as it is.
-            if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-                return Fail(why(CWriteFailure::ReadOnly, errno),
-                            strCannot.arg(strTarget, QStringLiteral("the file is read-only (%1)")
-                                                         .arg(ErrnoText(errno))));
-            bExists = true;
-        } else if (errno != ENOENT) {
-            return Fail(errno == EISDIR ? why(CWriteFailure::NotRegularFile, errno)
-                                        : why(CWriteFailure::System, errno),
-                        strCannot.arg(strTarget, ErrnoText(errno)));
-        }
-    }
-
-    // The cache serves when the file is as we last saw it; it stays intact if the write fails.
-    std::unique_ptr<CParsed> pParsed;
-    const CParsed* pBase = m_pParsed.get();
-    if (!pBase || pBase->m_bytes != bytes) {
-        pParsed = Parse(bytes);
-        pBase = pParsed.get();
-    }
-
-    // A character CP932 cannot hold turns the whole file into UTF-8 rather than being lost.
-    if (!pBase->m_bUtf8 && (!Cp932::CanEncode(strSection) || !Cp932::CanEncode(strKey) ||
-                            !Cp932::CanEncode(strValue))) {
-        QByteArray utf8;
-        qsizetype nBadLine = 0;
-        if (!ToUtf8(bytes, &utf8, &nBadLine)) {
-            failure.nLine = int(nBadLine);
-            return Fail(why(CWriteFailure::NotConvertible),
+    // Programs that do not take the lock (an editor) may change the file while this write runs:
+    // the file is read again and the edit made again until it stays as read.
+    for (int nTry = 0;; ++nTry) {
+        if (nTry == kMaxRetries)
+            return Fail(why(CWriteFailure::Changed),
+                        strCannot.arg(strTarget, QStringLiteral("another program keeps changing "
+                                                                "it")));
+        // Read afresh under the lock: another process may have written since our last read.
+        QByteArray bytes;
+        struct stat stOld;
+        bool bExists = false;
+        std::vector<std::pair<QByteArray, QByteArray>> xattrs;
+        {
+            CFd fd(::openat(dirFd.Get(), base.constData(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+            if (fd.IsOpen()) {
+                if (::fstat(fd.Get(), &stOld) != 0)
+                    return Fail(why(CWriteFailure::System, errno),
+                                strCannot.arg(strTarget, ErrnoText(errno)));
+                if (!S_ISREG(stOld.st_mode))
+                    return Fail(why(CWriteFailure::NotRegularFile),
+                                strCannot.arg(strTarget, QStringLiteral("not a regular file")));
+                // The file opened through the link must be the one found behind it.
+                if (bThroughLink &&
+                    (stOld.st_dev != stThrough.st_dev || stOld.st_ino != stThrough.st_ino))
+                    return Fail(why(CWriteFailure::Changed),
+                                strCannot.arg(strTarget, QStringLiteral("its link changed")));
+                if (!ReadWhole(fd.Get(), &bytes, stOld.st_size))
+                    return Fail(why(CWriteFailure::System, errno),
+                                strCannot.arg(strTarget, ErrnoText(errno)));
+                // The rename would succeed anyway; a file made read-only is meant to stay as it
+                // is, for root too.
+                if ((stOld.st_mode & 0222) == 0)
+                    return Fail(why(CWriteFailure::ReadOnly, EACCES),
+                                strCannot.arg(strTarget, QStringLiteral("the file is read-only")));
+                if (::faccessat(dirFd.Get(), base.constData(), W_OK, AT_EACCESS) != 0)
+                    return Fail(
+                        why(CWriteFailure::ReadOnly, errno),
                         strCannot.arg(
                             strTarget,
-                            QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
-                                           "not Shift-JIS, would then read differently")
-                                .arg(strWhere)
-                                .arg(nBadLine)));
+                            QStringLiteral("the file is read-only (%1)").arg(ErrnoText(errno))));
+                if (!ReadXattrs(fd.Get(), &xattrs))
+                    return Fail(why(CWriteFailure::AttributesNotKept, errno),
+                                strCannot.arg(strTarget,
+                                              QStringLiteral("cannot read its extended attributes: "
+                                                             "%1")
+                                                  .arg(ErrnoText(errno))));
+                struct stat stAfter;
+                if (::fstat(fd.Get(), &stAfter) != 0 ||
+                    !(CFileId::Of(stAfter) == CFileId::Of(stOld)) ||
+                    stAfter.st_size != bytes.size())
+                    continue; // written to while we read it
+                bExists = true;
+            } else if (errno != ENOENT) {
+                return Fail(errno == EISDIR ? why(CWriteFailure::NotRegularFile, errno)
+                                            : why(CWriteFailure::System, errno),
+                            strCannot.arg(strTarget, ErrnoText(errno)));
+            }
         }
-        pParsed = Parse(utf8);
-        pBase = pParsed.get();
-    }
+        // Text in neither of the profile's encodings (UTF-16 from an editor) would be mixed with
+        // the bytes of this write.
+        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+            return Fail(why(CWriteFailure::UnknownEncoding),
+                        strCannot.arg(strTarget, QStringLiteral("it is neither Shift-JIS nor "
+                                                                "UTF-8 (UTF-16?)")));
 
-    const CParsed& parsed = *pBase;
-    const QByteArray& nl = parsed.m_newline;
-    const QByteArray value =
-        parsed.Encode(NeedsQuotes(strValue) ? u'"' + strValue + u'"' : strValue);
-    QByteArray out = parsed.m_bytes;
-    if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey)) {
-        out.replace(pEntry->nRawStart, pEntry->nRawEnd - pEntry->nRawStart, value);
-    } else {
-        const QByteArray section = parsed.Encode(strSection);
-        const QByteArray keyLine = parsed.Encode(strKey) + '=' + value + nl;
-        auto it = parsed.m_mapSectionIndex.constFind(parsed.FoldedName(section));
-        if (it != parsed.m_mapSectionIndex.constEnd()) {
-            const CParsed::CSection& sec = parsed.m_vSections[size_t(*it)];
-            out.insert(sec.nInsertAt,
-                       sec.bNeedsNewline ? EndingAfter(out, sec.nInsertAt, nl) + keyLine : keyLine);
+        // The cache serves when the file is as we last saw it; it stays intact if the write
+        // fails.
+        std::unique_ptr<CParsed> pParsed;
+        const CParsed* pBase = m_pParsed.get();
+        if (!pBase || pBase->m_bytes != bytes) {
+            pParsed = Parse(bytes);
+            pBase = pParsed.get();
+        }
+
+        // A character CP932 cannot hold turns the whole file into UTF-8 rather than being lost.
+        if (!pBase->m_bUtf8 && (!Cp932::CanEncode(strSection) || !Cp932::CanEncode(strKey) ||
+                                !Cp932::CanEncode(strValue))) {
+            QByteArray utf8;
+            qsizetype nBadLine = 0;
+            if (!ToUtf8(bytes, &utf8, &nBadLine)) {
+                failure.nLine = int(nBadLine);
+                return Fail(why(CWriteFailure::NotConvertible),
+                            strCannot.arg(strTarget,
+                                          QStringLiteral("%1 needs the file in UTF-8, and its line "
+                                                         "%2, which is not Shift-JIS, would then "
+                                                         "read differently")
+                                              .arg(strWhere)
+                                              .arg(nBadLine)));
+            }
+            pParsed = Parse(utf8);
+            pBase = pParsed.get();
+        }
+
+        const CParsed& parsed = *pBase;
+        const QByteArray& nl = parsed.m_newline;
+        const QByteArray value =
+            parsed.Encode(NeedsQuotes(strValue) ? u'"' + strValue + u'"' : strValue);
+        QByteArray out = parsed.m_bytes;
+        if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey)) {
+            out.replace(pEntry->nRawStart, pEntry->nRawEnd - pEntry->nRawStart, value);
         } else {
-            if (out.size() > parsed.m_nBodyStart && !out.endsWith('\n'))
-                out.append(EndingAfter(out, out.size(), nl));
-            out.append('[' + section + ']' + nl + keyLine);
+            const QByteArray section = parsed.Encode(strSection);
+            const QByteArray keyLine = parsed.Encode(strKey) + '=' + value + nl;
+            auto it = parsed.m_mapSectionIndex.constFind(parsed.FoldedName(section));
+            if (it != parsed.m_mapSectionIndex.constEnd()) {
+                const CParsed::CSection& sec = parsed.m_vSections[size_t(*it)];
+                out.insert(sec.nInsertAt, sec.bNeedsNewline
+                                              ? EndingAfter(out, sec.nInsertAt, nl) + keyLine
+                                              : keyLine);
+            } else {
+                if (out.size() > parsed.m_nBodyStart && !out.endsWith('\n'))
+                    out.append(EndingAfter(out, out.size(), nl));
+                out.append('[' + section + ']' + nl + keyLine);
+            }
         }
-    }
 
-    if (bExists && out == bytes) {
-        // Nothing changes on disk (a conversion would have added the byte-order mark).
-        if (pParsed)
-            m_pParsed = std::move(pParsed);
+        if (bExists && out == bytes) {
+            // Nothing changes on disk (a conversion would have added the byte-order mark).
+            if (pParsed)
+                m_pParsed = std::move(pParsed);
+            m_pParsed->m_bHaveId = true;
+            m_pParsed->m_id = CFileId::Of(stOld);
+            m_bInFailureRun = false;
+            m_strLastError.clear();
+            m_lastFailure = {};
+            madeDirs.Keep();
+            return true;
+        }
+
+        QByteArray tempPath = dir + "/" + tempPrefix + "XXXXXX";
+        CFd tempFd(::mkostemp(tempPath.data(), O_CLOEXEC));
+        if (!tempFd.IsOpen())
+            return Fail(why(CWriteFailure::System, errno),
+                        strCannot.arg(strTarget, QStringLiteral("cannot create a temporary file: "
+                                                                "%1")
+                                                     .arg(ErrnoText(errno))));
+        auto failTemp = [&](CWriteFailure::EKind eKind, const QString& strWhat) {
+            const int nErr = errno;
+            tempFd.Close();
+            ::unlink(tempPath.constData());
+            return Fail(why(eKind, nErr), strCannot.arg(strTarget, strWhat + ErrnoText(nErr)));
+        };
+        if (bExists && (stOld.st_uid != ::geteuid() || stOld.st_gid != ::getegid())) {
+            // Only possible for a privileged user; keep the file its owner's. Best effort.
+            [[maybe_unused]] const int nIgnored =
+                ::fchown(tempFd.Get(), stOld.st_uid, stOld.st_gid);
+        }
+        // It holds names, addresses and phone numbers: a new file is the owner's alone.
+        const mode_t mode = bExists ? (stOld.st_mode & 07777) : 0600;
+        if (::fchmod(tempFd.Get(), mode) != 0)
+            return failTemp(CWriteFailure::System, QStringLiteral("cannot set permissions: "));
+        // Access lists and other attributes go with the file; where they cannot, the old file
+        // stays as it is.
+        if (!CopyXattrs(tempFd.Get(), xattrs))
+            return failTemp(CWriteFailure::AttributesNotKept,
+                            QStringLiteral("cannot keep its extended attributes: "));
+        if (!WriteWhole(tempFd.Get(), out))
+            return failTemp(CWriteFailure::System, QString());
+        if (::fsync(tempFd.Get()) != 0)
+            return failTemp(CWriteFailure::System, QStringLiteral("cannot flush: "));
+        struct stat stNew;
+        if (::fstat(tempFd.Get(), &stNew) != 0)
+            return failTemp(CWriteFailure::System, QString());
+        if (tempFd.Close() != 0)
+            return failTemp(CWriteFailure::System, QString());
+        if (BeforeReplaceHook())
+            BeforeReplaceHook()(strTarget);
+        // The file must still be the one that was read: otherwise read it again and redo.
+        struct stat stNow;
+        const bool bNow =
+            ::fstatat(dirFd.Get(), base.constData(), &stNow, AT_SYMLINK_NOFOLLOW) == 0;
+        if (bNow != bExists || (bNow && !(CFileId::Of(stNow) == CFileId::Of(stOld)))) {
+            ::unlink(tempPath.constData());
+            continue;
+        }
+        if (::rename(tempPath.constData(), target.constData()) != 0)
+            return failTemp(CWriteFailure::System, QStringLiteral("cannot replace it: "));
+        madeDirs.Keep();
+        // Without this the rename itself may not survive a power cut. Some file systems cannot
+        // sync a directory (EINVAL); the rename is then as durable as they allow.
+        const bool bDirSynced = ::fsync(dirFd.Get()) == 0 || errno == EINVAL;
+        const int nDirErr = errno;
+
+        m_pParsed = Parse(out);
         m_pParsed->m_bHaveId = true;
-        m_pParsed->m_id = CFileId::Of(stOld);
+        m_pParsed->m_id = CFileId::Of(stNew);
+        if (!bDirSynced)
+            return Fail(why(CWriteFailure::System, nDirErr),
+                        strCannot.arg(strTarget, QStringLiteral("cannot flush its directory: %1")
+                                                     .arg(ErrnoText(nDirErr))));
         m_bInFailureRun = false;
         m_strLastError.clear();
         m_lastFailure = {};
         return true;
     }
-
-    QByteArray tempPath = dir + "/" + tempPrefix + "XXXXXX";
-    CFd tempFd(::mkostemp(tempPath.data(), O_CLOEXEC));
-    if (!tempFd.IsOpen())
-        return Fail(why(CWriteFailure::System, errno),
-                    strCannot.arg(strTarget, QStringLiteral("cannot create a temporary file: %1")
-                                                 .arg(ErrnoText(errno))));
-    auto failTemp = [&](const QString& strWhat) {
-        const int nErr = errno;
-        tempFd.Close();
-        ::unlink(tempPath.constData());
-        return Fail(why(CWriteFailure::System, nErr),
-                    strCannot.arg(strTarget, strWhat + ErrnoText(nErr)));
-    };
-    // It holds names, addresses and phone numbers: a new file is the owner's alone.
-    const mode_t mode = bExists ? (stOld.st_mode & 07777) : 0600;
-    if (::fchmod(tempFd.Get(), mode) != 0)
-        return failTemp(QStringLiteral("cannot set permissions: "));
-    if (bExists && (stOld.st_uid != ::geteuid() || stOld.st_gid != ::getegid())) {
-        // Only possible for a privileged user; keep the file its owner's. Best effort.
-        [[maybe_unused]] const int nIgnored = ::fchown(tempFd.Get(), stOld.st_uid, stOld.st_gid);
-    }
-    if (!WriteWhole(tempFd.Get(), out))
-        return failTemp(QString());
-    if (::fsync(tempFd.Get()) != 0)
-        return failTemp(QStringLiteral("cannot flush: "));
-    struct stat stNew;
-    if (::fstat(tempFd.Get(), &stNew) != 0)
-        return failTemp(QString());
-    if (tempFd.Close() != 0)
-        return failTemp(QString());
-    if (::rename(tempPath.constData(), target.constData()) != 0)
-        return failTemp(QStringLiteral("cannot replace it: "));
-    // Without this the rename itself may not survive a power cut. Some file systems cannot sync
-    // a directory (EINVAL); the rename is then as durable as they allow.
-    const bool bDirSynced = ::fsync(dirFd.Get()) == 0 || errno == EINVAL;
-    const int nDirErr = errno;
-
-    m_pParsed = Parse(out);
-    m_pParsed->m_bHaveId = true;
-    m_pParsed->m_id = CFileId::Of(stNew);
-    if (!bDirSynced)
-        return Fail(why(CWriteFailure::System, nDirErr),
-                    strCannot.arg(
-                        strTarget,
-                        QStringLiteral("cannot flush its directory: %1").arg(ErrnoText(nDirErr))));
-    m_bInFailureRun = false;
-    m_strLastError.clear();
-    m_lastFailure = {};
-    return true;
 }
 
 CProfileStore& GetAppProfile() {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,16 +13,19 @@
 struct CWriteFailure {
     enum EKind {
         None,
-        LineBreak,      // the value, section or key holds a line break or a NUL
-        BadKey,         // an empty key, or one with '=' or starting with '[' or ';'
-        LoneSurrogate,  // half of a UTF-16 surrogate pair, which no encoding can hold
-        NoFile,         // no profile file is set
-        DanglingLink,   // a symbolic link to a file that does not exist
-        NotRegularFile, // a directory, device or FIFO where the file should be
-        ReadOnly,       // the file is read-only
-        Locked,         // another process keeps the profile locked
-        NotConvertible, // the file must become UTF-8 and one of its lines is not Shift-JIS
-        System,         // the system refused a step: nErrno says why
+        LineBreak,         // the value, section or key holds a line break or a NUL
+        BadKey,            // an empty key, or one with '=' or starting with '[' or ';'
+        LoneSurrogate,     // half of a UTF-16 surrogate pair, which no encoding can hold
+        NoFile,            // no profile file is set
+        DanglingLink,      // a symbolic link to a file that does not exist
+        NotRegularFile,    // a directory, device or FIFO where the file should be
+        ReadOnly,          // the file is read-only
+        Locked,            // another process keeps the profile locked
+        NotConvertible,    // the file must become UTF-8 and one of its lines is not Shift-JIS
+        UnknownEncoding,   // the file is neither Shift-JIS nor UTF-8 (UTF-16, say)
+        Changed,           // another program kept changing the file while it was written
+        AttributesNotKept, // its access lists or extended attributes cannot go to the new file
+        System,            // the system refused a step: nErrno says why
     };
     EKind eKind = None;
     int nErrno = 0;   // System (and the checks that found one)
@@ -67,6 +71,9 @@ public:
     bool WriteProfileInt(const QString& strSection, const QString& strKey, int nValue);
 
     QString GetLastError() const { return m_strLastError; }
+    // How long a write waits for another writer of this user's (10 s by default); a window
+    // waits only a moment.
+    void SetLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     // The last write's failure; eKind None after a write that succeeded.
     const CWriteFailure& GetLastFailure() const { return m_lastFailure; }
 
@@ -76,6 +83,10 @@ public:
     void SetWriteFailureHandler(std::function<void(const QString&)> fn) {
         m_fnWriteFailure = std::move(fn);
     }
+
+    // Called when a write's new file is ready, just before it replaces the old one; tests change
+    // the file there as another program would.
+    static void SetBeforeReplaceHook(std::function<void(const QString& strTarget)> fn);
 
     // Number of times the file has been parsed; lets tests and benchmarks see the cache work.
     int GetParseCount() const;
@@ -108,6 +119,7 @@ private:
     int m_nParseCount = 0;
     QString m_strLastError;
     CWriteFailure m_lastFailure;
+    std::chrono::milliseconds m_lockTimeout{10000};
     bool m_bInFailureRun = false;
     int m_nSnapshots = 0;
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began

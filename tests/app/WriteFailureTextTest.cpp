@@ -18,7 +18,8 @@ using F = CWriteFailure;
 // What is left of a text once the file name and the value's place are taken out: no English.
 bool IsJapaneseThroughout(QString strText, const F& failure) {
     strText.remove(failure.strPath).remove(failure.strWhere);
-    strText.remove(QStringLiteral("Shift-JIS")).remove(QStringLiteral("UTF-8"));
+    for (const char* pszName : {"Shift-JIS", "UTF-8", "UTF-16", "ACL"})
+        strText.remove(QString::fromLatin1(pszName));
     return !strText.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
 }
 
@@ -38,6 +39,9 @@ TEST(WriteFailureText, EveryReasonHasAJapaneseText) {
         {F::ReadOnly, EROFS, "読み取り専用のディスク"},
         {F::Locked, 0, "使用中"},
         {F::NotConvertible, 0, "12 行目"},
+        {F::UnknownEncoding, 0, "UTF-16"},
+        {F::Changed, 0, "書き換え続けて"},
+        {F::AttributesNotKept, 0, "アクセス権(ACL)"},
         {F::System, ENOSPC, "ディスクがいっぱい"},
         {F::System, EDQUOT, "ディスクがいっぱい"},
         {F::System, EACCES, "権限がありません"},

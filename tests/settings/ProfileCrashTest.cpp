@@ -67,7 +67,7 @@ ERun RunAndKillAt(int nStop, const std::function<void()>& fn) {
 }
 
 QStringList TempFiles(const QString& strDir) {
-    return QDir(strDir).entryList({".*.ini.*"}, QDir::Files | QDir::Hidden);
+    return QDir(strDir).entryList({".*.ini.zarvok-writing-*"}, QDir::Files | QDir::Hidden);
 }
 
 struct CScenario {

@@ -30,7 +30,8 @@ QByteArray Path8(const QString& str) {
 }
 
 int TempFileCount(const QString& strDir) {
-    return int(QDir(strDir).entryList({".*.ini.*"}, QDir::Files | QDir::Hidden).size());
+    return int(
+        QDir(strDir).entryList({".*.ini.zarvok-writing-*"}, QDir::Files | QDir::Hidden).size());
 }
 
 // What the child found wrong, or "" (and how the disk was made full) when all was well.

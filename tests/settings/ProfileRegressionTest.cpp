@@ -20,7 +20,9 @@ QByteArray Sjis(const QString& str) {
 }
 
 int TempFileCount(const QString& strDir) {
-    return int(QDir(strDir).entryList({".zarvok.ini.*"}, QDir::Files | QDir::Hidden).size());
+    return int(QDir(strDir)
+                   .entryList({".zarvok.ini.zarvok-writing-*"}, QDir::Files | QDir::Hidden)
+                   .size());
 }
 
 // A CR that ends the last line is text of that line (only CR LF and LF end lines). A key added

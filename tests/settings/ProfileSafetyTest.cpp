@@ -32,7 +32,7 @@ bool SetMtime(const QString& strPath, time_t nSec, long nNsec) {
 }
 
 QStringList TempFiles(const QString& strDir) {
-    return QDir(strDir).entryList({".zarvok.ini.*"}, QDir::Files | QDir::Hidden);
+    return QDir(strDir).entryList({".zarvok.ini.zarvok-writing-*"}, QDir::Files | QDir::Hidden);
 }
 
 TEST(SettingsProfileSafety, ReadsReuseTheParsedFileUntilItChanges) {
@@ -238,14 +238,22 @@ TEST(SettingsProfileSafety, ReadOnlyPlacesFailAndUnreadableFilesReadAsDefaults) 
 
 TEST(SettingsProfileSafety, LeftoversOfKilledWritersAreRemoved) {
     CTempProfile profile;
-    const QStringList keep = {".zarvok.ini.keep", "zarvok.ini.AbC123", ".zarvok.ini.AbC12",
-                              ".other.ini.AbC123", ".zarvok.ini.AbC1234"};
-    for (const QString& strName : keep + QStringList{".zarvok.ini.AbC123", ".zarvok.ini.000000"})
+    // A user's own files, whatever they look like, stay; so does a temporary file of ours that
+    // a writer is writing at this moment (newer than the lock).
+    const QStringList keep = {
+        ".zarvok.ini.keep",   "zarvok.ini.AbC123",   ".zarvok.ini.AbC12",
+        ".other.ini.AbC123",  ".zarvok.ini.AbC1234", ".zarvok.ini.backup",
+        ".zarvok.ini.AbC123", ".zarvok.ini.000000",  ".zarvok.ini.zarvok-writing-AbC"};
+    for (const QString& strName : keep)
+        ASSERT_TRUE(WriteFileBytes(profile.Dir() + "/" + strName, "partial"));
+    const QStringList leftovers = {".zarvok.ini.zarvok-writing-AbC123",
+                                   ".zarvok.ini.zarvok-writing-000000"};
+    for (const QString& strName : leftovers)
         ASSERT_TRUE(WriteFileBytes(profile.Dir() + "/" + strName, "partial"));
     profile.Set("S", "k", "v");
     QStringList left = QDir(profile.Dir()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    QStringList expected = keep + QStringList{"zarvok.ini"};
+    QStringList expected = keep + QStringList{"zarvok.ini", ".zarvok.ini.lock"};
     expected.sort();
     EXPECT_EQ(left, expected);
 }
@@ -253,9 +261,9 @@ TEST(SettingsProfileSafety, LeftoversOfKilledWritersAreRemoved) {
 TEST(SettingsProfileSafety, OtherProcessesHonourTheLock) {
     CTempProfile profile;
     profile.Set("S", "k", "old");
-    const int nDirFd = ::open(Path8(profile.Dir()).constData(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(nDirFd, 0);
-    ASSERT_EQ(::flock(nDirFd, LOCK_EX), 0);
+    const int nLockFd = ::open(Path8(profile.Dir() + "/.zarvok.ini.lock").constData(), O_RDWR);
+    ASSERT_GE(nLockFd, 0);
+    ASSERT_EQ(::flock(nLockFd, LOCK_EX), 0);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -266,11 +274,15 @@ TEST(SettingsProfileSafety, OtherProcessesHonourTheLock) {
     int nStatus = 0;
     EXPECT_EQ(::waitpid(pid, &nStatus, WNOHANG), 0); // still waiting for the lock
     EXPECT_EQ(profile.ReadBytes(), "[S]\r\nk=old\r\n");
-    ::flock(nDirFd, LOCK_UN);
-    ::close(nDirFd);
+    ::flock(nLockFd, LOCK_UN);
+    ::close(nLockFd);
     ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
     EXPECT_EQ(profile.ReadBytes(), "[S]\r\nk=new\r\n");
+    // Only the owner can open the lock.
+    struct stat st;
+    ASSERT_EQ(::stat(Path8(profile.Dir() + "/.zarvok.ini.lock").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // A child writes eight keys in turn, write j giving key j % 8 the value j, and is killed at

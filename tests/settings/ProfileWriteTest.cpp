@@ -248,8 +248,9 @@ TEST(SettingsProfileWrite, SymbolicLinksAreFollowed) {
     EXPECT_EQ(ReadFileBytes(strTarget), "[S]\r\nk=2\r\nj=3\r\n");
     EXPECT_EQ(FileMode(strTarget), 0640);
     EXPECT_EQ(GetAppProfile().GetProfileString("S", "j", ""), "3");
+    // The lock lives beside the target, where every writer of that file finds it.
     EXPECT_EQ(QDir(profile.Dir() + "/real").entryList(QDir::Files | QDir::Hidden),
-              QStringList{"cards.ini"});
+              QStringList({".cards.ini.lock", "cards.ini"}));
 }
 
 TEST(SettingsProfileWrite, ADanglingLinkIsReported) {

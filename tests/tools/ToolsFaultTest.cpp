@@ -85,7 +85,8 @@ QByteArray Path8(const QString& str) {
 }
 
 int TempFileCount(const QString& strDir) {
-    return int(QDir(strDir).entryList({".*.ini.*"}, QDir::Files | QDir::Hidden).size());
+    return int(
+        QDir(strDir).entryList({".*.ini.zarvok-writing-*"}, QDir::Files | QDir::Hidden).size());
 }
 
 class ToolsFaultTest : public ::testing::Test {
