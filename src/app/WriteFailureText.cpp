@@ -67,6 +67,8 @@ QString WriteFailureText(const CWriteFailure& failure) {
             .arg(strPath, QString::number(failure.nLine));
     case CWriteFailure::UnknownEncoding:
         return LoadResString(IDS_PROFILE_UNKNOWN_ENCODING).arg(strPath);
+    case CWriteFailure::MarkedUtf8ButShiftJis:
+        return LoadResString(IDS_PROFILE_MARKED_UTF8).arg(strPath);
     case CWriteFailure::Changed:
         return LoadResString(IDS_PROFILE_CHANGED).arg(strPath);
     case CWriteFailure::AttributesNotKept:

@@ -91,6 +91,7 @@ constexpr int IDS_PROFILE_TOO_BIG = 7020;
 constexpr int IDS_PROFILE_UNKNOWN_ENCODING = 7021;
 constexpr int IDS_PROFILE_CHANGED = 7022;
 constexpr int IDS_PROFILE_ATTRIBUTES = 7023;
+constexpr int IDS_PROFILE_MARKED_UTF8 = 7024;
 
 // Why a print job did not reach the printer (shown after 61702).
 constexpr int IDS_PRINT_NO_PRINTER = 6801;

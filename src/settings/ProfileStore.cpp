@@ -1004,6 +1004,19 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
             return Fail(why(CWriteFailure::UnknownEncoding),
                         strCannot.arg(strTarget, QStringLiteral("it is neither Shift-JIS nor "
                                                                 "UTF-8 (UTF-16?)")));
+        // A UTF-8 mark over Shift-JIS text reads as nothing; writing UTF-8 into it would hide
+        // what the user has.
+        if (bytes.startsWith(kBom) &&
+            !IsValidUtf8(reinterpret_cast<const unsigned char*>(bytes.constData()) + kBom.size(),
+                         bytes.size() - kBom.size())) {
+            bool bCp932 = false;
+            Cp932::Decode(bytes.mid(kBom.size()), &bCp932);
+            if (bCp932)
+                return Fail(why(CWriteFailure::MarkedUtf8ButShiftJis),
+                            strCannot.arg(strTarget, QStringLiteral("it starts with a UTF-8 "
+                                                                    "byte-order mark but holds "
+                                                                    "Shift-JIS text")));
+        }
 
         // The cache serves when the file is as we last saw it; it stays intact if the write
         // fails.

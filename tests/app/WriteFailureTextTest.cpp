@@ -18,7 +18,7 @@ using F = CWriteFailure;
 // What is left of a text once the file name and the value's place are taken out: no English.
 bool IsJapaneseThroughout(QString strText, const F& failure) {
     strText.remove(failure.strPath).remove(failure.strWhere);
-    for (const char* pszName : {"Shift-JIS", "UTF-8", "UTF-16", "ACL"})
+    for (const char* pszName : {"Shift-JIS", "UTF-8", "UTF-16", "ACL", "BOM"})
         strText.remove(QString::fromLatin1(pszName));
     return !strText.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
 }
@@ -40,6 +40,7 @@ TEST(WriteFailureText, EveryReasonHasAJapaneseText) {
         {F::Locked, 0, "使用中"},
         {F::NotConvertible, 0, "12 行目"},
         {F::UnknownEncoding, 0, "UTF-16"},
+        {F::MarkedUtf8ButShiftJis, 0, "BOM"},
         {F::Changed, 0, "書き換え続けて"},
         {F::AttributesNotKept, 0, "アクセス権(ACL)"},
         {F::System, ENOSPC, "ディスクがいっぱい"},

@@ -58,9 +58,11 @@ TEST(SettingsProfileGuard, NamesWithEitherCodeOfAKanjiAreOneName) {
         const QByteArray file = "[" + code + "\x8B\xB4]\r\n" + code + "key=old\r\n";
         profile.WriteBytes(file);
         // Found by the character, whichever code the file has.
-        ASSERT_EQ(store.GetProfileString(strChar + QStringLiteral("橋"), strChar + "key", ""), "old");
+        ASSERT_EQ(store.GetProfileString(strChar + QStringLiteral("橋"), strChar + "key", ""),
+                  "old");
         // Written back into the same section and key, their names in the file's own bytes.
-        ASSERT_TRUE(store.WriteProfileString(strChar + QStringLiteral("橋"), strChar + "key", "new"));
+        ASSERT_TRUE(
+            store.WriteProfileString(strChar + QStringLiteral("橋"), strChar + "key", "new"));
         ASSERT_TRUE(store.WriteProfileString(strChar + QStringLiteral("橋"), "other", "2"));
         ASSERT_EQ(profile.ReadBytes(),
                   "[" + code + "\x8B\xB4]\r\n" + code + "key=new\r\nother=2\r\n");
@@ -209,6 +211,18 @@ TEST(SettingsProfileGuard, AUtf16FileIsNotWrittenInto) {
     EXPECT_FALSE(GetAppProfile().WriteProfileString("S", "k", "2"));
     EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::UnknownEncoding);
     EXPECT_EQ(profile.ReadBytes(), utf16);
+}
+
+TEST(SettingsProfileGuard, AUtf8MarkOverShiftJisTextIsNamed) {
+    CTempProfile profile;
+    const QByteArray bytes = "\xEF\xBB\xBF[\x96\xBC\x8E\x68]\r\nk=1\r\n"; // [名刺] in CP932
+    profile.WriteBytes(bytes);
+    EXPECT_FALSE(GetAppProfile().WriteProfileString("S", "k", "2"));
+    EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::MarkedUtf8ButShiftJis);
+    EXPECT_EQ(profile.ReadBytes(), bytes);
+    // A real UTF-8 file with a line of junk is written as before.
+    profile.WriteBytes("\xEF\xBB\xBF[S]\r\nk=1\r\n\xFF\xFF\r\n");
+    EXPECT_TRUE(GetAppProfile().WriteProfileString("S", "k", "2"));
 }
 
 // A link planted in a sticky, world-writable directory is refused as the kernel refuses it.
