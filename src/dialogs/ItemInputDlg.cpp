@@ -13,10 +13,6 @@
 #include "view/CardItems.h"
 #include "view/ZarvokView.h"
 
-#include <QLineEdit>
-#include <QValidator>
-#include <algorithm>
-
 namespace {
 
 // res/data/strings/iteminput.json
@@ -34,73 +30,6 @@ const QString kFirstItem = QStringLiteral("氏名1");
 const char* const kItemNames[] = {"氏名1",    "氏名2", "肩書き1", "肩書き2", "住所1",
                                   "住所2",    "電話",  "FAX",     "Email",   "HomePage",
                                   "携帯電話", "PHS",   "その他1", "その他2", "シリアル"};
-
-bool IsLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n';
-}
-
-bool FitsProfile(const QString& str) {
-    return Cp932::ByteLength(str) <= CItemInputDlg::kMaxFieldBytes &&
-           std::none_of(str.begin(), str.end(), IsLineBreak);
-}
-
-// Keeps a saved field on one line and within what a profile read gives back, however the text
-// arrives (keys, input method, paste, drop): what is inserted is cut to what still fits, so the
-// field always shows what the next read returns.
-class CProfileFieldValidator : public QValidator {
-public:
-    explicit CProfileFieldValidator(QLineEdit* pEdit)
-        : QValidator(pEdit), m_strAccepted(pEdit->text()) {}
-
-    State validate(QString& str, int& nPos) const override {
-        if (!FitsProfile(str))
-            str = CutInsertion(str, &nPos);
-        m_strAccepted = str;
-        return Acceptable;
-    }
-
-private:
-    // The text before the change is the accepted one; the insertion ends at the caret.
-    QString CutInsertion(const QString& str, int* pnPos) const {
-        const QString& strOld = m_strAccepted;
-        qsizetype nEnd = qBound(qsizetype(0), qsizetype(*pnPos), str.size());
-        qsizetype nTail = str.size() - nEnd;
-        if (nTail > strOld.size() || !strOld.endsWith(QStringView(str).right(nTail))) {
-            nTail = 0;
-            while (nTail < qMin(str.size(), strOld.size()) &&
-                   str[str.size() - 1 - nTail] == strOld[strOld.size() - 1 - nTail])
-                ++nTail;
-            nEnd = str.size() - nTail;
-        }
-        qsizetype nStart = 0;
-        while (nStart < nEnd && nStart < strOld.size() - nTail && str[nStart] == strOld[nStart])
-            ++nStart;
-        // Never between the halves of a surrogate pair.
-        if (nStart > 0 && str[nStart - 1].isHighSurrogate())
-            --nStart;
-        if (nEnd < str.size() && str[nEnd].isLowSurrogate())
-            ++nEnd;
-        const QString strHead = str.left(nStart);
-        const QString strTail = str.mid(nEnd);
-        QString strInserted = str.mid(nStart, nEnd - nStart);
-        // A single-line field keeps the first line of what is pasted into it.
-        const auto itBreak = std::find_if(strInserted.begin(), strInserted.end(), IsLineBreak);
-        strInserted.truncate(itBreak - strInserted.begin());
-        const int nRoom =
-            CItemInputDlg::kMaxFieldBytes - Cp932::ByteLength(strHead) - Cp932::ByteLength(strTail);
-        strInserted = Cp932::Truncate(strInserted, nRoom);
-        QString strFixed = strHead + strInserted + strTail;
-        if (!FitsProfile(strFixed)) {
-            const auto it = std::find_if(strFixed.begin(), strFixed.end(), IsLineBreak);
-            strFixed.truncate(it - strFixed.begin());
-            strFixed = Cp932::Truncate(strFixed, CItemInputDlg::kMaxFieldBytes);
-        }
-        *pnPos = int(qMin(strHead.size() + strInserted.size(), strFixed.size()));
-        return strFixed;
-    }
-
-    mutable QString m_strAccepted;
-};
 
 } // namespace
 
@@ -133,11 +62,10 @@ void CItemInputDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CItemInputDlg::OnInitDialog() {
+    // A saved field holds no more than the next profile read gives back, so it shows that.
     for (int nID :
-         {IDC_ITEM_CONTENT, IDC_ITEM_X, IDC_ITEM_Y, IDC_ITEM_SERIAL_INITIAL, IDC_ITEM_SERIAL_MAX}) {
-        if (auto* pEdit = qobject_cast<QLineEdit*>(GetDlgItem(nID)))
-            pEdit->setValidator(new CProfileFieldValidator(pEdit));
-    }
+         {IDC_ITEM_CONTENT, IDC_ITEM_X, IDC_ITEM_Y, IDC_ITEM_SERIAL_INITIAL, IDC_ITEM_SERIAL_MAX})
+        LimitText(nID, kMaxFieldBytes, Cp932::ByteLength);
     CDialog::OnInitDialog();
     MoveToTopRight();
     m_strTitle = GetAppProfile().GetProfileString(kOption, kCurTitle, QStringLiteral("Default"));

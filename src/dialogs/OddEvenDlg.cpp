@@ -3,6 +3,8 @@
 #include "dialogs/TitleListDlg.h"
 #include "settings/ProfileStore.h"
 
+#include <QWidget>
+
 namespace {
 
 const QString kOption = QStringLiteral("Option");
@@ -34,7 +36,7 @@ void COddEvenDlg::SelectTitle(QString& strTitle, const QString& strKey) {
     UpdateData(true);
     CTitleListDlg dlg(nullptr);
     dlg.m_strTitle = strTitle;
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK || RefuseTitleName(GetSafeHwnd(), dlg.m_strTitle))
         return;
     strTitle = dlg.m_strTitle;
     // Stored at once: the caller repaints after Cancel too.
@@ -54,6 +56,17 @@ void COddEvenDlg::OnOK() {
     UpdateData(true);
     if (m_strOddTitle.isEmpty() || m_strEvenTitle.isEmpty())
         return;
+    const struct {
+        const QString& strTitle;
+        int nIDC;
+    } kNames[] = {{m_strOddTitle, IDC_ODD_TITLE}, {m_strEvenTitle, IDC_EVEN_TITLE}};
+    for (const auto& name : kNames) {
+        if (RefuseTitleName(GetSafeHwnd(), name.strTitle)) {
+            if (QWidget* pEdit = GetDlgItem(name.nIDC))
+                pEdit->setFocus();
+            return;
+        }
+    }
     CProfileStore& profile = GetAppProfile();
     profile.WriteProfileString(kOption, kOddKey, m_strOddTitle);
     profile.WriteProfileString(kOption, kEvenKey, m_strEvenTitle);

@@ -150,7 +150,7 @@ void COptionsDlg::OnSelectSetting() {
     dlg.m_strKey = QStringLiteral("CurSetting");
     // The name in the box, so that the list's OK without a choice keeps it.
     dlg.m_strTitle = m_strSetting;
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK || RefuseTitleName(GetSafeHwnd(), dlg.m_strTitle))
         return;
     m_strSetting = dlg.m_strTitle;
     UpdateData(false);
@@ -182,6 +182,12 @@ void COptionsDlg::OnOK() {
             continue;
         CMessageBox::Show(GetSafeHwnd(), LoadResString(required.nIDS), CMessageBox::NoBeep);
         if (QWidget* pEdit = GetDlgItem(required.nIDC))
+            pEdit->setFocus();
+        return;
+    }
+    // The name becomes a section and the current title: it must read back as typed.
+    if (RefuseTitleName(GetSafeHwnd(), m_strSetting)) {
+        if (QWidget* pEdit = GetDlgItem(IDC_OPT_SETTING))
             pEdit->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
+#include "settings/Cp932.h"
 #include "settings/ProfileStore.h"
 
 namespace {
@@ -13,8 +14,51 @@ const QString kListKey = QStringLiteral("Titles");
 const QString kOption = QStringLiteral("Option");
 // Ends every name in the stored list, so no name can hold it.
 constexpr QChar kSeparator = u'|';
+// The most a profile read gives back.
+constexpr int kMaxNameBytes = 259;
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// What the profile store refuses to write: a line break or NUL ends a line or a string, and half
+// of a surrogate pair is no character in any encoding.
+bool CannotBeStored(const QString& str) {
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const QChar c = str[i];
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            return true;
+        if (c.isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
 
 } // namespace
+
+int TitleNameProblem(const QString& strName) {
+    if (CannotBeStored(strName))
+        return IDS_TITLE_NAME_BAD_CHAR;
+    if (strName.contains(kSeparator))
+        return IDS_TITLE_HAS_SEPARATOR;
+    // Sections are matched and written without the blanks around their names, so " A" would
+    // share the section of "A" and read back as "A" from the file.
+    if (!strName.isEmpty() && (IsBlank(strName.front()) || IsBlank(strName.back())))
+        return IDS_TITLE_NAME_BLANKS;
+    if (Cp932::ByteLength(strName) > kMaxNameBytes)
+        return IDS_TITLE_NAME_TOO_LONG;
+    return 0;
+}
+
+bool RefuseTitleName(QWidget* pOwner, const QString& strName) {
+    const int nIDS = TitleNameProblem(strName);
+    if (nIDS == 0)
+        return false;
+    CMessageBox::Show(pOwner, LoadResString(nIDS), CMessageBox::Beep);
+    return true;
+}
 
 CTitleListDlg::CTitleListDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
     BindNotify(IDC_TITLE_LIST, LBN_DBLCLK, &CTitleListDlg::OnDblclkList);
@@ -59,10 +103,8 @@ bool CTitleListDlg::OnInitDialog() {
 
 void CTitleListDlg::OnAdd() {
     UpdateData(true);
-    if (m_strTitle.contains(kSeparator)) {
-        Complain(IDS_TITLE_HAS_SEPARATOR);
+    if (RefuseTitleName(GetSafeHwnd(), m_strTitle))
         return;
-    }
     if (List()->FindStringExact(-1, m_strTitle) != LB_ERR) {
         Complain(IDS_TITLE_REGISTERED);
         return;
@@ -102,10 +144,15 @@ void CTitleListDlg::OnOK() {
         Complain(IDS_TITLE_NOT_GIVEN);
         return;
     }
+    if (RefuseTitleName(GetSafeHwnd(), m_strTitle))
+        return;
     const CListBox* pList = List();
     QString strList;
-    for (int i = 0; i < pList->GetCount(); ++i)
-        strList += pList->GetText(i) + kSeparator;
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        // An entry read with a line break in it would make the store refuse the whole list.
+        if (!CannotBeStored(pList->GetText(i)))
+            strList += pList->GetText(i) + kSeparator;
+    }
     GetAppProfile().WriteProfileString(m_strSection, m_strKey, strList);
     CDialog::OnOK();
 }

@@ -36,3 +36,10 @@ private:
     CListBox* List() const;
     void Complain(int nIDS);
 };
+
+// The string ID of what keeps strName from being a title name, or 0: a title name is stored as a
+// profile section, as the value "Option" / "CurTitle" and in the stored title list, and must
+// read back from each as typed. An empty name is left to the caller.
+int TitleNameProblem(const QString& strName);
+// Shows TitleNameProblem's message over pOwner after the default beep; false when there is none.
+bool RefuseTitleName(QWidget* pOwner, const QString& strName);

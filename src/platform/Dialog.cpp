@@ -1,5 +1,6 @@
 #include "platform/Dialog.h"
 
+#include "platform/EditLimit.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -391,6 +392,14 @@ bool CDialog::CreateWindowFromTemplate(QWidget* pParent) {
     return true;
 }
 
+void CDialog::LimitText(int nID, int nMaxLength, std::function<int(const QString&)> fnLength) {
+    auto* pEdit = qobject_cast<QLineEdit*>(GetDlgItem(nID));
+    if (!pEdit)
+        return;
+    if (auto* pLimit = dynamic_cast<CEditLimit*>(const_cast<QValidator*>(pEdit->validator())))
+        pLimit->SetLimit(nMaxLength, std::move(fnLength));
+}
+
 QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
     const int nID = item.nID;
     const auto notify = [this, nID](int nCode) { OnCommand(nID, nCode); };
@@ -405,6 +414,8 @@ QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
     case EControlKind::Edit: {
         auto* pEdit = new QLineEdit(item.strText, m_pWnd);
         pEdit->setReadOnly(item.nStyle & DS_READONLY);
+        // A single-line edit control: what the user brings in keeps to its first line.
+        pEdit->setValidator(new CEditLimit(pEdit));
         m_connections.push_back(QObject::connect(pEdit, &QLineEdit::textChanged, m_pWnd,
                                                  [notify] { notify(EN_CHANGE); }));
         return pEdit;

@@ -77,6 +77,11 @@ public:
     QString GetDlgItemText(int nID) const;
     void SetDlgItemText(int nID, const QString& str);
 
+    // Limits what the user can bring into edit nID to nMaxLength, as fnLength measures the whole
+    // text (UTF-16 units when empty); an edit, keystroke or paste that would go beyond it is cut
+    // to what fits, with the default beep. Call once the window exists.
+    void LimitText(int nID, int nMaxLength, std::function<int(const QString&)> fnLength = {});
+
     // Moves the window (frame included) to the top-right corner of its screen, size unchanged.
     void MoveToTopRight();
 

@@ -33,6 +33,15 @@ int CMessageBox::Show(QWidget* pOwner, const QString& strText, EBeep eBeep) {
     return IDOK;
 }
 
+void CMessageBox::MessageBeep() {
+    const CMessageBoxRecord record{{}, {}, true};
+    if (TheHook()) {
+        TheHook()(record);
+        return;
+    }
+    QApplication::beep();
+}
+
 void CMessageBox::SetHook(Hook fn) {
     TheHook() = std::move(fn);
 }

@@ -20,6 +20,9 @@ public:
 
     // Shows the box modally over pOwner (or the active window) and returns IDOK.
     static int Show(QWidget* pOwner, const QString& strText, EBeep eBeep);
+    // The default beep alone, without a box (MessageBeep), as a limited edit control sounds it.
+    // A hook gets it as a record with no text and no caption.
+    static void MessageBeep();
 
     // While a hook is set, every box (and its beep) goes to the hook instead of the screen and
     // speakers, and Show returns at once; tests see the program's messages this way.

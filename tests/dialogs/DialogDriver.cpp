@@ -3,6 +3,9 @@
 #include "platform/ListBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,10 +23,34 @@ void CDialogDriver::Type(int nID, const QString& str) {
     pEdit->selectAll();
     if (!pEdit->text().isEmpty())
         QTest::keyClick(pEdit, Qt::Key_Backspace);
+    TypeOn(nID, str);
+}
+
+void CDialogDriver::TypeOn(int nID, const QString& str) {
+    auto* pEdit = qobject_cast<QLineEdit*>(Item(nID));
+    ASSERT_NE(pEdit, nullptr) << "control " << nID << " is no edit";
+    pEdit->setFocus();
     // Per character: QTest::keyClicks takes Latin-1 only.
     for (char32_t c : str.toUcs4())
         QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, QString::fromUcs4(&c, 1),
                             Qt::NoModifier);
+}
+
+void CDialogDriver::Commit(int nID, const QString& str) {
+    auto* pEdit = qobject_cast<QLineEdit*>(Item(nID));
+    ASSERT_NE(pEdit, nullptr) << "control " << nID << " is no edit";
+    pEdit->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(str);
+    QApplication::sendEvent(pEdit, &commit);
+}
+
+void CDialogDriver::Paste(int nID, const QString& str) {
+    auto* pEdit = qobject_cast<QLineEdit*>(Item(nID));
+    ASSERT_NE(pEdit, nullptr) << "control " << nID << " is no edit";
+    pEdit->setFocus();
+    QGuiApplication::clipboard()->setText(str);
+    pEdit->paste();
 }
 
 void CDialogDriver::Click(int nID) {

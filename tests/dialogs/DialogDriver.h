@@ -16,6 +16,12 @@ public:
 
     // Clears the edit and types str into it one character at a time.
     void Type(int nID, const QString& str);
+    // Types str at the caret, one character at a time, keeping what the edit holds.
+    void TypeOn(int nID, const QString& str);
+    // An input method's commit string at the caret.
+    void Commit(int nID, const QString& str);
+    // Puts str on the clipboard and pastes it at the caret.
+    void Paste(int nID, const QString& str);
     void Click(int nID);
     void ClickItem(int nID, int nIndex);
     void DoubleClickItem(int nID, int nIndex);

@@ -124,6 +124,10 @@ protected:
         m_pDlg = nullptr;
         m_pDriver.reset();
     }
+    // The bare default beep of a limited edit, n times.
+    static std::vector<CMessageBoxRecord> Beeps(int n) {
+        return std::vector<CMessageBoxRecord>(size_t(n), {{}, {}, true});
+    }
     std::vector<CMessageBoxRecord> Invalid(int n) {
         return std::vector<CMessageBoxRecord>(size_t(n), {kInvalid, LoadResString(57344), true});
     }
@@ -638,51 +642,58 @@ TEST_F(ItemInputDialog, TheTextHoldsNoMoreThanAProfileReadGivesBack) {
         int nCaret;
         std::function<void(QLineEdit*)> input;
         QString strAfter;
+        int nBeeps; // one for each keystroke or paste the limit cut
     } kRows[] = {
+        {"typed up to the end", strA255, 255,
+         [](QLineEdit* p) {
+             for (int i = 0; i < 4; ++i)
+                 QTest::sendKeyEvent(QTest::Click, p, Qt::Key_unknown, "b", Qt::NoModifier);
+         },
+         strA255 + "bbbb", 0},
         {"typed past the end", strA255, 255,
          [](QLineEdit* p) {
              for (int i = 0; i < 10; ++i)
                  QTest::sendKeyEvent(QTest::Click, p, Qt::Key_unknown, "b", Qt::NoModifier);
          },
-         strA255 + "bbbb"},
+         strA255 + "bbbb", 6},
         {"a double-byte character that does not fit", strA255 + "bbb", 258,
          [](QLineEdit* p) {
              QTest::sendKeyEvent(QTest::Click, p, Qt::Key_unknown, "あ", Qt::NoModifier);
              QTest::sendKeyEvent(QTest::Click, p, Qt::Key_unknown, "c", Qt::NoModifier);
          },
-         strA255 + "bbbc"},
+         strA255 + "bbbc", 1},
         {"input method commit", QString(100, u'漢'), 100,
          [](QLineEdit* p) {
              QInputMethodEvent commit;
              commit.setCommitString(QString(100, u'字'));
              QApplication::sendEvent(p, &commit);
          },
-         QString(100, u'漢') + QString(29, u'字')},
+         QString(100, u'漢') + QString(29, u'字'), 1},
         {"paste in the middle", strA255, 2,
          [](QLineEdit* p) {
              QGuiApplication::clipboard()->setText("XYZWV");
              QTest::keyClick(p, Qt::Key_V, Qt::ControlModifier);
          },
-         "aaXYZW" + QString(253, u'a')},
+         "aaXYZW" + QString(253, u'a'), 1},
         {"paste of several lines", "ab", 1,
          [](QLineEdit* p) {
              QGuiApplication::clipboard()->setText("1\r\n2\n3");
              QTest::keyClick(p, Qt::Key_V, Qt::ControlModifier);
          },
-         "a1b"},
+         "a1b", 0},
         {"paste over a selection", strA255 + "bbbb", 0,
          [](QLineEdit* p) {
              p->setSelection(0, 10);
              QGuiApplication::clipboard()->setText(QString(20, u'ｶ'));
              QTest::keyClick(p, Qt::Key_V, Qt::ControlModifier);
          },
-         QString(10, u'ｶ') + QString(245, u'a') + "bbbb"},
+         QString(10, u'ｶ') + QString(245, u'a') + "bbbb", 1},
         {"a character outside CP932 counts four bytes", QString(256, u'a'), 256,
          [](QLineEdit* p) {
              QTest::sendKeyEvent(QTest::Click, p, Qt::Key_unknown, "😀", Qt::NoModifier);
              QTest::sendKeyEvent(QTest::Click, p, Qt::Key_unknown, "d", Qt::NoModifier);
          },
-         QString(256, u'a') + "d"},
+         QString(256, u'a') + "d", 1},
     };
     CDialogDriver& d = Open();
     for (const auto& row : kRows) {
@@ -692,7 +703,9 @@ TEST_F(ItemInputDialog, TheTextHoldsNoMoreThanAProfileReadGivesBack) {
         ASSERT_EQ(d.Text(D::IDC_ITEM_CONTENT), row.strBefore);
         pEdit->setFocus();
         pEdit->setCursorPosition(row.nCaret);
+        m_capture.m_records.clear();
         row.input(pEdit);
+        EXPECT_EQ(m_capture.m_records, Beeps(row.nBeeps));
         EXPECT_EQ(d.Text(D::IDC_ITEM_CONTENT), row.strAfter);
         EXPECT_EQ(Value("Default", "氏名1"), row.strAfter) << "stored as shown";
         EXPECT_EQ(GetAppProfile().GetProfileString("Default", "氏名1", {}),
@@ -700,12 +713,13 @@ TEST_F(ItemInputDialog, TheTextHoldsNoMoreThanAProfileReadGivesBack) {
     }
     // The other stored fields keep to the same limit.
     d.DoubleClickItem(D::IDC_ITEM_LIST, IndexOf(kSerial));
+    m_capture.m_records.clear();
     Replace(D::IDC_ITEM_SERIAL_MAX, QString(300, u'9'));
     Replace(D::IDC_ITEM_Y, QString(300, u' ') + "5");
     d.Click(D::IDC_ITEM_UPDATE_VIEW);
     EXPECT_EQ(Value("Default", "Max"), QString(259, u'9'));
     EXPECT_EQ(d.Text(D::IDC_ITEM_Y), QString(259, u' '));
-    EXPECT_TRUE(m_capture.m_records.empty());
+    EXPECT_EQ(m_capture.m_records, Beeps(2));
 }
 
 TEST(ItemInputDialogLifetime, TheViewsCommandOpensOneBesideTheViewFreedWithItsWindow) {

@@ -234,7 +234,7 @@ TEST_F(TitleListDialog, OkStoresTheListAndReturnsTheName) {
              d.Type(NAME, "Home");
          },
          "Home", "Home|"},
-        {"name holding the separator", [](CDialogDriver& d) { d.Type(NAME, "a|b"); }, "a|b",
+        {"name holding brackets", [](CDialogDriver& d) { d.Type(NAME, "[a]b]"); }, "[a]b]",
          "Default|"},
     };
     for (const auto& row : kRows) {
