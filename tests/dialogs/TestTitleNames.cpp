@@ -221,7 +221,9 @@ TEST_F(TitleNames, TitleListOkRefusesThemAndThenEndsWithAGoodName) {
             });
         EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(dlg.m_strTitle, name.strMessage.isEmpty() ? name.strName : kGood);
-        EXPECT_TRUE(Value("CurSetting", "Titles").startsWith("Default|"));
+        // A stored entry with a line break is left out of the list: the store would refuse it.
+        EXPECT_EQ(Value("CurSetting", "Titles"), "Default|");
+        EXPECT_EQ(GetAppProfile().GetLastError(), "");
         EXPECT_TRUE(m_capture.m_records.empty());
     }
 }
