@@ -11,6 +11,7 @@
 #include "FuzzCommon.h"
 #include "settings/Cp932.h"
 #include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
 
 #include <QStringDecoder>
 #include <vector>
@@ -122,15 +123,40 @@ bool HasLineThatUtf8WouldRead(const QByteArray& bytes) {
     return false;
 }
 
-// Writes the store refuses: what would not read back, and a conversion to UTF-8 that would
-// change how a line reads.
+// A file in neither of the profile's encodings: UTF-16, or Shift-JIS behind a UTF-8 mark (no
+// line UTF-8 beyond ASCII, some line Shift-JIS).
+bool IsForeignText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    if (!bytes.startsWith(kBom))
+        return false;
+    bool bUtf8Line = false;
+    bool bCp932Line = false;
+    for (const CLine& line : SplitLines(bytes.mid(kBom.size()))) {
+        bool bAscii = true;
+        for (char c : line.content)
+            bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
+        if (bAscii)
+            continue;
+        QString str;
+        if (DecodeLine(line.content, true, &str))
+            bUtf8Line = true;
+        else if (DecodeLine(line.content, false, &str))
+            bCp932Line = true;
+    }
+    return bCp932Line && !bUtf8Line;
+}
+
+// Writes the store refuses: what would not read back, a file in another encoding, and a
+// conversion to UTF-8 that would change how a line reads.
 bool IsRefused(const QByteArray& bytes, const QString& strSection, const QString& strKey,
                const QString& strValue) {
     const QString strTrimmedKey = TrimBlanks(strKey);
-    return HasBreakOrNul(strValue) || HasBreakOrNul(strSection) || strTrimmedKey.isEmpty() ||
-           HasBreakOrNul(strTrimmedKey) || strTrimmedKey.contains(u'=') ||
-           strTrimmedKey.startsWith(u'[') || strTrimmedKey.startsWith(u';') ||
-           HasLoneSurrogate(strSection) || HasLoneSurrogate(strKey) || HasLoneSurrogate(strValue) ||
+    return IsForeignText(bytes) || HasBreakOrNul(strValue) || HasBreakOrNul(strSection) ||
+           strTrimmedKey.isEmpty() || HasBreakOrNul(strTrimmedKey) ||
+           strTrimmedKey.contains(u'=') || strTrimmedKey.startsWith(u'[') ||
+           strTrimmedKey.startsWith(u';') || HasLoneSurrogate(strSection) ||
+           HasLoneSurrogate(strKey) || HasLoneSurrogate(strValue) ||
            (NeedsUtf8(bytes, strSection, strKey, strValue) && HasLineThatUtf8WouldRead(bytes));
 }
 
@@ -256,10 +282,19 @@ void TryWrite(const QString& strPath, const QByteArray& bytes, const QString& st
         valuesBefore.push_back(
             store.GetProfileStringWhole(name.strSection, name.strKey, strMissing));
 
+    // The edit as the pure function makes it, which the store must write as it is.
+    CProfileText text;
+    text.Load(bytes);
+    const CProfileEdit edit = ComposeProfileEdit(text, strSection, strKey, strValue);
+
     const bool bWritten = store.WriteProfileString(strSection, strKey, strValue);
     bool bExists = false;
     const QByteArray after = FuzzReadFile(strPath, &bExists);
-    FuzzCheckWith(FuzzCountFiles(FuzzScratchDir(), ".zarvok.ini.") == 0,
+    FuzzCheckWith((edit.eRefusal == CWriteFailure::None) == bWritten,
+                  "the store and the edit disagree on refusing", context);
+    if (bWritten)
+        FuzzCheckWith(after == edit.bytes, "the store wrote other bytes than the edit", context);
+    FuzzCheckWith(FuzzCountFiles(FuzzScratchDir(), ".zarvok.ini.zarvok-writing-") == 0,
                   "a temporary file was left", context);
     if (IsRefused(bytes, strSection, strKey, strValue)) {
         FuzzCheckWith(!bWritten && !store.GetLastError().isEmpty(),

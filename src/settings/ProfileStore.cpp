@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 #include "LeadingInt.h"
+#include "ProfileText.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,6 @@
 
 namespace {
 
-// Windows returns at most this many bytes of a value (a 260-byte buffer with its zero).
-constexpr int kMaxValueBytes = 259;
 // How many times a write starts again when another program changed the file under it.
 constexpr int kMaxRetries = 5;
 
@@ -68,189 +67,8 @@ private:
     int m_nFd;
 };
 
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 QString ErrnoText(int nErr) {
     return QString::fromLocal8Bit(strerror(nErr));
-}
-
-// Calls fn(contentStart, contentEnd, lineEnd) for each line; the ending (LF or CRLF) lies
-// between contentEnd and lineEnd. A lone CR is part of the content.
-template <typename F> void ForEachLine(const QByteArray& bytes, qsizetype nStart, F fn) {
-    const char* p = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype nPos = nStart;
-    while (nPos < n) {
-        const char* pLf = static_cast<const char*>(memchr(p + nPos, '\n', size_t(n - nPos)));
-        qsizetype nContentEnd = pLf ? pLf - p : n;
-        const qsizetype nLineEnd = pLf ? nContentEnd + 1 : n;
-        if (pLf && nContentEnd > nPos && p[nContentEnd - 1] == '\r')
-            --nContentEnd;
-        fn(nPos, nContentEnd, nLineEnd);
-        nPos = nLineEnd;
-    }
-}
-
-bool IsValidUtf8(const unsigned char* p, qsizetype n) {
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int nTrail = 0;
-        char32_t cp = 0;
-        char32_t cpMin = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            nTrail = 1;
-            cp = c & 0x1F;
-            cpMin = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            nTrail = 2;
-            cp = c & 0x0F;
-            cpMin = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            nTrail = 3;
-            cp = c & 0x07;
-            cpMin = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + nTrail >= n)
-            return false;
-        for (int k = 1; k <= nTrail; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < cpMin || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += nTrail + 1;
-    }
-    return true;
-}
-
-// 398 CP932 codes (NEC row 13, the NEC-selected and the IBM extensions) decode to a character
-// that another code also stands for: 髙 is EE E0 in files from NEC-era machines and FB FC as
-// encoded here. Names match as the characters they decode to, so each such code folds to the
-// code the character encodes to. Indexed by (lead - 0x80) * 256 + trail; 0 where the code is
-// its own.
-const std::vector<quint16>& DuplicateCodes() {
-    static const std::vector<quint16> s_table = [] {
-        std::vector<quint16> table(size_t(0x80) * 256, 0);
-        for (int nLead : {0x87, 0xED, 0xEE, 0xFA}) {
-            for (int nTrail = 0x40; nTrail <= 0xFC; ++nTrail) {
-                if (nTrail == 0x7F)
-                    continue;
-                const char code[2] = {char(nLead), char(nTrail)};
-                bool bOk = false;
-                const QString str = Cp932::Decode(QByteArray(code, 2), &bOk);
-                if (!bOk)
-                    continue;
-                const QByteArray canonical = Cp932::Encode(str, &bOk);
-                if (bOk && canonical.size() == 2 && canonical != QByteArray(code, 2))
-                    table[size_t(nLead - 0x80) * 256 + size_t(nTrail)] =
-                        quint16((static_cast<unsigned char>(canonical[0]) << 8) |
-                                static_cast<unsigned char>(canonical[1]));
-            }
-        }
-        return table;
-    }();
-    return s_table;
-}
-
-// ASCII letters fold to lower case; the bytes of a CP932 double-byte character never do (its
-// trail byte may look like an ASCII letter), but a duplicate code folds to its character's
-// code. UTF-8 has no ASCII bytes inside a character.
-QByteArray Fold(const char* p, qsizetype n, bool bUtf8) {
-    QByteArray out(p, n);
-    char* q = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(q[i]);
-        if (!bUtf8 && Cp932::IsLeadByte(c)) {
-            if (i + 1 < n && (c == 0x87 || c == 0xED || c == 0xEE || c == 0xFA)) {
-                const quint16 nCanonical =
-                    DuplicateCodes()[size_t(c - 0x80) * 256 + static_cast<unsigned char>(q[i + 1])];
-                if (nCanonical) {
-                    q[i] = char(nCanonical >> 8);
-                    q[i + 1] = char(nCanonical & 0xFF);
-                }
-            }
-            ++i;
-            continue;
-        }
-        if (c >= 'A' && c <= 'Z')
-            q[i] = char(c - 'A' + 'a');
-    }
-    return out;
-}
-
-QByteArray IndexKey(const QByteArray& foldedSection, const QByteArray& foldedKey) {
-    // Neither name can hold a NUL byte: lines with one are ignored.
-    QByteArray key;
-    key.reserve(foldedSection.size() + 1 + foldedKey.size());
-    key.append(foldedSection);
-    key.append('\0');
-    key.append(foldedKey);
-    return key;
-}
-
-QString TrimBlanks(const QString& str) {
-    qsizetype nStart = 0;
-    qsizetype nEnd = str.size();
-    while (nStart < nEnd && (str.at(nStart) == u' ' || str.at(nStart) == u'\t'))
-        ++nStart;
-    while (nEnd > nStart && (str.at(nEnd - 1) == u' ' || str.at(nEnd - 1) == u'\t'))
-        --nEnd;
-    return str.mid(nStart, nEnd - nStart);
-}
-
-bool HasLineBreakOrNul(const QString& str) {
-    for (QChar c : str) {
-        if (c == u'\r' || c == u'\n' || c == QChar(0))
-            return true;
-    }
-    return false;
-}
-
-bool HasLoneSurrogate(const QString& str) {
-    const qsizetype n = str.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = str.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n &&
-            QChar::isLowSurrogate(str.at(i + 1).unicode()))
-            ++i;
-        else if (QChar::isSurrogate(u))
-            return true;
-    }
-    return false;
-}
-
-// A value that reading would change (trimmed blanks, stripped quotes) goes in quotes.
-bool NeedsQuotes(const QString& str) {
-    if (str.isEmpty())
-        return false;
-    const QChar cFirst = str.front();
-    const QChar cLast = str.back();
-    if (cFirst == u' ' || cFirst == u'\t' || cLast == u' ' || cLast == u'\t')
-        return true;
-    return str.size() >= 2 && cFirst == u'"' && cLast == u'"';
-}
-
-// QString::fromUtf8 drops a byte-order mark that starts the text; in a value it is a character.
-QString Utf8Text(const char* p, qsizetype n) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(QByteArrayView(p, n));
-}
-
-// The ending for a last line that has none. A CR at its end is part of its text, and an LF
-// right after it would make the two one CRLF ending.
-QByteArray EndingAfter(const QByteArray& bytes, qsizetype nAt, const QByteArray& nl) {
-    return nAt > 0 && bytes[nAt - 1] == '\r' && nl == "\n" ? kCrLf : nl;
 }
 
 bool ReadWhole(int fd, QByteArray* pBytes, off_t nSizeHint) {
@@ -443,248 +261,18 @@ bool LockExclusive(int fd, std::chrono::milliseconds timeout, bool* pTimedOut) {
 
 } // namespace
 
-struct CProfileStore::CParsed {
-    struct CEntry {
-        qsizetype nValueStart = 0; // the value as read: trimmed, quotes removed
-        qsizetype nValueLen = 0;
-        qsizetype nRawStart = 0; // everything between the '=' and the line ending
-        qsizetype nRawEnd = 0;
-        mutable bool bDecoded = false;
-        mutable QString strText;
-    };
-    struct CSection {
-        qsizetype nInsertAt = 0;    // after the last key line, or the header without keys
-        bool bNeedsNewline = false; // that line is the last one and has no ending
-    };
-
-    QByteArray m_bytes;
-    bool m_bUtf8 = false;
-    qsizetype m_nBodyStart = 0;
-    QByteArray m_newline = kCrLf;
+// The parse of the file and which file it was.
+struct CProfileStore::CParsed : CProfileText {
     bool m_bHaveId = false;
     CFileId m_id;
-    QHash<QByteArray, CEntry> m_mapEntries; // first match of (folded section, folded key)
-    QHash<QByteArray, qsizetype> m_mapSectionIndex;
-    std::vector<CSection> m_vSections;
-
-    // The name as it would be spelled in this file; false when it cannot be.
-    bool EncodeName(const QString& str, QByteArray* pOut) const {
-        if (m_bUtf8) {
-            *pOut = str.toUtf8();
-            return true;
-        }
-        bool bOk = false;
-        *pOut = Cp932::Encode(str, &bOk);
-        return bOk;
-    }
-    QByteArray Encode(const QString& str) const {
-        return m_bUtf8 ? str.toUtf8() : Cp932::Encode(str);
-    }
-
-    QByteArray FoldedName(const QByteArray& encoded) const {
-        return Fold(encoded.constData(), encoded.size(), m_bUtf8);
-    }
-
-    const CEntry* Find(const QString& strSection, const QString& strKey) const {
-        QByteArray section;
-        QByteArray key;
-        if (!EncodeName(TrimBlanks(strSection), &section) || !EncodeName(TrimBlanks(strKey), &key))
-            return nullptr;
-        auto it = m_mapEntries.constFind(IndexKey(FoldedName(section), FoldedName(key)));
-        return it == m_mapEntries.constEnd() ? nullptr : &*it;
-    }
-
-    const QString& Text(const CEntry& entry) const {
-        if (entry.bDecoded)
-            return entry.strText;
-        const char* p = m_bytes.constData() + entry.nValueStart;
-        if (m_bUtf8) {
-            entry.strText = Cp932::Truncate(Utf8Text(p, entry.nValueLen), kMaxValueBytes);
-        } else {
-            // Cut at a character boundary: a lead byte takes its trail byte with it.
-            qsizetype nCut = 0;
-            while (nCut < entry.nValueLen) {
-                const qsizetype nStep =
-                    Cp932::IsLeadByte(static_cast<unsigned char>(p[nCut])) ? 2 : 1;
-                if (nCut + nStep > kMaxValueBytes)
-                    break;
-                nCut += nStep;
-            }
-            nCut = qMin(nCut, entry.nValueLen);
-            entry.strText = Cp932::Decode(QByteArray::fromRawData(p, nCut));
-        }
-        entry.bDecoded = true;
-        return entry.strText;
-    }
-
-    QString WholeText(const CEntry& entry) const {
-        const char* p = m_bytes.constData() + entry.nValueStart;
-        return m_bUtf8 ? Utf8Text(p, entry.nValueLen)
-                       : Cp932::Decode(QByteArray::fromRawData(p, entry.nValueLen));
-    }
-
-    void ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection,
-                   QByteArray* pCurFolded);
-    bool LineDecodes(qsizetype nStart, qsizetype nEnd) const;
 };
-
-bool CProfileStore::CParsed::LineDecodes(qsizetype nStart, qsizetype nEnd) const {
-    const char* p = m_bytes.constData();
-    if (m_bUtf8)
-        return IsValidUtf8(reinterpret_cast<const unsigned char*>(p + nStart), nEnd - nStart);
-    bool bOk = false;
-    Cp932::Decode(QByteArray::fromRawData(p + nStart, nEnd - nStart), &bOk);
-    return bOk;
-}
-
-void CProfileStore::CParsed::ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd,
-                                       qsizetype* pCurSection, QByteArray* pCurFolded) {
-    const char* p = m_bytes.constData();
-    qsizetype s = nStart;
-    while (s < nEnd && IsBlank(p[s]))
-        ++s;
-    if (s == nEnd || p[s] == ';')
-        return;
-    bool bNonAscii = false;
-    qsizetype nEq = -1;
-    for (qsizetype i = s; i < nEnd; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c == 0)
-            return; // a NUL ends a string on the platform this format comes from: junk
-        if (c >= 0x80)
-            bNonAscii = true;
-        else if (c == '=' && nEq < 0)
-            nEq = i; // never a trail byte: those start at 0x40
-    }
-    const bool bHeader = p[s] == '[';
-    if (!bHeader && nEq < 0)
-        return;
-    // A line that does not decode is kept as it is and never matched.
-    if (bNonAscii && !LineDecodes(s, nEnd))
-        return;
-    const bool bHasEnding = nLineEnd > nEnd;
-
-    if (bHeader) {
-        // The name runs to the last ']', which in CP932 must not be the trail byte of a character.
-        qsizetype nNameEnd = nEnd;
-        for (qsizetype i = s + 1; i < nEnd; ++i) {
-            const unsigned char c = static_cast<unsigned char>(p[i]);
-            if (!m_bUtf8 && Cp932::IsLeadByte(c))
-                ++i;
-            else if (c == ']')
-                nNameEnd = i;
-        }
-        qsizetype nNameStart = s + 1;
-        while (nNameStart < nNameEnd && IsBlank(p[nNameStart]))
-            ++nNameStart;
-        while (nNameEnd > nNameStart && IsBlank(p[nNameEnd - 1]))
-            --nNameEnd;
-        QByteArray folded = Fold(p + nNameStart, nNameEnd - nNameStart, m_bUtf8);
-        if (m_mapSectionIndex.contains(folded)) {
-            *pCurSection = -1; // a repeated section is never read or written
-            return;
-        }
-        *pCurSection = qsizetype(m_vSections.size());
-        m_vSections.push_back(CSection{nLineEnd, !bHasEnding});
-        m_mapSectionIndex.insert(folded, *pCurSection);
-        *pCurFolded = std::move(folded);
-        return;
-    }
-
-    if (*pCurSection < 0)
-        return;
-    m_vSections[size_t(*pCurSection)] = CSection{nLineEnd, !bHasEnding};
-
-    qsizetype nKeyEnd = nEq;
-    while (nKeyEnd > s && IsBlank(p[nKeyEnd - 1]))
-        --nKeyEnd;
-    if (nKeyEnd == s)
-        return;
-    qsizetype nValStart = nEq + 1;
-    qsizetype nValEnd = nEnd;
-    while (nValStart < nValEnd && IsBlank(p[nValStart]))
-        ++nValStart;
-    while (nValEnd > nValStart && IsBlank(p[nValEnd - 1]))
-        --nValEnd;
-    if (nValEnd - nValStart >= 2 && p[nValStart] == '"' && p[nValEnd - 1] == '"') {
-        ++nValStart;
-        --nValEnd;
-    }
-    QByteArray key = IndexKey(*pCurFolded, Fold(p + s, nKeyEnd - s, m_bUtf8));
-    if (m_mapEntries.contains(key))
-        return;
-    CEntry entry;
-    entry.nValueStart = nValStart;
-    entry.nValueLen = nValEnd - nValStart;
-    entry.nRawStart = nEq + 1;
-    entry.nRawEnd = nEnd;
-    m_mapEntries.insert(key, entry);
-}
 
 std::unique_ptr<CProfileStore::CParsed> CProfileStore::Parse(const QByteArray& bytes) {
     ++m_nParseCount;
     auto pParsed = std::make_unique<CParsed>();
-    pParsed->m_bytes = bytes;
-    if (bytes.startsWith(kBom)) {
-        pParsed->m_bUtf8 = true;
-        pParsed->m_nBodyStart = kBom.size();
-    }
-    bool bHaveNewline = false;
-    qsizetype nCurSection = -1;
-    QByteArray curFolded;
-    ForEachLine(bytes, pParsed->m_nBodyStart,
-                [&](qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd) {
-                    if (!bHaveNewline && nLineEnd > nEnd) {
-                        pParsed->m_newline = bytes.mid(nEnd, nLineEnd - nEnd);
-                        bHaveNewline = true;
-                    }
-                    pParsed->ParseLine(nStart, nEnd, nLineEnd, &nCurSection, &curFolded);
-                });
+    pParsed->Load(bytes);
     return pParsed;
 }
-
-namespace {
-
-// True when a UTF-8 file's line would be read as a section header or a key, not as junk.
-bool ReadsAsEntryInUtf8(const char* p, qsizetype n) {
-    qsizetype s = 0;
-    while (s < n && IsBlank(p[s]))
-        ++s;
-    if (s == n || p[s] == ';' || memchr(p + s, '\0', size_t(n - s)))
-        return false;
-    if (p[s] != '[' && !memchr(p + s, '=', size_t(n - s)))
-        return false;
-    return IsValidUtf8(reinterpret_cast<const unsigned char*>(p + s), n - s);
-}
-
-// The whole file as UTF-8 with a byte-order mark: every line that decodes is re-encoded, a line
-// that does not is kept as its bytes, endings untouched. False (with the line's number from 1)
-// when a kept line would then read as a section or a key: it would change what the file says.
-bool ToUtf8(const QByteArray& bytes, QByteArray* pOut, qsizetype* pBadLine) {
-    QByteArray out = kBom;
-    out.reserve(bytes.size() * 3 / 2 + kBom.size());
-    qsizetype nLine = 0;
-    *pBadLine = 0;
-    ForEachLine(bytes, 0, [&](qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd) {
-        ++nLine;
-        const QByteArray content =
-            QByteArray::fromRawData(bytes.constData() + nStart, nEnd - nStart);
-        bool bOk = false;
-        const QString str = Cp932::Decode(content, &bOk);
-        if (bOk) {
-            out.append(str.toUtf8());
-        } else {
-            if (*pBadLine == 0 && ReadsAsEntryInUtf8(content.constData(), content.size()))
-                *pBadLine = nLine;
-            out.append(content);
-        }
-        out.append(bytes.constData() + nEnd, nLineEnd - nEnd);
-    });
-    *pOut = std::move(out);
-    return *pBadLine == 0;
-}
-
-} // namespace
 
 namespace {
 
@@ -762,9 +350,9 @@ QString CProfileStore::GetProfileString(const QString& strSection, const QString
     if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
         return parsed.Text(*pEntry);
     // No UTF-16 unit takes more than two bytes, so a short default needs no measuring.
-    if (strDefault.size() * 2 <= kMaxValueBytes)
+    if (strDefault.size() * 2 <= kMaxProfileValueBytes)
         return strDefault;
-    return Cp932::Truncate(strDefault, kMaxValueBytes);
+    return Cp932::Truncate(strDefault, kMaxProfileValueBytes);
 }
 
 QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QString& strKey,
@@ -806,8 +394,8 @@ bool CProfileStore::Fail(const CWriteFailure& failure, const QString& strReason)
 bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QString& strKeyIn,
                                        const QString& strValue) {
     // Names are matched without their surrounding blanks, so they are written without them too.
-    const QString strSection = TrimBlanks(strSectionIn);
-    const QString strKey = TrimBlanks(strKeyIn);
+    const QString strSection = TrimProfileBlanks(strSectionIn);
+    const QString strKey = TrimProfileBlanks(strKeyIn);
     const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
     // Whatever this write finds on disk, the next read under a snapshot looks again.
     m_bSnapshotTaken = false;
@@ -820,30 +408,11 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         return failure;
     };
 
-    // Refuse what would not read back as written.
-    if (HasLineBreakOrNul(strValue))
-        return Fail(why(CWriteFailure::LineBreak),
-                    QStringLiteral("Cannot store %1 in the profile: the value holds a line break "
-                                   "or a NUL")
-                        .arg(strWhere));
-    if (HasLineBreakOrNul(strSection))
-        return Fail(why(CWriteFailure::LineBreak),
-                    QStringLiteral("Cannot store %1 in the profile: the section name holds a line "
-                                   "break or a NUL")
-                        .arg(strWhere));
-    if (strKey.isEmpty() || HasLineBreakOrNul(strKey) || strKey.contains(u'=') ||
-        strKey.startsWith(u'[') || strKey.startsWith(u';'))
-        return Fail(
-            why(HasLineBreakOrNul(strKey) ? CWriteFailure::LineBreak : CWriteFailure::BadKey),
-            QStringLiteral("Cannot store %1 in the profile: a key must not be empty, hold "
-                           "'=', a line break or a NUL, or start with '[' or ';'")
-                .arg(strWhere));
-    // Neither Shift-JIS nor UTF-8 can hold half of a surrogate pair: it would come back as '?'.
-    if (HasLoneSurrogate(strSection) || HasLoneSurrogate(strKey) || HasLoneSurrogate(strValue))
-        return Fail(why(CWriteFailure::LoneSurrogate),
-                    QStringLiteral("Cannot store %1 in the profile: the text holds half of a "
-                                   "UTF-16 surrogate pair, which is no character")
-                        .arg(strWhere));
+    // Refuse what would not read back, before anything on disk is touched.
+    if (const CEntryCheck check = CheckProfileEntry(strSection, strKey, strValue);
+        check.eKind != CWriteFailure::None)
+        return Fail(why(check.eKind), QStringLiteral("Cannot store %1 in the profile: %2")
+                                          .arg(strWhere, QString::fromLatin1(check.pszWhy)));
 
     const QByteArray path = QFile::encodeName(m_strPath);
     if (path.isEmpty())
@@ -998,26 +567,6 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
                             strCannot.arg(strTarget, ErrnoText(errno)));
             }
         }
-        // Text in neither of the profile's encodings (UTF-16 from an editor) would be mixed with
-        // the bytes of this write.
-        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-            return Fail(why(CWriteFailure::UnknownEncoding),
-                        strCannot.arg(strTarget, QStringLiteral("it is neither Shift-JIS nor "
-                                                                "UTF-8 (UTF-16?)")));
-        // A UTF-8 mark over Shift-JIS text reads as nothing; writing UTF-8 into it would hide
-        // what the user has.
-        if (bytes.startsWith(kBom) &&
-            !IsValidUtf8(reinterpret_cast<const unsigned char*>(bytes.constData()) + kBom.size(),
-                         bytes.size() - kBom.size())) {
-            bool bCp932 = false;
-            Cp932::Decode(bytes.mid(kBom.size()), &bCp932);
-            if (bCp932)
-                return Fail(why(CWriteFailure::MarkedUtf8ButShiftJis),
-                            strCannot.arg(strTarget, QStringLiteral("it starts with a UTF-8 "
-                                                                    "byte-order mark but holds "
-                                                                    "Shift-JIS text")));
-        }
-
         // The cache serves when the file is as we last saw it; it stays intact if the write
         // fails.
         std::unique_ptr<CParsed> pParsed;
@@ -1026,48 +575,18 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
             pParsed = Parse(bytes);
             pBase = pParsed.get();
         }
-
-        // A character CP932 cannot hold turns the whole file into UTF-8 rather than being lost.
-        if (!pBase->m_bUtf8 && (!Cp932::CanEncode(strSection) || !Cp932::CanEncode(strKey) ||
-                                !Cp932::CanEncode(strValue))) {
-            QByteArray utf8;
-            qsizetype nBadLine = 0;
-            if (!ToUtf8(bytes, &utf8, &nBadLine)) {
-                failure.nLine = int(nBadLine);
-                return Fail(why(CWriteFailure::NotConvertible),
-                            strCannot.arg(strTarget,
-                                          QStringLiteral("%1 needs the file in UTF-8, and its line "
-                                                         "%2, which is not Shift-JIS, would then "
-                                                         "read differently")
-                                              .arg(strWhere)
-                                              .arg(nBadLine)));
-            }
-            pParsed = Parse(utf8);
-            pBase = pParsed.get();
+        const CProfileEdit edit = ComposeProfileEdit(*pBase, strSection, strKey, strValue);
+        if (edit.eRefusal != CWriteFailure::None) {
+            failure.nLine = edit.nBadLine;
+            QString strWhy = QString::fromLatin1(edit.pszWhy);
+            if (edit.eRefusal == CWriteFailure::NotConvertible)
+                strWhy = QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
+                                        "not Shift-JIS, would then read differently")
+                             .arg(strWhere)
+                             .arg(edit.nBadLine);
+            return Fail(why(edit.eRefusal), strCannot.arg(strTarget, strWhy));
         }
-
-        const CParsed& parsed = *pBase;
-        const QByteArray& nl = parsed.m_newline;
-        const QByteArray value =
-            parsed.Encode(NeedsQuotes(strValue) ? u'"' + strValue + u'"' : strValue);
-        QByteArray out = parsed.m_bytes;
-        if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey)) {
-            out.replace(pEntry->nRawStart, pEntry->nRawEnd - pEntry->nRawStart, value);
-        } else {
-            const QByteArray section = parsed.Encode(strSection);
-            const QByteArray keyLine = parsed.Encode(strKey) + '=' + value + nl;
-            auto it = parsed.m_mapSectionIndex.constFind(parsed.FoldedName(section));
-            if (it != parsed.m_mapSectionIndex.constEnd()) {
-                const CParsed::CSection& sec = parsed.m_vSections[size_t(*it)];
-                out.insert(sec.nInsertAt, sec.bNeedsNewline
-                                              ? EndingAfter(out, sec.nInsertAt, nl) + keyLine
-                                              : keyLine);
-            } else {
-                if (out.size() > parsed.m_nBodyStart && !out.endsWith('\n'))
-                    out.append(EndingAfter(out, out.size(), nl));
-                out.append('[' + section + ']' + nl + keyLine);
-            }
-        }
+        const QByteArray& out = edit.bytes;
 
         if (bExists && out == bytes) {
             // Nothing changes on disk (a conversion would have added the byte-order mark).

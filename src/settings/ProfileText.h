@@ -1,0 +1,88 @@
+// A profile file's text as the Windows profile functions read it, and the edit one write makes
+// to it. Pure: bytes in, bytes out, no file system.
+#pragma once
+
+#include "settings/WriteFailure.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <vector>
+
+// Windows returns at most this many bytes of a value (a 260-byte buffer with its zero).
+constexpr int kMaxProfileValueBytes = 259;
+
+class CProfileText {
+public:
+    struct CEntry {
+        qsizetype nValueStart = 0; // the value as read: trimmed, quotes removed
+        qsizetype nValueLen = 0;
+        qsizetype nRawStart = 0; // everything between the '=' and the line ending
+        qsizetype nRawEnd = 0;
+        mutable bool bDecoded = false;
+        mutable QString strText;
+    };
+    struct CSection {
+        qsizetype nInsertAt = 0;    // after the last key line, or the header without keys
+        bool bNeedsNewline = false; // that line is the last one and has no ending
+    };
+
+    // Parses the bytes of a file (a UTF-8 byte-order mark makes it UTF-8, else CP932).
+    void Load(const QByteArray& bytes);
+
+    // The first entry of the section and key (blanks around them ignored, ASCII case folded,
+    // and in CP932 the two codes of one character taken as one), or nullptr.
+    const CEntry* Find(const QString& strSection, const QString& strKey) const;
+    // The value cut to what a read returns, and the whole value.
+    const QString& Text(const CEntry& entry) const;
+    QString WholeText(const CEntry& entry) const;
+
+    // The text in this file's encoding; EncodeName is false when a name cannot be spelled in it.
+    bool EncodeName(const QString& str, QByteArray* pOut) const;
+    QByteArray Encode(const QString& str) const;
+    QByteArray FoldedName(const QByteArray& encoded) const;
+
+    QByteArray m_bytes;
+    bool m_bUtf8 = false;
+    qsizetype m_nBodyStart = 0;
+    QByteArray m_newline = "\r\n";
+    QHash<QByteArray, CEntry> m_mapEntries; // first match of (folded section, folded key)
+    QHash<QByteArray, qsizetype> m_mapSectionIndex;
+    std::vector<CSection> m_vSections;
+
+private:
+    void ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection,
+                   QByteArray* pCurFolded);
+    void ParseHeader(qsizetype s, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection,
+                     QByteArray* pCurFolded);
+    void ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetype nLineEnd,
+                  qsizetype nCurSection, const QByteArray& curFolded);
+    bool LineDecodes(qsizetype nStart, qsizetype nEnd) const;
+};
+
+// Names are stored and matched without their surrounding blanks and tabs.
+QString TrimProfileBlanks(const QString& str);
+
+// Why an entry cannot be stored so that it reads back as written (names already trimmed):
+// eKind None when it can; pszWhy says so in the store's own words.
+struct CEntryCheck {
+    CWriteFailure::EKind eKind = CWriteFailure::None;
+    const char* pszWhy = "";
+};
+CEntryCheck CheckProfileEntry(const QString& strSection, const QString& strKey,
+                              const QString& strValue);
+
+// One write as an edit of the file's text: the value of an existing key replaced in place, a
+// new key after the last key of its section, or a new section at the end; every other byte
+// kept. A character that CP932 cannot hold turns the file into UTF-8 (every line that decodes
+// re-encoded).
+struct CProfileEdit {
+    CWriteFailure::EKind eRefusal = CWriteFailure::None;
+    const char* pszWhy = "";
+    int nBadLine = 0; // NotConvertible: the line (from 1) that would read differently
+    QByteArray bytes; // the file after the write
+    bool bConverted = false;
+};
+// text is the parse of the file as it is (its m_bytes); names are trimmed here.
+CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSection,
+                                const QString& strKey, const QString& strValue);
