@@ -264,20 +264,26 @@ TEST(SettingsProfileSafety, OtherProcessesHonourTheLock) {
     const int nLockFd = ::open(Path8(profile.Dir() + "/.zarvok.ini.lock").constData(), O_RDWR);
     ASSERT_GE(nLockFd, 0);
     ASSERT_EQ(::flock(nLockFd, LOCK_EX), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        CProfileStore store(profile.Path());
-        ::_exit(store.WriteProfileString("S", "k", "new") ? 0 : 1);
-    }
-    ::usleep(300 * 1000);
-    int nStatus = 0;
-    EXPECT_EQ(::waitpid(pid, &nStatus, WNOHANG), 0); // still waiting for the lock
+    // While the lock is held a write can only wait and then give up: whatever the machine's
+    // load, it cannot get through.
+    auto write = [&](std::chrono::milliseconds timeout) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            CProfileStore store(profile.Path());
+            store.SetLockTimeout(timeout);
+            if (store.WriteProfileString("S", "k", "new"))
+                ::_exit(0);
+            ::_exit(store.GetLastFailure().eKind == CWriteFailure::Locked ? 3 : 1);
+        }
+        int nStatus = 0;
+        ::waitpid(pid, &nStatus, 0);
+        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    };
+    EXPECT_EQ(write(std::chrono::milliseconds(200)), 3);
     EXPECT_EQ(profile.ReadBytes(), "[S]\r\nk=old\r\n");
     ::flock(nLockFd, LOCK_UN);
     ::close(nLockFd);
-    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
-    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    EXPECT_EQ(write(std::chrono::milliseconds(10000)), 0);
     EXPECT_EQ(profile.ReadBytes(), "[S]\r\nk=new\r\n");
     // Only the owner can open the lock.
     struct stat st;
