@@ -101,8 +101,9 @@ TEST_F(PrintPdfTest, TheDialogOffersOnePageUpToMaxPage) {
             // The free page list is Qt's own widget: if Qt renames it, this must say so.
             QWidget* pList = pDialog->findChild<QWidget*>("pagesLineEdit");
             EXPECT_NE(pList, nullptr) << "Qt's page list is gone or renamed";
-            if (pList)
+            if (pList) {
                 EXPECT_TRUE(pList->isHidden()) << "only a run of pages is offered";
+            }
             pDialog->accept();
         });
         EXPECT_EQ(nMax, c.nMax) << c.pszMaxPage;

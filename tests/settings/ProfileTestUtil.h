@@ -7,24 +7,7 @@
 #include <ostream>
 #include <string>
 
-// Readable failure messages for Qt strings; long ones are cut.
-inline void PrintTo(const QString& str, std::ostream* pOs) {
-    *pOs << '"' << str.left(300).toStdString() << (str.size() > 300 ? "\"..." : "\"") << " ("
-         << str.size() << " chars)";
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* pOs) {
-    *pOs << '"';
-    for (char c : bytes.left(300)) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && u != '\\' && u != '"') {
-            *pOs << c;
-        } else {
-            const char* pszHex = "0123456789abcdef";
-            *pOs << "\\x" << pszHex[u >> 4] << pszHex[u & 15];
-        }
-    }
-    *pOs << (bytes.size() > 300 ? "\"..." : "\"") << " (" << bytes.size() << " bytes)";
-}
+#include "PrintTo.h"
 
 // The bytes of a string literal, embedded NUL bytes included.
 template <size_t N> QByteArray Bytes(const char (&s)[N]) {
