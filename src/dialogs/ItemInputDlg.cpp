@@ -129,6 +129,12 @@ void CItemInputDlg::OnChangeContent() {
     SaveItem();
     if (m_pView)
         m_pView->UpdateAllViews();
+    CheckGlyphs();
+}
+
+// After the repaint, so that the card already shows the box the message speaks of.
+void CItemInputDlg::CheckGlyphs() {
+    m_glyphNotice.Check(GetSafeHwnd(), m_strContent);
 }
 
 void CItemInputDlg::CheckPosition(QString* pstrValue, int nMax) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "platform/GlyphCoverage.h"
 #include "platform/WinTypes.h"
 
 class CZarvokView;
@@ -79,10 +80,14 @@ protected:
 private:
     enum EAlign { AlignCenter, AlignRight };
     void CheckPosition(QString* pstrValue, int nMax);
+    void CheckGlyphs();
     void EnableSerialFields();
     void RunDecoLine(int nLine);
     void Align(EAlign eAlign);
     void Close();
+
+    // Each character that no font draws is named once while the dialog lives.
+    CGlyphNotice m_glyphNotice;
 };
 
 // Creates the dialog's window beside pView, as the view's 入力 command does; false when the

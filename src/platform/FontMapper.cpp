@@ -1,9 +1,14 @@
 #include "platform/FontMapper.h"
 
+#include "platform/GlyphCoverage.h"
+
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +17,11 @@ const QString kGothic = QStringLiteral("IPAGothic");
 const QString kPGothic = QStringLiteral("IPAPGothic");
 const QString kMincho = QStringLiteral("IPAMincho");
 const QString kPMincho = QStringLiteral("IPAPMincho");
+
+// Debian's fonts-noto-cjk and fonts-noto-color-emoji.
+const QString kSansFallback = QStringLiteral("Noto Sans CJK JP");
+const QString kSerifFallback = QStringLiteral("Noto Serif CJK JP");
+const QString kEmojiFallback = QStringLiteral("Noto Color Emoji");
 
 constexpr double kDefaultEmUnits = 13.0;
 
@@ -90,6 +100,14 @@ bool IsIpaFamily(const QString& strFamily) {
            strFamily == kPMincho;
 }
 
+// Widgets that show a mapped face (the font dialog's sample, dialog texts) fall back as drawing
+// does, not to whichever font fontconfig ranks first (DejaVu's black-and-white emoji).
+void InstallSubstitutions() {
+    for (const QString* pFamily : {&kGothic, &kPGothic, &kMincho, &kPMincho})
+        QFont::insertSubstitutions(*pFamily, FontMapper::FallbackFamilies(*pFamily));
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallSubstitutions)
+
 int QtWeight(int nWeight) {
     if (nWeight <= 0)
         return QFont::Normal;
@@ -116,9 +134,96 @@ QFont NaturalReferenceFont(const LOGFONT& lf) {
     return font;
 }
 
+// Whether each character of str is in one of the families, with no fallback.
+bool FamiliesDraw(const QStringList& families, QStringView str) {
+    for (const char32_t c : str.toUcs4()) {
+        if (GlyphCoverage::NeedsNoGlyph(c))
+            continue;
+        if (std::none_of(families.begin(), families.end(), [&](const QString& strFamily) {
+                return GlyphCoverage::FaceHasGlyph(strFamily, c);
+            }))
+            return false;
+    }
+    return true;
+}
+
+// Which face draws a grapheme cluster: -1 for the reference font's own families (and for
+// what no face has, which the reference font's fallback then looks for), else an index into
+// fallbacks. Emoji presentation (U+FE0F) asks for the colour face first, text presentation
+// (U+FE0E) for it last.
+int ClusterFace(QStringView strCluster, const QStringList& primary, const QStringList& fallbacks) {
+    const bool bEmoji = strCluster.contains(QChar(0xFE0F));
+    const bool bText = strCluster.contains(QChar(0xFE0E));
+    auto find = [&](auto fnWanted) {
+        for (int i = 0; i < fallbacks.size(); ++i) {
+            if (fnWanted(GlyphCoverage::IsColorFace(fallbacks[i])) &&
+                GlyphCoverage::FaceDraws(fallbacks[i], strCluster))
+                return i;
+        }
+        return -1;
+    };
+    int nFace = -1;
+    if (bEmoji && (nFace = find([](bool bColor) { return bColor; })) >= 0)
+        return nFace;
+    if (FamiliesDraw(primary, strCluster))
+        return -1;
+    if ((nFace = find([&](bool bColor) { return !bText || !bColor; })) >= 0)
+        return nFace;
+    return bText ? find([](bool bColor) { return bColor; }) : -1;
+}
+
 } // namespace
 
 namespace FontMapper {
+
+QStringList FallbackFamilies(const QString& strFamily) {
+    if (strFamily == kMincho || strFamily == kPMincho)
+        return {kSerifFallback, kSansFallback, kEmojiFallback};
+    if (strFamily == kGothic || strFamily == kPGothic)
+        return {kSansFallback, kEmojiFallback};
+    return {};
+}
+
+QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str) {
+    const QFont fontRef = ReferenceFont(lf);
+    const QStringList primary = fontRef.families();
+    if (!str.contains(QChar(0xFE0F)) && FamiliesDraw(primary, str))
+        return {{str, fontRef, QFontMetricsF(fontRef).horizontalAdvance(str), false}};
+
+    QStringList fallbacks = FallbackFamilies(primary.last());
+    fallbacks.removeIf([&](const QString& strFamily) { return primary.contains(strFamily); });
+    QList<int> faces;
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, str);
+    qsizetype nStart = 0;
+    for (qsizetype nEnd = finder.toNextBoundary(); nEnd != -1; nEnd = finder.toNextBoundary()) {
+        const QStringView strCluster = QStringView(str).mid(nStart, nEnd - nStart);
+        nStart = nEnd;
+        const int nFace = ClusterFace(strCluster, primary, fallbacks);
+        if (!faces.isEmpty() && faces.last() == nFace) {
+            pieces.last() += strCluster;
+        } else {
+            faces.append(nFace);
+            pieces.append(strCluster.toString());
+        }
+    }
+
+    QList<CTextRun> runs;
+    for (int i = 0; i < faces.size(); ++i) {
+        CTextRun run{pieces[i], fontRef, 0, false};
+        if (faces[i] >= 0) {
+            const QString& strFamily = fallbacks[faces[i]];
+            run.font.setFamilies({strFamily});
+            // The face was chosen for having every glyph; Qt's per-glyph fallback would tear
+            // emoji sequences apart at their variation selectors.
+            run.font.setStyleStrategy(QFont::NoFontMerging);
+            run.bColor = GlyphCoverage::IsColorFace(strFamily);
+        }
+        run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
+        runs.append(run);
+    }
+    return runs;
+}
 
 QString ResolveFamily(const LOGFONT& lf) {
     const QString strKey = FaceKey(lf.lfFaceName);
@@ -167,7 +272,10 @@ QFont MakeFont(const LOGFONT& lf, double dPixelsPerUnit) {
 QSizeF MeasureText(const LOGFONT& lf, const QString& str) {
     const QFontMetricsF fm(ReferenceFont(lf));
     const double dScale = ReferenceScale(lf);
-    return {fm.horizontalAdvance(str) * dScale, (fm.ascent() + fm.descent()) * dScale};
+    double dAdvance = 0;
+    for (const CTextRun& run : TextRuns(lf, str))
+        dAdvance += run.dAdvance;
+    return {dAdvance * dScale, (fm.ascent() + fm.descent()) * dScale};
 }
 
 double Ascent(const LOGFONT& lf) {

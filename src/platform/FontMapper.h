@@ -4,8 +4,10 @@
 #include "platform/WinTypes.h"
 
 #include <QFont>
+#include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace FontMapper {
 
@@ -16,6 +18,11 @@ constexpr int kReferencePixelSize = 2048;
 // The family the face name resolves to: the substitution table for Windows faces first, then
 // the face itself when fontconfig knows it, else a Japanese family chosen by lfPitchAndFamily.
 QString ResolveFamily(const LOGFONT& lf);
+
+// The faces that draw what strFamily, an IPA face, has no glyph for, in the order they are
+// tried: Noto CJK (𠮷 and the rest of the CJK extensions, ∑) and Noto Color Emoji. Qt falls
+// back to them in this order too, before any font that fontconfig offers.
+QStringList FallbackFamilies(const QString& strFamily);
 
 // The font at kReferencePixelSize: family, weight, style and the horizontal stretch that
 // lfWidth asks for. Hinting and kerning are off.
@@ -28,6 +35,21 @@ double ReferenceScale(const LOGFONT& lf);
 // A font for a device with the given pixels per logical unit (vertical), rounded to whole pixels;
 // for widgets. Drawing that must match MeasureText draws ReferenceFont scaled instead.
 QFont MakeFont(const LOGFONT& lf, double dPixelsPerUnit);
+
+// A piece of a text that one face draws, with its advance in reference-font pixels.
+struct CTextRun {
+    QString strText;
+    QFont font;
+    double dAdvance = 0;
+    // Colour bitmap glyphs (emoji), which no vector format holds as a font.
+    bool bColor = false;
+};
+
+// str in the pieces that ReferenceFont(lf) and the fallback faces draw, cut at grapheme
+// clusters: a cluster goes to the first face that has all of it, to the colour face first
+// when it asks for emoji presentation (U+FE0F), and to ReferenceFont(lf), whose own fallback
+// then looks further, when no face has it. One run when ReferenceFont(lf) draws everything.
+QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str);
 
 // Size of a one-line text in logical units (width: advance; height: ascent + descent),
 // independent of the device.

@@ -8,7 +8,9 @@
 #include "platform/FontMapper.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QList>
+#include <QPaintEngine>
 #include <QTransform>
 #include <cmath>
 
@@ -78,6 +80,44 @@ bool ClipSegment(const QPointF& p1, const QPointF& p2, const QRectF& rc, double*
     *pT0 = t0;
     *pT1 = t1;
     return true;
+}
+
+// Colour glyphs as a picture of themselves, for a device that cannot hold them as a font.
+void DrawAsImage(QPainter* pPainter, const QFont& font, const QPointF& ptBaseline,
+                 const FontMapper::CTextRun& run, const QColor& color) {
+    // The run's own cell, with room for glyphs that reach past it (its ink box is not reliable
+    // for bitmap glyphs).
+    const QFontMetricsF fm(font);
+    const double dMargin = font.pixelSize() / 8.0;
+    const QRectF rcRun = QRectF(ptBaseline.x(), ptBaseline.y() - fm.ascent(), run.dAdvance,
+                                fm.ascent() + fm.descent())
+                             .adjusted(-dMargin, -dMargin, dMargin, dMargin);
+    // At the device's resolution, but no finer than twice the emoji bitmaps' own 136 pixels.
+    const QTransform transform = pPainter->combinedTransform();
+    const double dDevice = std::sqrt(std::abs(transform.determinant()));
+    const double dPixels = std::min(dDevice, 272.0 / font.pixelSize());
+    const QSize size(int(std::ceil(rcRun.width() * dPixels)),
+                     int(std::ceil(rcRun.height() * dPixels)));
+    if (size.isEmpty() || !std::isfinite(dPixels))
+        return;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.scale(dPixels, dPixels);
+    painter.translate(-rcRun.topLeft());
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(ptBaseline, run.strText);
+    painter.end();
+    // JPEG, which a PDF would use otherwise, blurs the outlines.
+    pPainter->setRenderHint(QPainter::LosslessImageRendering, true);
+    pPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    pPainter->drawImage(rcRun, image);
 }
 
 } // namespace
@@ -199,7 +239,10 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     const QFont font = FontMapper::ReferenceFont(lf);
     const double dScale = FontMapper::ReferenceScale(lf);
     const QFontMetricsF fm(font);
-    const double dAdvance = fm.horizontalAdvance(str);
+    const QList<FontMapper::CTextRun> runs = FontMapper::TextRuns(lf, str);
+    double dAdvance = 0;
+    for (const FontMapper::CTextRun& run : runs)
+        dAdvance += run.dAdvance;
     const QRectF rcCell(0, 0, dAdvance, fm.ascent() + fm.descent());
 
     // Reference-font pixels to device pixels: positive scales only, so text is never mirrored;
@@ -221,20 +264,55 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     m_pPainter->setTransform(transform, true);
     if (GetBkMode() == OPAQUE)
         m_pPainter->fillRect(rcCell, ToQColor(GetBkColor()));
-    m_pPainter->setFont(font);
-    m_pPainter->setPen(ToQColor(GetTextColor()));
-    m_pPainter->drawText(QPointF(0, fm.ascent()), str);
-    // The IPA faces have no bold: embolden the outlines as the Windows font mapper does, without
-    // changing the advance, so that measuring stays device-independent.
+    const QColor color = ToQColor(GetTextColor());
+    m_pPainter->setPen(color);
+    // A PDF (and the printer, which prints one) cannot hold colour glyphs as a font, and an
+    // SVG viewer would draw them in the text colour or not at all.
+    const QPaintEngine::Type eEngine = m_pPainter->paintEngine()->type();
+    const bool bColorAsImage = eEngine == QPaintEngine::Pdf || eEngine == QPaintEngine::SVG;
+    // Lines through several faces follow the mapped face, not each face's own.
+    const bool bOwnLines = runs.size() > 1 && (font.underline() || font.strikeOut());
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
-    if (nWeight >= 600 && HeaviestWeight(QFontInfo(font).family()) < nWeight - 150) {
-        QPainterPath path;
-        path.addText(QPointF(0, fm.ascent()), font, str);
-        const double dStroke = font.pixelSize() * (nWeight - 400) / 300.0 / 28.0;
-        // Thickened towards the right only, as GDI does: the ink keeps its left edge.
-        path.translate(dStroke / 2, 0);
-        m_pPainter->strokePath(path, QPen(ToQColor(GetTextColor()), dStroke, Qt::SolidLine,
-                                          Qt::RoundCap, Qt::RoundJoin));
+    double dX = 0;
+    for (const FontMapper::CTextRun& run : runs) {
+        QFont fontRun = run.font;
+        if (bOwnLines) {
+            fontRun.setUnderline(false);
+            fontRun.setStrikeOut(false);
+        }
+        const QPointF ptBaseline(dX, fm.ascent());
+        if (run.bColor && bColorAsImage) {
+            DrawAsImage(m_pPainter, fontRun, ptBaseline, run, color);
+        } else {
+            m_pPainter->setFont(fontRun);
+            m_pPainter->drawText(ptBaseline, run.strText);
+        }
+        // The IPA faces have no bold: embolden the outlines as the Windows font mapper does,
+        // without changing the advance, so that measuring stays device-independent.
+        if (!run.bColor && nWeight >= 600 &&
+            HeaviestWeight(QFontInfo(fontRun).family()) < nWeight - 150) {
+            QPainterPath path;
+            path.addText(ptBaseline, fontRun, run.strText);
+            const double dStroke = font.pixelSize() * (nWeight - 400) / 300.0 / 28.0;
+            // Thickened towards the right only, as GDI does: the ink keeps its left edge.
+            path.translate(dStroke / 2, 0);
+            m_pPainter->strokePath(
+                path, QPen(color, dStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        dX += run.dAdvance;
+    }
+    if (bOwnLines) {
+        QPen pen(color, fm.lineWidth());
+        pen.setCapStyle(Qt::FlatCap);
+        m_pPainter->setPen(pen);
+        if (font.underline()) {
+            const double dY = fm.ascent() + fm.underlinePos();
+            m_pPainter->drawLine(QPointF(0, dY), QPointF(dAdvance, dY));
+        }
+        if (font.strikeOut()) {
+            const double dY = fm.ascent() - fm.strikeOutPos();
+            m_pPainter->drawLine(QPointF(0, dY), QPointF(dAdvance, dY));
+        }
     }
     m_pPainter->restore();
 }

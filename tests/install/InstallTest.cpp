@@ -254,4 +254,38 @@ TEST_F(InstallTest, TheManualPagesFormatWithoutWarnings) {
     }
 }
 
+// The fonts the program draws with are loaded, not linked, so dpkg-shlibdeps cannot find them:
+// the package names them itself, and the setup script installs the same ones for the tests.
+TEST_F(InstallTest, TheDebianPackageAsksForTheFontsTheProgramDrawsWith) {
+    const QString strCpack = QFileInfo(ZARVOK_CMAKE).dir().filePath("cpack");
+    const QString strOut = m_dir.filePath("deb");
+    const CRun cpack = RunProgram(
+        strCpack, {"-G", "DEB", "--config", ZARVOK_BUILD_DIR "/CPackConfig.cmake", "-B", strOut});
+    ASSERT_EQ(cpack.nExit, 0) << cpack.out.constData() << cpack.err.constData();
+    const QStringList debs = QDir(strOut).entryList({"*.deb"}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1);
+    auto field = [&](const char* pszField) {
+        const CRun run = RunProgram("dpkg-deb", {"-f", strOut + "/" + debs[0], pszField});
+        EXPECT_EQ(run.nExit, 0) << run.err.constData();
+        QStringList packages;
+        for (const QString& str : QString::fromUtf8(run.out).split(',', Qt::SkipEmptyParts))
+            packages << str.trimmed().section(' ', 0, 0);
+        return packages;
+    };
+    const QStringList depends = field("Depends");
+    const QStringList recommends = field("Recommends");
+    // The mapped faces are needed; the faces for what they lack (𠮷, emoji) are recommended.
+    for (const char* pszFont : {"fonts-ipafont-gothic", "fonts-ipafont-mincho"})
+        EXPECT_TRUE(depends.contains(pszFont)) << pszFont;
+    for (const char* pszFont : {"fonts-noto-cjk", "fonts-noto-color-emoji"})
+        EXPECT_TRUE(recommends.contains(pszFont)) << pszFont;
+    const QString strSetup = QString::fromUtf8(ReadAll(ZARVOK_SOURCE_DIR "/scripts/setup"));
+    for (const QString& strPackage : depends + recommends) {
+        if (!strPackage.startsWith("fonts-"))
+            continue;
+        EXPECT_TRUE(strSetup.contains(QRegularExpression("\\s" + strPackage + "\\s")))
+            << qPrintable(strPackage) << " is not in scripts/setup";
+    }
+}
+
 } // namespace
