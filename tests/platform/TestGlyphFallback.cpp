@@ -256,6 +256,35 @@ TEST(GlyphFallback, EachClusterGoesToTheFirstFaceThatHasAllOfIt) {
     }
 }
 
+// Widgets draw a mapped face with Qt's own per-glyph fallback, which tries the same faces first
+// (fontconfig alone would take DejaVu's black-and-white emoji and ∑).
+TEST(GlyphFallback, QtsOwnFallbackTriesTheSameFacesFirst) {
+    const QStringList characters = {QString::fromUtf8("田"), QString::fromUtf8("𠮷"),
+                                    QString::fromUtf8("∑"), kGrin};
+    const struct {
+        const char* pszFamily;
+        QStringList families;
+    } cases[] = {
+        {"IPAGothic", {"IPAGothic", kSans, kSans, kEmoji}},
+        {"IPAPMincho", {"IPAPMincho", kSerif, kSerif, kEmoji}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszFamily);
+        QFont font(c.pszFamily);
+        font.setPixelSize(40);
+        QStringList families;
+        for (const QString& strChar : characters) {
+            QTextLayout layout(strChar, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> glyphs = layout.glyphRuns();
+            families << (glyphs.size() == 1 ? glyphs[0].rawFont().familyName() : QString());
+        }
+        EXPECT_EQ(families, c.families);
+    }
+}
+
 TEST(GlyphFallback, EveryCp932AndJisX0213CharacterHasAGlyph) {
     for (const char* pszEncoding : {"CP932", "SHIFT_JISX0213"}) {
         const QStringList characters = DecodableCharacters(pszEncoding);
