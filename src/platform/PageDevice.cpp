@@ -1,20 +1,26 @@
 #include "platform/PageDevice.h"
 
+#include "platform/OutputFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
 QString WriteError(const QString& strPath, const QString& strReason) {
     return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(strPath), strReason);
+}
+
+QString WriteError(const QByteArray& path, const QString& strReason) {
+    return WriteError(QFile::decodeName(path), strReason);
 }
 
 // The page size from its definition: QPageSize's inch sizes are rounded to 0.01 inch.
@@ -54,26 +60,41 @@ void PreparePainter(QPainter* pPainter) {
     pPainter->setRenderHint(QPainter::TextAntialiasing, true);
 }
 
+// One rule for text and for bytes: the number goes before the extension of the file name.
+template <class TString> TString NumberedName(const TString& path, int nPage, int nPageCount) {
+    if (nPageCount <= 1)
+        return path;
+    const qsizetype nDot = path.lastIndexOf('.');
+    const TString number = TString("-") + TString::number(nPage);
+    if (nDot < 0 || nDot < path.lastIndexOf('/') || nDot == path.size() - 1)
+        return path + number;
+    return path.left(nDot) + number + path.mid(nDot);
+}
+
+QString Title(const QByteArray& path) {
+    return QFileInfo(QFile::decodeName(path)).completeBaseName();
+}
+
 // One file for all pages; the writer streams each page out, so memory does not grow with them.
-// Files are written aside and renamed over the old one only once complete, so a job that fails
-// (a full disk) leaves what was there.
+// A regular file is written aside and renamed over the old one only once complete, so a job
+// that fails (a full disk) leaves what was there.
 class CPdfDevice : public CPageDevice {
 public:
-    CPdfDevice(const QString& strPath, const QPageSize& pageSize, int nDpi)
-        : m_file(strPath), m_pageSize(pageSize), m_nDpi(nDpi) {}
+    CPdfDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi)
+        : m_path(path), m_out(path), m_pageSize(pageSize), m_nDpi(nDpi) {}
     ~CPdfDevice() override {
         if (m_painter.isActive())
             m_painter.end();
     }
 
     bool Open() {
-        if (!m_file.open(QIODevice::WriteOnly)) {
-            m_strError = WriteError(m_file.fileName(), m_file.errorString());
+        if (!m_out.Open()) {
+            m_strError = WriteError(m_path, m_out.GetReason());
             return false;
         }
-        m_pWriter = std::make_unique<QPdfWriter>(&m_file);
+        m_pWriter = std::make_unique<QPdfWriter>(m_out.GetDevice());
         m_pWriter->setCreator(QStringLiteral("Zarvok"));
-        m_pWriter->setTitle(QFileInfo(m_file.fileName()).completeBaseName());
+        m_pWriter->setTitle(Title(m_path));
         m_pWriter->setResolution(m_nDpi);
         m_pWriter->setPageSize(m_pageSize);
         m_pWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -83,19 +104,19 @@ public:
     QPainter* BeginPage(int) override {
         if (!m_painter.isActive()) {
             if (m_bBegun || !m_painter.begin(m_pWriter.get())) {
-                m_strError = WriteError(m_file.fileName(), QStringLiteral("PDF output failed"));
+                m_strError = WriteError(m_path, QStringLiteral("PDF output failed"));
                 return nullptr;
             }
             m_bBegun = true;
             PreparePainter(&m_painter);
         } else if (!m_pWriter->newPage()) {
-            m_strError = WriteError(m_file.fileName(), QStringLiteral("cannot start a new page"));
+            m_strError = WriteError(m_path, QStringLiteral("cannot start a new page"));
             return nullptr;
         }
         return &m_painter;
     }
 
-    bool EndPage(int) override { return Check(); }
+    bool EndPage(int) override { return Check(m_out.IsOk()); }
 
     bool Finish() override {
         // A job without pages still gives a valid file, with one blank page.
@@ -103,15 +124,7 @@ public:
             m_bBegun = true;
         if (m_painter.isActive())
             m_painter.end();
-        // Flushed before the commit, which does not notice a failing last buffer.
-        m_file.flush();
-        if (!Check())
-            return false;
-        if (!m_file.commit()) {
-            m_strError = WriteError(m_file.fileName(), m_file.errorString());
-            return false;
-        }
-        return true;
+        return Check(m_out.Commit());
     }
 
     double DpiX() const override { return m_nDpi; }
@@ -119,14 +132,14 @@ public:
     QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
 
 private:
-    bool Check() {
-        if (m_file.error() == QFileDevice::NoError)
-            return true;
-        m_strError = WriteError(m_file.fileName(), m_file.errorString());
-        return false;
+    bool Check(bool bOk) {
+        if (!bOk)
+            m_strError = WriteError(m_path, m_out.GetReason());
+        return bOk;
     }
 
-    QSaveFile m_file;
+    QByteArray m_path;
+    COutputFile m_out; // outlives the writer, which writes into it
     QPageSize m_pageSize;
     int m_nDpi;
     std::unique_ptr<QPdfWriter> m_pWriter;
@@ -137,17 +150,18 @@ private:
 // Base of the formats that write one file per page.
 class CFilePerPageDevice : public CPageDevice {
 public:
-    CFilePerPageDevice(const QString& strPath, const QPageSize& pageSize, int nDpi, int nPageCount)
-        : m_strPath(strPath), m_pageSize(pageSize), m_nDpi(nDpi), m_nPageCount(nPageCount) {}
+    CFilePerPageDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi, int nPageCount)
+        : m_path(path), m_pageSize(pageSize), m_nDpi(nDpi), m_nPageCount(nPageCount) {}
 
+    // Whether the pages can be written is known for each page's file only (one may be a
+    // device, another in a directory of its own through a link); a missing directory is
+    // told before any page is drawn.
     bool Open() {
-        const QFileInfo dir(QFileInfo(m_strPath).absolutePath());
-        if (!dir.isDir()) {
-            m_strError = WriteError(m_strPath, QStringLiteral("no such directory"));
-            return false;
-        }
-        if (!dir.isWritable()) {
-            m_strError = WriteError(m_strPath, QStringLiteral("permission denied"));
+        const qsizetype nSlash = m_path.lastIndexOf('/');
+        const QByteArray dir = nSlash < 0 ? QByteArray(".") : m_path.left(nSlash + 1);
+        struct stat st;
+        if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            m_strError = WriteError(m_path, QStringLiteral("no such directory"));
             return false;
         }
         return true;
@@ -159,7 +173,7 @@ public:
     QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
 
 protected:
-    QString FileName(int nPage) const { return PageFileName(m_strPath, nPage, m_nPageCount); }
+    QByteArray FileName(int nPage) const { return NumberedName(m_path, nPage, m_nPageCount); }
     QSize Pixels() const { return PagePixels(SurfaceInches(), m_nDpi); }
     // The painter on this page's device, or nullptr with the reason.
     QPainter* StartPainting(QPaintDevice* pDevice, int nPage) {
@@ -171,7 +185,7 @@ protected:
         return &m_painter;
     }
 
-    QString m_strPath;
+    QByteArray m_path;
     QPageSize m_pageSize;
     int m_nDpi;
     int m_nPageCount;
@@ -206,16 +220,15 @@ public:
     bool EndPage(int nPage) override {
         if (m_painter.isActive())
             m_painter.end();
-        QSaveFile file(FileName(nPage));
-        bool bOk = file.open(QIODevice::WriteOnly);
-        QImageWriter writer(&file, "png");
-        // Flushed before the commit, which does not notice a failing last buffer.
-        bOk = bOk && writer.write(m_image) && file.flush() && file.commit();
+        COutputFile out(FileName(nPage));
+        bool bOk = out.Open();
+        QImageWriter writer(out.GetDevice(), "png");
+        bOk = bOk && writer.write(m_image) && out.Commit();
         if (!bOk) {
             // The file knows why a write failed; the image writer only that it did.
-            m_strError = WriteError(FileName(nPage), file.error() != QFileDevice::NoError
-                                                         ? file.errorString()
-                                                         : writer.errorString());
+            m_strError =
+                WriteError(FileName(nPage),
+                           !out.GetReason().isEmpty() ? out.GetReason() : writer.errorString());
         }
         m_image = QImage();
         return bOk;
@@ -234,17 +247,17 @@ public:
     }
 
     QPainter* BeginPage(int nPage) override {
-        m_pFile = std::make_unique<QSaveFile>(FileName(nPage));
-        if (!m_pFile->open(QIODevice::WriteOnly)) {
-            m_strError = WriteError(FileName(nPage), m_pFile->errorString());
+        m_pOut = std::make_unique<COutputFile>(FileName(nPage));
+        if (!m_pOut->Open()) {
+            m_strError = WriteError(FileName(nPage), m_pOut->GetReason());
             return nullptr;
         }
         m_pGenerator = std::make_unique<QSvgGenerator>();
-        m_pGenerator->setOutputDevice(m_pFile.get());
+        m_pGenerator->setOutputDevice(m_pOut->GetDevice());
         m_pGenerator->setSize(Pixels());
         m_pGenerator->setViewBox(QRect(QPoint(0, 0), Pixels()));
         m_pGenerator->setResolution(m_nDpi);
-        m_pGenerator->setTitle(QFileInfo(FileName(nPage)).completeBaseName());
+        m_pGenerator->setTitle(Title(FileName(nPage)));
         return StartPainting(m_pGenerator.get(), nPage);
     }
 
@@ -252,17 +265,16 @@ public:
         if (m_painter.isActive())
             m_painter.end();
         m_pGenerator.reset();
-        // Flushed before the commit, which does not notice a failing last buffer.
-        bool bOk = m_pFile && m_pFile->flush() && m_pFile->commit();
+        const bool bOk = m_pOut && m_pOut->Commit();
         if (!bOk)
-            m_strError = WriteError(FileName(nPage), m_pFile ? m_pFile->errorString()
-                                                             : QStringLiteral("page not started"));
-        m_pFile.reset();
+            m_strError = WriteError(FileName(nPage), m_pOut ? m_pOut->GetReason()
+                                                            : QStringLiteral("page not started"));
+        m_pOut.reset();
         return bOk;
     }
 
 private:
-    std::unique_ptr<QSaveFile> m_pFile;
+    std::unique_ptr<COutputFile> m_pOut;
     std::unique_ptr<QSvgGenerator> m_pGenerator;
 };
 
@@ -270,48 +282,45 @@ private:
 
 std::unique_ptr<CPageDevice> CreateFileDevice(const QString& strPath, const QPageSize& pageSize,
                                               int nDpi, int nPageCount, QString* pError) {
+    return CreateFileDevice(QFile::encodeName(strPath), pageSize, nDpi, nPageCount, pError);
+}
+
+std::unique_ptr<CPageDevice> CreateFileDevice(const QByteArray& path, const QPageSize& pageSize,
+                                              int nDpi, int nPageCount, QString* pError) {
     auto fail = [&](const QString& strError) -> std::unique_ptr<CPageDevice> {
         if (pError)
             *pError = strError;
         return nullptr;
     };
     if (!pageSize.isValid())
-        return fail(WriteError(strPath, QStringLiteral("invalid page size")));
+        return fail(WriteError(path, QStringLiteral("invalid page size")));
     if (nDpi <= 0)
-        return fail(WriteError(strPath, QStringLiteral("invalid resolution %1 dpi").arg(nDpi)));
+        return fail(WriteError(path, QStringLiteral("invalid resolution %1 dpi").arg(nDpi)));
 
-    const QString strExt = QFileInfo(strPath).suffix().toLower();
-    if (strExt == QLatin1String("pdf")) {
-        auto pDevice = std::make_unique<CPdfDevice>(strPath, pageSize, nDpi);
+    const QByteArray ext = PathSuffix(path);
+    if (ext == "pdf") {
+        auto pDevice = std::make_unique<CPdfDevice>(path, pageSize, nDpi);
         if (!pDevice->Open())
             return fail(pDevice->GetError());
         return pDevice;
     }
     std::unique_ptr<CFilePerPageDevice> pDevice;
-    if (strExt == QLatin1String("png"))
-        pDevice = std::make_unique<CPngDevice>(strPath, pageSize, nDpi, nPageCount);
-    else if (strExt == QLatin1String("svg"))
-        pDevice = std::make_unique<CSvgDevice>(strPath, pageSize, nDpi, nPageCount);
-    else if (strExt.isEmpty())
-        return fail(
-            WriteError(strPath, QStringLiteral("no file extension (use .pdf, .png or .svg)")));
+    if (ext == "png")
+        pDevice = std::make_unique<CPngDevice>(path, pageSize, nDpi, nPageCount);
+    else if (ext == "svg")
+        pDevice = std::make_unique<CSvgDevice>(path, pageSize, nDpi, nPageCount);
+    else if (ext.isEmpty())
+        return fail(WriteError(path, QStringLiteral("no file extension (use .pdf, .png or .svg)")));
     else
-        return fail(WriteError(
-            strPath, QStringLiteral("unknown format .%1 (use .pdf, .png or .svg)").arg(strExt)));
+        return fail(WriteError(path, QStringLiteral("unknown format .%1 (use .pdf, .png or .svg)")
+                                         .arg(QFile::decodeName(ext))));
     if (!pDevice->Open())
         return fail(pDevice->GetError());
     return pDevice;
 }
 
 QString PageFileName(const QString& strPath, int nPage, int nPageCount) {
-    if (nPageCount <= 1)
-        return strPath;
-    const QString strSuffix = QFileInfo(strPath).suffix();
-    const QString strNumber = QStringLiteral("-%1").arg(nPage);
-    if (strSuffix.isEmpty())
-        return strPath + strNumber;
-    return strPath.left(strPath.size() - strSuffix.size() - 1) + strNumber + QLatin1Char('.') +
-           strSuffix;
+    return NumberedName(strPath, nPage, nPageCount);
 }
 
 namespace {

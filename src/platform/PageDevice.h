@@ -2,6 +2,7 @@
 // needs it). Printing and preview add their own devices.
 #pragma once
 
+#include <QByteArray>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointF>
@@ -27,8 +28,13 @@ protected:
 };
 
 // Creates the device for a file by its extension: .pdf, .png, .svg. With more than one page, a
-// .png or .svg name gets the page number before the extension (out-2.png).
+// .png or .svg name gets the page number before the extension (out-2.png). Each file is
+// written as COutputFile writes (platform/OutputFile.h): aside, or straight into a device or
+// a FIFO.
 std::unique_ptr<CPageDevice> CreateFileDevice(const QString& strPath, const QPageSize& pageSize,
+                                              int nDpi, int nPageCount, QString* pError);
+// The same for a path in the bytes the command line gave, which need not be UTF-8.
+std::unique_ptr<CPageDevice> CreateFileDevice(const QByteArray& path, const QPageSize& pageSize,
                                               int nDpi, int nPageCount, QString* pError);
 
 // pDevice drawn as a printer whose printable area starts ptOffsetInches right of and below the

@@ -1,4 +1,5 @@
 // zarvok-print: renders the card sheet pages to a file, exactly as printing does.
+#include "platform/OutputFile.h"
 #include "platform/PageDevice.h"
 #include "platform/PainterDC.h"
 #include "platform/TraceDC.h"
@@ -7,10 +8,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -71,9 +70,10 @@ bool ParsePositive(const QString& str, int* pValue) {
     return true;
 }
 
+// File names are kept in the bytes of the command line: they need not be UTF-8.
 struct COptions {
-    QString strProfile;
-    QString strOutput;
+    QByteArray profile;
+    QByteArray output;
     int nFrom = 0;
     int nTo = 0;
     bool bSingleCard = false;
@@ -99,9 +99,12 @@ bool ParseOffset(const QString& str, QPointF* pOffset) {
 }
 
 // 0 when the arguments are good, otherwise the exit status (after the message).
-int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
+int ParseArguments(const QByteArrayList& raw, COptions* pOpt, bool* pbExit) {
     *pbExit = false;
     bool bOutput = false;
+    QStringList args;
+    for (const QByteArray& arg : raw)
+        args.append(QString::fromLocal8Bit(arg));
     for (int i = 1; i < args.size(); ++i) {
         const QString& strArg = args[i];
         auto value = [&](QString* pValue) {
@@ -120,8 +123,9 @@ int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
             *pbExit = true;
             return 0;
         } else if (strArg == "--profile") {
-            if (!value(&pOpt->strProfile) || pOpt->strProfile.isEmpty())
+            if (!value(&strValue) || strValue.isEmpty())
                 return Usage("--profile needs a file name");
+            pOpt->profile = raw[i];
         } else if (strArg == "--pages") {
             if (!value(&strValue))
                 return Usage("--pages needs a page or a range such as 2-5");
@@ -158,7 +162,7 @@ int ParseArguments(const QStringList& args, COptions* pOpt, bool* pbExit) {
         } else if (bOutput) {
             return Usage(QString("more than one output given ('%1')").arg(strArg));
         } else {
-            pOpt->strOutput = strArg;
+            pOpt->output = raw[i];
             bOutput = true;
         }
     }
@@ -174,33 +178,34 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& str
         std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // The tool shows no window; it needs the fonts of a GUI application only.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietMessages);
-    QApplication app(argc, argv);
-
+// Everything after the application is set up; the exit status.
+int Print(int argc, char** argv) {
     COptions opt;
     bool bExit = false;
-    if (const int nStatus = ParseArguments(app.arguments(), &opt, &bExit); nStatus != 0 || bExit)
+    QByteArrayList raw;
+    for (int i = 0; i < argc; ++i)
+        raw.append(QByteArray(argv[i]));
+    if (const int nStatus = ParseArguments(raw, &opt, &bExit); nStatus != 0 || bExit)
         return nStatus;
 
     CProfileStore& profile = GetAppProfile();
-    if (!opt.strProfile.isEmpty()) {
-        if (!QFile::exists(opt.strProfile))
-            return Fail(QString("cannot read the profile '%1': no such file").arg(opt.strProfile));
-        profile.SetPath(opt.strProfile);
-    }
-    if (QFileInfo(profile.GetPath()).isDir())
-        return Fail(
-            QString("cannot read the profile '%1': it is a directory").arg(profile.GetPath()));
-    if (QFile::exists(profile.GetPath())) {
-        QFile file(profile.GetPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return Fail(QString("cannot read the profile '%1': %2")
-                            .arg(profile.GetPath(), file.errorString()));
+    const QByteArray profilePath =
+        opt.profile.isEmpty() ? QFile::encodeName(profile.GetPath()) : opt.profile;
+    const QString strProfile = QFile::decodeName(profilePath);
+    bool bExists = false;
+    const QString strProblem = ProfileReadProblem(profilePath, &bExists);
+    if (!strProblem.isEmpty())
+        return Fail(QString("cannot read the profile '%1': %2").arg(strProfile, strProblem));
+    if (!opt.profile.isEmpty()) {
+        if (!bExists)
+            return Fail(QString("cannot read the profile '%1': no such file").arg(strProfile));
+        // The descriptor stays open for the run: the store may read through it.
+        int nFd = -1;
+        const QString strStorePath = TextPathOf(profilePath, &nFd);
+        if (const int nErr = errno; strStorePath.isEmpty())
+            return Fail(
+                QString("cannot read the profile '%1': %2").arg(strProfile, ErrnoReason(nErr)));
+        profile.SetPath(strStorePath);
     }
 
     CZarvokView view;
@@ -235,34 +240,43 @@ int main(int argc, char** argv) {
     };
 
     const QSizeF sizeInches = opt.pageSize.size(QPageSize::Inch);
-    const QString strLower = opt.strOutput.toLower();
-    if (opt.strOutput == "-" || strLower.endsWith(".jsonl")) {
-        // A file is written aside and replaces the old one only when complete.
-        QFile stdOut;
-        QSaveFile file(opt.strOutput);
-        QFileDevice& out = opt.strOutput == "-" ? static_cast<QFileDevice&>(stdOut) : file;
-        const bool bOpen = opt.strOutput == "-" ? stdOut.open(stdout, QIODevice::WriteOnly)
-                                                : file.open(QIODevice::WriteOnly);
-        if (!bOpen)
-            return Fail(QString("cannot write '%1': %2").arg(opt.strOutput, out.errorString()));
+    const QString strOutput = QFile::decodeName(opt.output);
+    const QByteArray ext = PathSuffix(opt.output);
+    if (opt.output == "-" || ext == "jsonl") {
         const CRect rcPage{0, 0, int(sizeInches.width() * 100), -int(sizeInches.height() * 100)};
-        CTraceDC dc(&out, CRect{rcPage.left, rcPage.top, rcPage.right, rcPage.bottom});
         info.m_rectDraw = rcPage;
-        const bool bOk = RunPrintLoop(&view, &dc, &info, progress);
-        out.flush();
-        if (!bOk || !dc.IsOk() || out.error() != QFileDevice::NoError ||
-            (opt.strOutput != "-" && !file.commit()))
-            return Fail(QString("cannot write '%1': %2").arg(opt.strOutput, out.errorString()));
+        auto trace = [&](QIODevice* pOut) {
+            CTraceDC dc(pOut, CRect{rcPage.left, rcPage.top, rcPage.right, rcPage.bottom});
+            return RunPrintLoop(&view, &dc, &info, progress) && dc.IsOk();
+        };
+        auto cannot = [&](const QString& strReason) {
+            return Fail(QString("cannot write '%1': %2").arg(strOutput, strReason));
+        };
+        if (opt.output == "-") {
+            QFile stdOut;
+            if (!stdOut.open(stdout, QIODevice::WriteOnly))
+                return cannot(stdOut.errorString());
+            const bool bOk = trace(&stdOut);
+            stdOut.flush();
+            if (!bOk || stdOut.error() != QFileDevice::NoError)
+                return cannot(stdOut.errorString());
+            return 0;
+        }
+        // A regular file is written aside and replaces the old one only when complete.
+        COutputFile out(opt.output);
+        if (!out.Open())
+            return cannot(out.GetReason());
+        if (!trace(out.GetDevice()) || !out.Commit())
+            return cannot(out.GetReason());
         return 0;
     }
 
-    const int nDpi = opt.nDpi ? opt.nDpi : (strLower.endsWith(".pdf") ? 1200 : 300);
+    const int nDpi = opt.nDpi ? opt.nDpi : (ext == "pdf" ? 1200 : 300);
     QString strError;
-    std::unique_ptr<CPageDevice> pDevice =
-        CreateOffsetDevice(CreateFileDevice(opt.strOutput, opt.pageSize, nDpi, nPages, &strError),
-                           opt.ptOffsetMM / 25.4);
+    std::unique_ptr<CPageDevice> pDevice = CreateOffsetDevice(
+        CreateFileDevice(opt.output, opt.pageSize, nDpi, nPages, &strError), opt.ptOffsetMM / 25.4);
     if (!pDevice) {
-        if (!strLower.endsWith(".pdf") && !strLower.endsWith(".png") && !strLower.endsWith(".svg"))
+        if (ext != "pdf" && ext != "png" && ext != "svg")
             return Usage(strError);
         return Fail(strError);
     }
@@ -271,7 +285,18 @@ int main(int argc, char** argv) {
     const bool bOk = RunPrintLoop(&view, &dc, &info, progress);
     const bool bFinished = pDevice->Finish();
     if (!bOk || !bFinished)
-        return Fail(pDevice->GetError().isEmpty() ? QString("cannot write '%1'").arg(opt.strOutput)
+        return Fail(pDevice->GetError().isEmpty() ? QString("cannot write '%1'").arg(strOutput)
                                                   : pDevice->GetError());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The tool shows no window; it needs the fonts of a GUI application only.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
+    // Qt takes its own options (-platform, -style) out of argc and argv.
+    QApplication app(argc, argv);
+    return FinishStandardOutput("zarvok-print", Print(argc, argv));
 }

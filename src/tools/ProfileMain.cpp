@@ -1,9 +1,9 @@
 // zarvok-profile: reads and writes single profile values with the program's own store.
+#include "platform/OutputFile.h"
 #include "settings/ProfileStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -33,15 +33,55 @@ int Fail(const QString& strMessage) {
     return 1;
 }
 
-} // namespace
+// Writes VALUE into the profile at path. A name that is not UTF-8 reaches the store through a
+// descriptor on the file, which must then exist: a new one is made empty first, and removed
+// again if the write fails.
+int Set(CProfileStore& profile, const QByteArray& path, const QStringList& args) {
+    const QString strName = QFile::decodeName(path);
+    int nFd = -1;
+    QString strStorePath = TextPathOf(path, &nFd);
+    bool bCreated = false;
+    if (strStorePath.isEmpty()) {
+        if (const int nErr = errno; nErr != ENOENT)
+            return Fail(QString("Cannot write the profile %1: %2").arg(strName, ErrnoReason(nErr)));
+        struct stat stLink;
+        if (::lstat(path.constData(), &stLink) == 0)
+            return Fail(QString("Cannot write the profile %1: it is a symbolic link to a file "
+                                "that does not exist")
+                            .arg(strName));
+        // 0600, as the store makes a new profile: it holds names, addresses and phone numbers.
+        nFd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (const int nErr = errno; nFd < 0)
+            return Fail(QString("Cannot write the profile %1: %2").arg(strName, ErrnoReason(nErr)));
+        bCreated = true;
+        strStorePath = QStringLiteral("/proc/self/fd/%1").arg(nFd);
+    }
+    profile.SetPath(strStorePath);
+    if (profile.WriteProfileString(args[0], args[1], args[2]))
+        return 0;
+    struct stat stMade;
+    struct stat stNow;
+    if (bCreated && ::fstat(nFd, &stMade) == 0 && stMade.st_size == 0 &&
+        ::lstat(path.constData(), &stNow) == 0 && stNow.st_ino == stMade.st_ino &&
+        stNow.st_dev == stMade.st_dev)
+        ::unlink(path.constData());
+    return Fail(profile.GetLastError());
+}
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+// The exit status; the profile is named by the bytes given, which need not be UTF-8.
+int Run(int argc, char** argv) {
+    QByteArrayList raw;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        raw.append(QByteArray(argv[i]));
+        args.append(QString::fromLocal8Bit(raw.back()));
+    }
     CProfileStore& profile = GetAppProfile();
+    QByteArray path = QFile::encodeName(profile.GetPath());
 
-    while (!args.isEmpty() && args.front().startsWith("--")) {
-        const QString strOption = args.takeFirst();
+    qsizetype i = 0;
+    while (i < args.size() && args[i].startsWith("--")) {
+        const QString strOption = args[i++];
         if (strOption == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -51,34 +91,39 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (strOption == "--profile") {
-            if (args.isEmpty() || args.front().isEmpty())
+            if (i >= args.size() || raw[i].isEmpty())
                 return Usage("--profile needs a file name");
-            profile.SetPath(args.takeFirst());
+            path = raw[i++];
             continue;
         }
         return Usage(QString("unknown option '%1'").arg(strOption));
     }
-    if (args.isEmpty())
+    if (i >= args.size())
         return Usage("no command given (get, set or path)");
 
-    const QString strCommand = args.takeFirst();
+    const QString strCommand = args[i++];
+    args = args.mid(i);
     if (strCommand == "path") {
         if (!args.isEmpty())
             return Usage("path takes no arguments");
-        std::printf("%s\n", qUtf8Printable(profile.GetPath()));
+        std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
+        std::fputc('\n', stdout);
         return 0;
     }
     if (strCommand == "get") {
         if (args.size() < 2 || args.size() > 3)
             return Usage("get needs SECTION KEY [DEFAULT]");
-        const QString strPath = profile.GetPath();
-        if (QFileInfo(strPath).isDir())
-            return Fail(QString("cannot read '%1': it is a directory").arg(strPath));
-        if (QFile::exists(strPath)) {
-            QFile file(strPath);
-            if (!file.open(QIODevice::ReadOnly))
-                return Fail(QString("cannot read '%1': %2").arg(strPath, file.errorString()));
-        }
+        const QString strName = QFile::decodeName(path);
+        bool bExists = false;
+        const QString strProblem = ProfileReadProblem(path, &bExists);
+        if (!strProblem.isEmpty())
+            return Fail(QString("cannot read '%1': %2").arg(strName, strProblem));
+        // A missing file that text cannot name is read as the store reads no file: empty.
+        int nFd = -1;
+        const QString strStorePath = TextPathOf(path, &nFd);
+        if (const int nErr = errno; strStorePath.isEmpty() && nErr != ENOENT)
+            return Fail(QString("cannot read '%1': %2").arg(strName, ErrnoReason(nErr)));
+        profile.SetPath(strStorePath);
         const QString strValue =
             profile.GetProfileString(args[0], args[1], args.size() == 3 ? args[2] : QString());
         std::printf("%s\n", qUtf8Printable(strValue));
@@ -87,9 +132,14 @@ int main(int argc, char** argv) {
     if (strCommand == "set") {
         if (args.size() != 3)
             return Usage("set needs SECTION KEY VALUE");
-        if (!profile.WriteProfileString(args[0], args[1], args[2]))
-            return Fail(profile.GetLastError());
-        return 0;
+        return Set(profile, path, args);
     }
     return Usage(QString("unknown command '%1' (get, set or path)").arg(strCommand));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return FinishStandardOutput("zarvok-profile", Run(argc, argv));
 }

@@ -11,6 +11,16 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 const QPageSize kA4(QPageSize::A4);
@@ -205,6 +215,131 @@ TEST(PageDevice, PageThatCannotBeSavedIsReported) {
     ASSERT_TRUE(QDir(dir.filePath("svg")).removeRecursively());
     EXPECT_FALSE(DrawPages(pSvg.get(), 1, 1));
     EXPECT_TRUE(pSvg->GetError().contains("out.svg"));
+}
+
+// Reads a FIFO, in a thread of its own, from a writer's open to its close; gives up after
+// half a minute, so that a device that never writes there fails the test instead of hanging it.
+class CFifoReader {
+public:
+    explicit CFifoReader(const QByteArray& path)
+        : m_nFd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+          m_thread([this] { Read(); }) {}
+    ~CFifoReader() { Take(); }
+    QByteArray Take() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_data;
+    }
+
+private:
+    void Read() {
+        if (m_nFd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd pfd = {m_nFd, POLLIN, 0};
+            if (::poll(&pfd, 1, 100) <= 0)
+                continue;
+            char buf[65536];
+            const ssize_t n = ::read(m_nFd, buf, sizeof(buf));
+            if (n > 0)
+                m_data.append(buf, n);
+            // Linux tells a hang-up only once a writer has come and gone.
+            else if (n == 0 && (pfd.revents & POLLHUP))
+                break;
+        }
+        ::close(m_nFd);
+    }
+
+    int m_nFd;
+    QByteArray m_data;
+    std::thread m_thread;
+};
+
+mode_t FileType(const QByteArray& path) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+QByteArrayList Entries(const QByteArray& dir) {
+    QByteArrayList names;
+    if (DIR* pDir = ::opendir(dir.constData())) {
+        while (const dirent* pEntry = ::readdir(pDir)) {
+            const QByteArray name(pEntry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(pDir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each file of a job that is a FIFO or a device gets the pages straight, and stays what it is;
+// nothing is written aside. The names are CP932 bytes, as a Windows share gives them.
+TEST(PageDevice, FilesThatAreFifosOrDevicesAreWrittenStraightInto) {
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + "/\x96\xBC\x8E\x68"; // 名刺
+    const struct {
+        const char* pszExt;
+        QByteArrayList files;
+        const char* pszEnd; // once at the end of each file
+    } cases[] = {
+        {"pdf", {".pdf"}, "%%EOF"},
+        {"png", {"-1.png", "-2.png"}, "IEND"},
+        {"svg", {"-1.svg", "-2.svg"}, "</svg>"},
+    };
+    // A node of the full device of the test's own: the real one is never named.
+    const QByteArray full = QFile::encodeName(dir.path()) + "/full";
+    const bool bFull =
+        ::geteuid() == 0 && ::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszExt);
+        std::vector<std::unique_ptr<CFifoReader>> readers;
+        for (const QByteArray& file : c.files) {
+            ASSERT_EQ(::mkfifo((base + file).constData(), 0644), 0);
+            readers.push_back(std::make_unique<CFifoReader>(base + file));
+        }
+        QString strError;
+        auto pDevice = CreateFileDevice(base + "." + c.pszExt, kA4, 30, 2, &strError);
+        ASSERT_TRUE(pDevice) << strError.toStdString();
+        EXPECT_TRUE(DrawPages(pDevice.get(), 1, 2)) << pDevice->GetError().toStdString();
+        pDevice.reset();
+        for (size_t i = 0; i < readers.size(); ++i) {
+            const QByteArray bytes = readers[i]->Take();
+            EXPECT_EQ(bytes.count(c.pszEnd), 1) << c.files[int(i)].constData();
+            if (QByteArray(c.pszExt) == "pdf") {
+                EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
+                              bytes.count("/Type /Page "),
+                          2);
+            }
+            EXPECT_EQ(FileType(base + c.files[int(i)]), S_IFIFO);
+        }
+        QByteArrayList names = {"full"};
+        for (const QByteArray& file : c.files)
+            names.append(base.mid(base.lastIndexOf('/') + 1) + file);
+        std::sort(names.begin(), names.end());
+        if (!bFull)
+            names.removeOne("full");
+        EXPECT_EQ(Entries(QFile::encodeName(dir.path())), names) << "nothing aside";
+
+        if (bFull) {
+            for (const QByteArray& file : c.files) {
+                ASSERT_EQ(::unlink((base + file).constData()), 0);
+                ASSERT_EQ(::symlink("full", (base + file).constData()), 0);
+            }
+            pDevice = CreateFileDevice(base + "." + c.pszExt, kA4, 30, 2, &strError);
+            ASSERT_TRUE(pDevice) << strError.toStdString();
+            EXPECT_FALSE(DrawPages(pDevice.get(), 1, 2));
+            EXPECT_TRUE(pDevice->GetError().contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+                << pDevice->GetError().toStdString();
+            pDevice.reset();
+            EXPECT_EQ(FileType(full), S_IFCHR);
+            EXPECT_EQ(Entries(QFile::encodeName(dir.path())), names) << "nothing aside";
+        }
+        for (const QByteArray& file : c.files)
+            ::unlink((base + file).constData());
+    }
 }
 
 } // namespace

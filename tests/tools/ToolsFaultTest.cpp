@@ -315,4 +315,67 @@ TEST_F(ToolsFaultTest, OutputFaultsKeepTheOldOutput) {
     std::printf("[  fault   ] tools, output: %d cases and a full standard output\n", nCases + 1);
 }
 
+// As a user: a link to a device is written into, with no "Permission denied" for the device's
+// directory, which a write straight into it never needs. No one but root can replace the real
+// devices, so the links point at them here.
+TEST_F(ToolsFaultTest, OutputLinksToDevicesAsAUser) {
+    const QString strProfile = m_profile.Dir() + "/p.ini";
+    ASSERT_TRUE(WriteFileBytes(strProfile, m_original));
+    ASSERT_EQ(::chmod(Path8(strProfile).constData(), 0644), 0);
+    const struct {
+        const char* pszDevice;
+        int nExit;
+        int nErrno; // the reason given, 0 for none
+    } devices[] = {
+        {"/dev/null", 0, 0},
+        {"/dev/full", 1, ENOSPC},
+    };
+    const struct {
+        const char* pszOutput;
+        QStringList links; // the files of a two-page job
+    } outputs[] = {
+        {"cards.pdf", {"cards.pdf"}},
+        {"cards.png", {"cards-1.png", "cards-2.png"}},
+        {"cards.svg", {"cards-1.svg", "cards-2.svg"}},
+        {"cards.jsonl", {"cards.jsonl"}},
+    };
+    for (const auto& d : devices) {
+        for (const auto& o : outputs) {
+            SCOPED_TRACE(std::string(d.pszDevice) + ", " + o.pszOutput);
+            const std::string strResult = RunInChild([&]() -> std::string {
+                if (!DropRoot())
+                    return "cannot give up root";
+                for (const QString& strLink : o.links)
+                    if (::symlink(d.pszDevice, Path8(m_strDir + "/" + strLink).constData()) != 0)
+                        return "cannot make the link";
+                const CRun run = Exec(Tool("zarvok-print"), {"--profile", strProfile, "--dpi", "30",
+                                                             m_strDir + "/" + o.pszOutput});
+                const QString strErr = QString::fromUtf8(run.err);
+                if (run.nExit != d.nExit)
+                    return Describe("print", run);
+                if (d.nErrno && (!strErr.contains(QString::fromLocal8Bit(strerror(d.nErrno))) ||
+                                 !strErr.contains(m_strDir + "/" + o.links.front())))
+                    return Describe("print", run) + " (wanted the link and '" + strerror(d.nErrno) +
+                           "')";
+                for (const QString& strLink : o.links)
+                    if (!QFileInfo(m_strDir + "/" + strLink).isSymLink())
+                        return "the link is gone";
+                if (QDir(m_strDir)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                   QDir::NoDotAndDotDot)
+                        .size() != o.links.size())
+                    return "files were left";
+                return "ok";
+            });
+            EXPECT_EQ(strResult, "ok");
+            struct stat st;
+            ASSERT_EQ(::stat(d.pszDevice, &st), 0);
+            ASSERT_TRUE(S_ISCHR(st.st_mode));
+            QDir(m_strDir).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(m_strDir));
+            ASSERT_EQ(::chmod(Path8(m_strDir).constData(), 0777), 0);
+        }
+    }
+}
+
 } // namespace

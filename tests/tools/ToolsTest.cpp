@@ -11,6 +11,22 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+extern char** environ;
+
 namespace {
 
 struct CRun {
@@ -312,6 +328,424 @@ TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
         RunTool("zarvok-profile", {"--profile", strPath, "set", "A", "B", "two\nlines"});
     EXPECT_EQ(bad.nExit, 1);
     EXPECT_FALSE(bad.err.isEmpty());
+}
+
+// Runs a tool with its arguments as bytes (a file name need not be UTF-8). nStdout, when not
+// -1, replaces the output pipe. A tool still running after nTimeoutMs is killed: nExit -2.
+CRun RunBytes(const char* pszTool, const QByteArrayList& args, int nStdout = -1,
+              int nTimeoutMs = 120000) {
+    QByteArrayList argv8 = {QByteArray(ZARVOK_BIN_DIR) + "/" + pszTool};
+    argv8 += args;
+    std::vector<char*> argv;
+    for (QByteArray& arg : argv8)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    CRun run;
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
+        return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(nStdout >= 0 ? nStdout : outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    QByteArray* targets[2] = {&run.out, &run.err};
+    int nOpen = 2;
+    bool bTimedOut = false;
+    while (nOpen > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(fds, 2, int(left.count())) == 0) {
+            bTimedOut = true;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buf[65536];
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof(buf));
+            if (n > 0) {
+                targets[i]->append(buf, n);
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --nOpen;
+            }
+        }
+    }
+    if (bTimedOut)
+        ::kill(pid, SIGKILL);
+    for (const pollfd& fd : fds)
+        if (fd.fd >= 0)
+            ::close(fd.fd);
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    run.nExit = bTimedOut ? -2 : WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return run;
+}
+
+// Reads a FIFO, in a thread of its own, from a writer's open to its close. It gives up after
+// half a minute, so that a tool that never writes there fails the test instead of hanging it.
+class CFifoReader {
+public:
+    explicit CFifoReader(const QByteArray& path)
+        : m_nFd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+          m_thread([this] { Read(); }) {}
+    ~CFifoReader() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QByteArray Take() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_data;
+    }
+
+private:
+    void Read() {
+        if (m_nFd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd pfd = {m_nFd, POLLIN, 0};
+            if (::poll(&pfd, 1, 100) <= 0)
+                continue;
+            char buf[65536];
+            const ssize_t n = ::read(m_nFd, buf, sizeof(buf));
+            if (n > 0)
+                m_data.append(buf, n);
+            // Linux tells a hang-up only once a writer has come and gone.
+            else if (n == 0 && (pfd.revents & POLLHUP))
+                break;
+        }
+        ::close(m_nFd);
+    }
+
+    int m_nFd;
+    QByteArray m_data;
+    std::thread m_thread;
+};
+
+mode_t FileType(const QByteArray& path) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// The names in a directory as bytes, sorted.
+QByteArrayList Entries(const QByteArray& dir) {
+    QByteArrayList names;
+    if (DIR* pDir = ::opendir(dir.constData())) {
+        while (const dirent* pEntry = ::readdir(pDir)) {
+            const QByteArray name(pEntry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(pDir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// By the bytes of the name: QFile would take it as text.
+QByteArray ReadBytes(const QByteArray& path) {
+    QByteArray bytes;
+    const int nFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (nFd < 0)
+        return bytes;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(nFd, buf, sizeof(buf))) > 0)
+        bytes.append(buf, n);
+    ::close(nFd);
+    return bytes;
+}
+
+// The real devices must never be replaced, whatever the tools do: every device a test writes
+// into is a node of its own in the test's directory when it runs as root.
+bool RealDevicesIntact() {
+    return FileType("/dev/null") == S_IFCHR && FileType("/dev/full") == S_IFCHR;
+}
+
+// What a job of two pages writes into an output of each format, checked from its bytes.
+struct COutputCase {
+    const char* pszExt;
+    bool bPerPage; // one file per page: cards-1.png, cards-2.png
+};
+const COutputCase kOutputs[] = {{"pdf", false}, {"jsonl", false}, {"png", true}, {"svg", true}};
+
+QByteArrayList OutputFiles(const COutputCase& o, const QByteArray& base = "cards") {
+    if (!o.bPerPage)
+        return {base + "." + o.pszExt};
+    return {base + "-1." + o.pszExt, base + "-2." + o.pszExt};
+}
+
+// nFiles: how many page files went into the bytes one after the other.
+std::string CheckContent(const COutputCase& o, const QByteArray& bytes, const QByteArray& trace,
+                         int nFiles) {
+    const QByteArray ext = o.pszExt;
+    if (ext == "pdf" && (!bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF")))
+        return "not a whole PDF: " + bytes.left(40).toStdString();
+    if (ext == "jsonl" && bytes != trace)
+        return "not the trace: " + bytes.left(80).toStdString();
+    if (ext == "png" && (!bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.count("IEND") != nFiles))
+        return "not " + std::to_string(nFiles) + " whole PNG images";
+    if (ext == "svg" && bytes.count("</svg>") != nFiles)
+        return "not " + std::to_string(nFiles) + " whole SVG documents";
+    return "ok";
+}
+
+TEST_F(ToolsTest, OutputsThatAreNotRegularFilesAreWrittenStraightInto) {
+    Design();
+    const QByteArray dir = QFile::encodeName(m_profile.Dir());
+    const QByteArray profile = QFile::encodeName(m_profile.Path());
+    const CRun trace = RunBytes("zarvok-print", {"--profile", profile, "-"});
+    ASSERT_EQ(trace.nExit, 0) << trace.err.toStdString();
+    // As root the nodes are the test's own; anyone else cannot replace the real ones.
+    const bool bRoot = ::geteuid() == 0;
+    const QByteArray null = bRoot ? dir + "/null" : "/dev/null";
+    const QByteArray full = bRoot ? dir + "/full" : "/dev/full";
+    if (bRoot) {
+        ASSERT_EQ(::mknod(null.constData(), S_IFCHR | 0666, makedev(1, 3)), 0) << strerror(errno);
+        ASSERT_EQ(::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)), 0) << strerror(errno);
+    }
+    const QString strNoSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+    enum EKind { Null, Full, Fifo, Stdout, LinkToFile };
+    const struct {
+        const char* pszName;
+        EKind kind;
+    } kinds[] = {
+        {"a link to the null device", Null},
+        {"a link to the full device", Full},
+        {"a FIFO", Fifo},
+        {"a link to /dev/stdout", Stdout},
+        {"a link to a regular file", LinkToFile},
+    };
+    for (const auto& k : kinds) {
+        for (const COutputCase& o : kOutputs) {
+            SCOPED_TRACE(std::string(k.pszName) + ", ." + o.pszExt);
+            const QByteArray out = dir + "/out";
+            const QByteArray real = dir + "/real";
+            ASSERT_EQ(::mkdir(out.constData(), 0755), 0);
+            ASSERT_EQ(::mkdir(real.constData(), 0755), 0);
+            std::vector<std::unique_ptr<CFifoReader>> readers;
+            for (const QByteArray& name : OutputFiles(o)) {
+                const QByteArray path = out + "/" + name;
+                switch (k.kind) {
+                case Null:
+                    ASSERT_EQ(::symlink(null.constData(), path.constData()), 0);
+                    break;
+                case Full:
+                    ASSERT_EQ(::symlink(full.constData(), path.constData()), 0);
+                    break;
+                case Fifo:
+                    ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+                    readers.push_back(std::make_unique<CFifoReader>(path));
+                    break;
+                case Stdout:
+                    ASSERT_EQ(::symlink("/dev/stdout", path.constData()), 0);
+                    break;
+                case LinkToFile: {
+                    const QByteArray target = real + "/" + name;
+                    ASSERT_TRUE(QFile(QFile::decodeName(target)).open(QIODevice::WriteOnly));
+                    ASSERT_EQ(::chmod(target.constData(), 0640), 0);
+                    ASSERT_EQ(::symlink(("../real/" + name).constData(), path.constData()), 0);
+                    break;
+                }
+                }
+            }
+            const CRun run = RunBytes(
+                "zarvok-print", {"--profile", profile, "--dpi", "30", out + "/cards." + o.pszExt});
+            ASSERT_TRUE(RealDevicesIntact()) << "a real device was replaced";
+
+            if (k.kind == Full) {
+                EXPECT_EQ(run.nExit, 1);
+                EXPECT_TRUE(QString::fromUtf8(run.err).contains(strNoSpace))
+                    << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(out + "/" + OutputFiles(o)[0]))
+                    << run.err.toStdString();
+            } else {
+                EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+            }
+            for (const QByteArray& name : OutputFiles(o)) {
+                const QByteArray path = out + "/" + name;
+                EXPECT_EQ(FileType(path), k.kind == Fifo ? S_IFIFO : S_IFLNK) << name.constData();
+                if (k.kind == LinkToFile) {
+                    struct stat st;
+                    ASSERT_EQ(::stat(path.constData(), &st), 0);
+                    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the target keeps its permissions";
+                    EXPECT_EQ(CheckContent(o, ReadBytes(path), trace.out, 1), "ok");
+                }
+            }
+            for (auto& pReader : readers)
+                EXPECT_EQ(CheckContent(o, pReader->Take(), trace.out, 1), "ok");
+            if (k.kind == Stdout) {
+                EXPECT_EQ(CheckContent(o, run.out, trace.out, int(OutputFiles(o).size())), "ok");
+            }
+            EXPECT_EQ(FileType(null), S_IFCHR);
+            EXPECT_EQ(FileType(full), S_IFCHR);
+            EXPECT_EQ(Entries(out), OutputFiles(o)) << "nothing else is left";
+            EXPECT_EQ(Entries(real), k.kind == LinkToFile ? OutputFiles(o) : QByteArrayList());
+            ASSERT_TRUE(QDir(QFile::decodeName(out)).removeRecursively());
+            ASSERT_TRUE(QDir(QFile::decodeName(real)).removeRecursively());
+        }
+    }
+}
+
+TEST_F(ToolsTest, AProfileThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    Design();
+    const QByteArray dir = QFile::encodeName(m_profile.Dir());
+    const QByteArray fifo = dir + "/fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    QByteArrayList profiles = {fifo};
+    if (::geteuid() == 0) {
+        const QByteArray device = dir + "/null.ini";
+        ASSERT_EQ(::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        profiles.append(device);
+    }
+    const QByteArray link = dir + "/link.ini";
+    ASSERT_EQ(::symlink("fifo.ini", link.constData()), 0);
+    profiles.append(link);
+    const struct {
+        const char* pszTool;
+        QByteArrayList args;
+    } runs[] = {
+        {"zarvok-print", {"-"}},
+        {"zarvok-print", {QFile::encodeName(m_profile.Dir()) + "/cards.pdf"}},
+        {"zarvok-profile", {"get", "Default", u"氏名1"_s.toUtf8()}},
+        {"zarvok-profile", {"get", "Default", u"氏名1"_s.toUtf8(), "dflt"}},
+        {"zarvok-profile", {"set", "Default", u"氏名1"_s.toUtf8(), "x"}},
+    };
+    for (const QByteArray& profile : profiles) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(profile.toStdString() + ": " + r.pszTool + " " +
+                         r.args.join(' ').toStdString());
+            const auto start = std::chrono::steady_clock::now();
+            const CRun run =
+                RunBytes(r.pszTool, QByteArrayList{"--profile", profile} + r.args, -1, 10000);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+            // The store names the file behind a link.
+            EXPECT_TRUE(run.err.contains(profile.mid(profile.lastIndexOf('/') + 1)) ||
+                        (profile == link && run.err.contains("/fifo.ini")))
+                << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+    }
+    EXPECT_EQ(FileType(fifo), S_IFIFO);
+    EXPECT_FALSE(QFile::exists(m_profile.Dir() + "/cards.pdf"));
+}
+
+TEST_F(ToolsTest, FileNamesThatAreNotUtf8AreUsedByteForByte) {
+    Design();
+    const QByteArray dir = QFile::encodeName(m_profile.Dir()) + "/names";
+    ASSERT_EQ(::mkdir(dir.constData(), 0755), 0);
+    // QDir cannot remove what text cannot name.
+    struct CRemove {
+        QByteArray dir;
+        ~CRemove() {
+            for (const QByteArray& name : Entries(dir))
+                ::unlink((dir + "/" + name).constData());
+            ::rmdir(dir.constData());
+        }
+    } remove{dir};
+    const QByteArray meishi = "\x96\xBC\x8E\x68"; // 名刺 in CP932
+    const QByteArray profile = dir + "/" + meishi + ".ini";
+    const QByteArray value = u"山田 花子"_s.toUtf8();
+    const CRun set = RunBytes("zarvok-profile",
+                              {"--profile", profile, "set", "Default", u"氏名1"_s.toUtf8(), value});
+    ASSERT_EQ(set.nExit, 0) << set.err.toStdString();
+    // The store keeps its lock file beside the profile, under the same bytes.
+    EXPECT_EQ(Entries(dir), QByteArrayList({"." + meishi + ".ini.lock", meishi + ".ini"}));
+    EXPECT_TRUE(ReadBytes(profile).contains("\x8E\x81\x96\xBC"
+                                            "1=\x8E\x52\x93\x63 \x89\xD4\x8E\x71"))
+        << "氏名1=山田 花子 in CP932";
+    struct stat st;
+    ASSERT_EQ(::stat(profile.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const CRun get =
+        RunBytes("zarvok-profile", {"--profile", profile, "get", "Default", u"氏名1"_s.toUtf8()});
+    EXPECT_EQ(get.nExit, 0) << get.err.toStdString();
+    EXPECT_EQ(get.out, value + "\n");
+    EXPECT_EQ(RunBytes("zarvok-profile", {"--profile", profile, "path"}).out, profile + "\n");
+    // A missing file of such a name reads as empty, as any missing profile does.
+    const CRun missing = RunBytes(
+        "zarvok-profile", {"--profile", dir + "/\xff.ini", "get", "Default", "Gap", "dflt"});
+    EXPECT_EQ(missing.nExit, 0) << missing.err.toStdString();
+    EXPECT_EQ(missing.out, "dflt\n");
+
+    // Written again, now that it exists: two pages, for the outputs of one file per page.
+    ASSERT_EQ(
+        RunBytes("zarvok-profile", {"--profile", profile, "set", "Default", "MaxPage", "2"}).nExit,
+        0);
+    EXPECT_TRUE(ReadBytes(profile).endsWith("MaxPage=2\r\n"));
+    const QByteArrayList before = Entries(dir);
+    for (const COutputCase& o : kOutputs) {
+        SCOPED_TRACE(o.pszExt);
+        for (const QByteArray& base : {meishi, QByteArray("out\xff")}) {
+            const CRun run = RunBytes("zarvok-print", {"--profile", profile, "--dpi", "30",
+                                                       dir + "/" + base + "." + o.pszExt});
+            ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+            QByteArray all;
+            for (const QByteArray& name : OutputFiles(o, base))
+                all += ReadBytes(dir + "/" + name);
+            EXPECT_EQ(CheckContent(o, all,
+                                   RunBytes("zarvok-print", {"--profile", profile, "-"}).out,
+                                   int(OutputFiles(o, base).size())),
+                      "ok");
+            if (QByteArray(o.pszExt) == "jsonl") {
+                EXPECT_TRUE(QString::fromUtf8(all).contains(u"山田 花子"_s));
+            }
+            QByteArrayList expected = before + OutputFiles(o, base);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Entries(dir), expected) << "exactly these names, nothing else";
+            for (const QByteArray& name : OutputFiles(o, base))
+                ::unlink((dir + "/" + name).constData());
+        }
+    }
+}
+
+TEST_F(ToolsTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
+    Design();
+    const QByteArray profile = QFile::encodeName(m_profile.Path());
+    const struct {
+        const char* pszTool;
+        QByteArrayList args;
+    } runs[] = {
+        {"zarvok-profile", {"--profile", profile, "get", "Default", u"氏名1"_s.toUtf8()}},
+        {"zarvok-profile", {"--profile", profile, "get", "Default", "none", "dflt"}},
+        {"zarvok-profile", {"--profile", profile, "path"}},
+        {"zarvok-profile", {"path"}},
+        {"zarvok-profile", {"--help"}},
+        {"zarvok-profile", {"--version"}},
+        {"zarvok-print", {"--profile", profile, "-"}},
+        {"zarvok-print", {"--profile", profile, "--pages", "1", "--single-card", "-"}},
+        {"zarvok-print", {"--help"}},
+        {"zarvok-print", {"--version"}},
+    };
+    const QString strNoSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::string(r.pszTool) + " " + r.args.join(' ').toStdString());
+        // Writing into /dev/full is safe: it is opened here, never named to the tool.
+        const int nFull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(nFull, 0);
+        const CRun run = RunBytes(r.pszTool, r.args, nFull);
+        ::close(nFull);
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_TRUE(run.err.startsWith(QByteArray(r.pszTool) + ": ")) << run.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(strNoSpace)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << "one message: " << run.err.toStdString();
+        // The same to a pipe succeeds.
+        EXPECT_EQ(RunBytes(r.pszTool, r.args).nExit, 0);
+    }
 }
 
 } // namespace
