@@ -168,6 +168,38 @@ void BM_EditThenRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EditThenRepaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A keystroke in the item dialog: its three values written (in one replace, or one write each
+// as before), then the repaint. keystroke_ms is the goal's figure.
+void BM_KeystrokeThenRepaint(benchmark::State& state) {
+    const QString& strPath = Profiles().Path(int(state.range(0)));
+    const bool bOneReplace = state.range(1) != 0;
+    GetAppProfile().SetPath(strPath);
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CNullDevice out;
+    out.open(QIODevice::WriteOnly);
+    std::int64_t nKeys = 0;
+    const double dKeystroke = SecondsPerIteration(state, [&] {
+        const QString strText = QStringLiteral("山田 太郎") + QString::number(nKeys % 10);
+        const QString strX = QString::number(10 + nKeys % 50);
+        if (bOneReplace) {
+            GetAppProfile().WriteProfileStrings(
+                "T0", {{"氏名1", strText}, {"氏名1xpos", strX}, {"氏名1ypos", "60"}});
+        } else {
+            GetAppProfile().WriteProfileString("T0", "氏名1", strText);
+            GetAppProfile().WriteProfileString("T0", "氏名1xpos", strX);
+            GetAppProfile().WriteProfileString("T0", "氏名1ypos", "60");
+        }
+        CTraceDC dc(&out, CRect{0, 0, 826, -1169});
+        view.OnDraw(&dc);
+        ++nKeys;
+    });
+    state.counters["keystroke_ms"] = dKeystroke * 1000;
+}
+BENCHMARK(BM_KeystrokeThenRepaint)
+    ->ArgsProduct({{100, 500, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The largest grid in a window against an ordinary 2 x 4 sheet (0), both with every item set.
 void BM_LargestGridWindow(benchmark::State& state) {
     const int nCells = int(state.range(0));

@@ -95,14 +95,18 @@ void CItemInputDlg::LoadItem() {
 
 void CItemInputDlg::SaveItem() {
     UpdateData(true);
-    CProfileStore& profile = GetAppProfile();
-    profile.WriteProfileString(m_strTitle, m_strItemName, m_strContent);
-    profile.WriteProfileString(m_strTitle, m_strItemName + "xpos", m_strX);
-    profile.WriteProfileString(m_strTitle, m_strItemName + "ypos", m_strY);
+    // The item's values in one replace of the file: as durable as one write each, a third of
+    // the work.
+    std::vector<std::pair<QString, QString>> entries = {
+        {m_strItemName, m_strContent},
+        {m_strItemName + "xpos", m_strX},
+        {m_strItemName + "ypos", m_strY},
+    };
     if (m_strItemName == SerialItemName()) {
-        profile.WriteProfileString(m_strTitle, QStringLiteral("Initial"), m_strSerialInitial);
-        profile.WriteProfileString(m_strTitle, QStringLiteral("Max"), m_strSerialMax);
+        entries.emplace_back(QStringLiteral("Initial"), m_strSerialInitial);
+        entries.emplace_back(QStringLiteral("Max"), m_strSerialMax);
     }
+    GetAppProfile().WriteProfileStrings(m_strTitle, entries);
 }
 
 void CItemInputDlg::EnableSerialFields() {

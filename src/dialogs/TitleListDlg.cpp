@@ -7,6 +7,8 @@
 #include "settings/Cp932.h"
 #include "settings/ProfileStore.h"
 
+#include <QSet>
+
 namespace {
 
 const QString kListSection = QStringLiteral("CurSetting");
@@ -78,6 +80,20 @@ void CTitleListDlg::Complain(int nIDS) {
     CMessageBox::Show(GetSafeHwnd(), LoadResString(nIDS), CMessageBox::Beep);
 }
 
+namespace {
+
+// A name as the list box's exact search compares it.
+QString FoldedName(const QString& str) {
+    QString out = str;
+    for (QChar& c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return out;
+}
+
+} // namespace
+
 bool CTitleListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_strSection.isEmpty())
@@ -93,10 +109,17 @@ bool CTitleListDlg::OnInitDialog() {
     pList->AddString(strFirst);
     // Read whole: a list cut at the profile's usual length would be stored cut by OK.
     const QString strStored = GetAppProfile().GetProfileStringWhole(kListSection, kListKey, {});
+    // Each name once, as FindStringExact sees names (the case of ASCII letters aside), and all
+    // in one go: a list of thousands of titles opens at once.
+    QSet<QString> seen{FoldedName(strFirst)};
+    QStringList names;
     for (const QString& strName : strStored.split(kSeparator, Qt::SkipEmptyParts)) {
-        if (pList->FindStringExact(-1, strName) == LB_ERR)
-            pList->AddString(strName);
+        if (!seen.contains(FoldedName(strName))) {
+            seen.insert(FoldedName(strName));
+            names << strName;
+        }
     }
+    pList->AddStrings(names);
     UpdateData(false);
     return true;
 }

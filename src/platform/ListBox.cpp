@@ -68,6 +68,23 @@ int CListBox::AddString(const QString& str) {
     return nIndex;
 }
 
+void CListBox::AddStrings(const QStringList& strings) {
+    if (!m_bSort) {
+        addItems(strings);
+        return;
+    }
+    QStringList all;
+    all.reserve(count() + strings.size());
+    for (int i = 0; i < count(); ++i)
+        all << item(i)->text();
+    all << strings;
+    // Stable: an entry goes after the equal ones before it, as AddString places it.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const QString& a, const QString& b) { return Compare(a, b) < 0; });
+    clear();
+    addItems(all);
+}
+
 int CListBox::DeleteString(int nIndex) {
     if (nIndex < 0 || nIndex >= count())
         return LB_ERR;

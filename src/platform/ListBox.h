@@ -14,6 +14,9 @@ public:
     // Adds an entry (at its sorted place with the sort style, else at the end) and returns its
     // index.
     int AddString(const QString& str);
+    // Adds the entries as AddString one after the other would, in one go: a long list costs
+    // n log n, not n squared.
+    void AddStrings(const QStringList& strings);
     // Removes entry nIndex; returns the number of entries left, or LB_ERR.
     int DeleteString(int nIndex);
     // The first entry after nStartAfter (-1: from the top, wrapping round) equal to str without

@@ -391,14 +391,39 @@ bool CProfileStore::Fail(const CWriteFailure& failure, const QString& strReason)
     return false;
 }
 
-bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QString& strKeyIn,
+bool CProfileStore::WriteProfileString(const QString& strSection, const QString& strKey,
                                        const QString& strValue) {
+    return WriteProfileStrings(strSection, {{strKey, strValue}});
+}
+
+bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
+                                        const std::vector<std::pair<QString, QString>>& entries) {
     // Names are matched without their surrounding blanks, so they are written without them too.
     const QString strSection = TrimProfileBlanks(strSectionIn);
-    const QString strKey = TrimProfileBlanks(strKeyIn);
-    const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
     // Whatever this write finds on disk, the next read under a snapshot looks again.
     m_bSnapshotTaken = false;
+
+    // Refuse what would not read back, before anything on disk is touched; the other values of
+    // the call are still written.
+    std::vector<std::pair<QString, QString>> valid;
+    CWriteFailure refusal;
+    QString strRefusal;
+    for (const auto& [strKeyIn, strValue] : entries) {
+        const QString strKey = TrimProfileBlanks(strKeyIn);
+        const CEntryCheck check = CheckProfileEntry(strSection, strKey, strValue);
+        if (check.eKind == CWriteFailure::None) {
+            valid.emplace_back(strKey, strValue);
+        } else if (refusal.eKind == CWriteFailure::None) {
+            refusal.eKind = check.eKind;
+            refusal.strPath = m_strPath;
+            refusal.strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
+            strRefusal = QStringLiteral("Cannot store %1 in the profile: %2")
+                             .arg(refusal.strWhere, QString::fromLatin1(check.pszWhy));
+        }
+    }
+    if (valid.empty())
+        return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
+    const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, valid.front().first);
     CWriteFailure failure;
     failure.strPath = m_strPath;
     failure.strWhere = strWhere;
@@ -407,12 +432,12 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         failure.nErrno = nErr;
         return failure;
     };
-
-    // Refuse what would not read back, before anything on disk is touched.
-    if (const CEntryCheck check = CheckProfileEntry(strSection, strKey, strValue);
-        check.eKind != CWriteFailure::None)
-        return Fail(why(check.eKind), QStringLiteral("Cannot store %1 in the profile: %2")
-                                          .arg(strWhere, QString::fromLatin1(check.pszWhy)));
+    auto succeed = [&] {
+        m_bInFailureRun = false;
+        m_strLastError.clear();
+        m_lastFailure = {};
+        return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
+    };
 
     const QByteArray path = QFile::encodeName(m_strPath);
     if (path.isEmpty())
@@ -535,9 +560,13 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
                     (stOld.st_dev != stThrough.st_dev || stOld.st_ino != stThrough.st_ino))
                     return Fail(why(CWriteFailure::Changed),
                                 strCannot.arg(strTarget, QStringLiteral("its link changed")));
-                if (!ReadWhole(fd.Get(), &bytes, stOld.st_size))
+                // The file this store last read or wrote, unchanged since, need not be read again.
+                if (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == CFileId::Of(stOld)) {
+                    bytes = m_pParsed->m_bytes;
+                } else if (!ReadWhole(fd.Get(), &bytes, stOld.st_size)) {
                     return Fail(why(CWriteFailure::System, errno),
                                 strCannot.arg(strTarget, ErrnoText(errno)));
+                }
                 // The rename would succeed anyway; a file made read-only is meant to stay as it
                 // is, for root too.
                 if ((stOld.st_mode & 0222) == 0)
@@ -575,30 +604,51 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
             pParsed = Parse(bytes);
             pBase = pParsed.get();
         }
-        const CProfileEdit edit = ComposeProfileEdit(*pBase, strSection, strKey, strValue);
-        if (edit.eRefusal != CWriteFailure::None) {
-            failure.nLine = edit.nBadLine;
-            QString strWhy = QString::fromLatin1(edit.pszWhy);
-            if (edit.eRefusal == CWriteFailure::NotConvertible)
-                strWhy = QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
-                                        "not Shift-JIS, would then read differently")
-                             .arg(strWhere)
-                             .arg(edit.nBadLine);
-            return Fail(why(edit.eRefusal), strCannot.arg(strTarget, strWhy));
+        // The values one after the other; a value replaced in place moves what follows it, any
+        // other edit is parsed afresh.
+        CProfileText edited;
+        const CProfileText* pText = pBase;
+        bool bReparsed = false;
+        // The cache itself is edited rather than copied (its entries are many); if the write
+        // then fails, the cache is dropped and the file read again next time.
+        if (!pParsed && m_pParsed && pBase == m_pParsed.get() && !valid.empty()) {
+            edited = std::move(static_cast<CProfileText&>(*m_pParsed));
+            m_pParsed.reset();
+            pText = &edited;
         }
-        const QByteArray& out = edit.bytes;
+        for (const auto& [strKey, strValue] : valid) {
+            const CProfileEdit edit = ComposeProfileEdit(*pText, strSection, strKey, strValue);
+            if (edit.eRefusal != CWriteFailure::None) {
+                failure.nLine = edit.nBadLine;
+                failure.strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
+                QString strWhy = QString::fromLatin1(edit.pszWhy);
+                if (edit.eRefusal == CWriteFailure::NotConvertible)
+                    strWhy = QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
+                                            "not Shift-JIS, would then read differently")
+                                 .arg(failure.strWhere)
+                                 .arg(edit.nBadLine);
+                return Fail(why(edit.eRefusal), strCannot.arg(strTarget, strWhy));
+            }
+            if (edit.nValueAt >= 0) {
+                if (pText != &edited)
+                    edited = *pText;
+                edited.ApplyValueEdit(edit.bytes, edit.nValueAt, edit.nOldLen, edit.nNewLen);
+            } else {
+                edited.Load(edit.bytes);
+                bReparsed = true;
+            }
+            pText = &edited;
+        }
+        const QByteArray out = edited.m_bytes;
 
         if (bExists && out == bytes) {
             // Nothing changes on disk (a conversion would have added the byte-order mark).
-            if (pParsed)
-                m_pParsed = std::move(pParsed);
+            m_pParsed = std::make_unique<CParsed>();
+            static_cast<CProfileText&>(*m_pParsed) = std::move(edited);
             m_pParsed->m_bHaveId = true;
             m_pParsed->m_id = CFileId::Of(stOld);
-            m_bInFailureRun = false;
-            m_strLastError.clear();
-            m_lastFailure = {};
             madeDirs.Keep();
-            return true;
+            return succeed();
         }
 
         QByteArray tempPath = dir + "/" + tempPrefix + "XXXXXX";
@@ -655,17 +705,19 @@ bool CProfileStore::WriteProfileString(const QString& strSectionIn, const QStrin
         const bool bDirSynced = ::fsync(dirFd.Get()) == 0 || errno == EINVAL;
         const int nDirErr = errno;
 
-        m_pParsed = Parse(out);
+        // The text as edited is the file as written: no parse of it is needed.
+        auto pWritten = std::make_unique<CParsed>();
+        static_cast<CProfileText&>(*pWritten) = std::move(edited);
+        if (bReparsed)
+            ++m_nParseCount;
+        m_pParsed = std::move(pWritten);
         m_pParsed->m_bHaveId = true;
         m_pParsed->m_id = CFileId::Of(stNew);
         if (!bDirSynced)
             return Fail(why(CWriteFailure::System, nDirErr),
                         strCannot.arg(strTarget, QStringLiteral("cannot flush its directory: %1")
                                                      .arg(ErrnoText(nDirErr))));
-        m_bInFailureRun = false;
-        m_strLastError.clear();
-        m_lastFailure = {};
-        return true;
+        return succeed();
     }
 }
 

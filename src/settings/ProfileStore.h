@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CProfileStore {
 public:
@@ -45,6 +47,11 @@ public:
     bool WriteProfileString(const QString& strSection, const QString& strKey,
                             const QString& strValue);
     bool WriteProfileInt(const QString& strSection, const QString& strKey, int nValue);
+    // Several keys of one section in one locked, atomic replace: each value is as durable as
+    // with its own write. A value that cannot be stored is refused (false, the reason as for
+    // one write) and the others are still written.
+    bool WriteProfileStrings(const QString& strSection,
+                             const std::vector<std::pair<QString, QString>>& entries);
 
     QString GetLastError() const { return m_strLastError; }
     // How long a write waits for another writer of this user's (10 s by default); a window

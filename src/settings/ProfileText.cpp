@@ -375,8 +375,20 @@ void CProfileText::ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetyp
         --nKeyEnd;
     if (nKeyEnd == s)
         return;
-    qsizetype nValStart = nEq + 1;
-    qsizetype nValEnd = nEnd;
+    QByteArray key = IndexKey(curFolded, Fold(p + s, nKeyEnd - s, m_bUtf8));
+    if (m_mapEntries.contains(key))
+        return;
+    CEntry entry;
+    entry.nRawStart = nEq + 1;
+    entry.nRawEnd = nEnd;
+    SetValueRange(&entry);
+    m_mapEntries.insert(key, entry);
+}
+
+void CProfileText::SetValueRange(CEntry* pEntry) const {
+    const char* p = m_bytes.constData();
+    qsizetype nValStart = pEntry->nRawStart;
+    qsizetype nValEnd = pEntry->nRawEnd;
     while (nValStart < nValEnd && IsBlank(p[nValStart]))
         ++nValStart;
     while (nValEnd > nValStart && IsBlank(p[nValEnd - 1]))
@@ -385,15 +397,30 @@ void CProfileText::ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetyp
         ++nValStart;
         --nValEnd;
     }
-    QByteArray key = IndexKey(curFolded, Fold(p + s, nKeyEnd - s, m_bUtf8));
-    if (m_mapEntries.contains(key))
-        return;
-    CEntry entry;
-    entry.nValueStart = nValStart;
-    entry.nValueLen = nValEnd - nValStart;
-    entry.nRawStart = nEq + 1;
-    entry.nRawEnd = nEnd;
-    m_mapEntries.insert(key, entry);
+    pEntry->nValueStart = nValStart;
+    pEntry->nValueLen = nValEnd - nValStart;
+    pEntry->bDecoded = false;
+    pEntry->strText.clear();
+}
+
+void CProfileText::ApplyValueEdit(const QByteArray& bytes, qsizetype nAt, qsizetype nOldLen,
+                                  qsizetype nNewLen) {
+    m_bytes = bytes;
+    const qsizetype nDelta = nNewLen - nOldLen;
+    for (CEntry& entry : m_mapEntries) {
+        if (entry.nRawStart == nAt) {
+            entry.nRawEnd += nDelta;
+            SetValueRange(&entry);
+        } else if (entry.nRawStart > nAt) {
+            entry.nRawStart += nDelta;
+            entry.nRawEnd += nDelta;
+            entry.nValueStart += nDelta;
+        }
+    }
+    for (CSection& section : m_vSections) {
+        if (section.nInsertAt > nAt)
+            section.nInsertAt += nDelta;
+    }
 }
 
 void CProfileText::Load(const QByteArray& bytes) {
@@ -505,6 +532,11 @@ CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSect
     QByteArray out = parsed.m_bytes;
     if (const CProfileText::CEntry* pEntry = parsed.Find(strSection, strKey)) {
         out.replace(pEntry->nRawStart, pEntry->nRawEnd - pEntry->nRawStart, value);
+        if (!edit.bConverted) {
+            edit.nValueAt = pEntry->nRawStart;
+            edit.nOldLen = pEntry->nRawEnd - pEntry->nRawStart;
+            edit.nNewLen = value.size();
+        }
     } else {
         const QByteArray section = parsed.Encode(strSection);
         const QByteArray keyLine = parsed.Encode(strKey) + '=' + value + nl;

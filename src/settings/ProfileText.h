@@ -42,6 +42,11 @@ public:
     QByteArray Encode(const QString& str) const;
     QByteArray FoldedName(const QByteArray& encoded) const;
 
+    // The text after an edit that replaced the nOldLen bytes at nAt, the raw value of one entry,
+    // by nNewLen bytes: every place after it moves, nothing else changes, so no parse is needed.
+    void ApplyValueEdit(const QByteArray& bytes, qsizetype nAt, qsizetype nOldLen,
+                        qsizetype nNewLen);
+
     QByteArray m_bytes;
     bool m_bUtf8 = false;
     qsizetype m_nBodyStart = 0;
@@ -58,6 +63,8 @@ private:
     void ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetype nLineEnd,
                   qsizetype nCurSection, const QByteArray& curFolded);
     bool LineDecodes(qsizetype nStart, qsizetype nEnd) const;
+    // The value as read from the raw part after '=': blanks trimmed, one pair of quotes removed.
+    void SetValueRange(CEntry* pEntry) const;
 };
 
 // Names are stored and matched without their surrounding blanks and tabs.
@@ -82,6 +89,10 @@ struct CProfileEdit {
     int nBadLine = 0; // NotConvertible: the line (from 1) that would read differently
     QByteArray bytes; // the file after the write
     bool bConverted = false;
+    // Where a value was replaced in place (-1 for any other edit), for ApplyValueEdit.
+    qsizetype nValueAt = -1;
+    qsizetype nOldLen = 0;
+    qsizetype nNewLen = 0;
 };
 // text is the parse of the file as it is (its m_bytes); names are trimmed here.
 CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSection,

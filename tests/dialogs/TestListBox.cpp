@@ -73,3 +73,30 @@ TEST(DialogListBox, SelectionEndsWithItsEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// Many entries at once land exactly where adding them one by one puts them, equal ones (the case
+// of ASCII letters aside) in the order they came.
+TEST(DialogListBox, AddingManyAtOnceIsAddingThemInTurn) {
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QString("%1%2").arg(i % 3 ? "t" : "T").arg((i * 37) % 101);
+    names << "髙橋"
+          << "Abc"
+          << "abc"
+          << "ABC"
+          << "";
+    for (bool bSort : {true, false}) {
+        CListBox oneByOne(bSort);
+        CListBox atOnce(bSort);
+        oneByOne.AddString("Default");
+        atOnce.AddString("Default");
+        for (const QString& str : names)
+            oneByOne.AddString(str);
+        atOnce.AddStrings(names);
+        EXPECT_EQ(Entries(atOnce), Entries(oneByOne)) << bSort;
+    }
+}
+
+} // namespace

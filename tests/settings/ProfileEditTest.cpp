@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using F = CWriteFailure;
@@ -76,8 +80,8 @@ TEST(SettingsProfileEdit, WhatCannotReadBackIsRefused) {
         {"UTF-16", Bytes("\xFF\xFE[\0S\0]\0"), "S", "k", "v", F::UnknownEncoding},
         {"Shift-JIS behind a UTF-8 mark", "\xEF\xBB\xBF[\x96\xBC]\r\n", "S", "k", "v",
          F::MarkedUtf8ButShiftJis},
-        {"UTF-8 needed, and a junk line would become a key", "[S]\r\n\xE3\x81\x82=1\r\n", "S",
-         "k", "𠮷", F::NotConvertible},
+        {"UTF-8 needed, and a junk line would become a key", "[S]\r\n\xE3\x81\x82=1\r\n", "S", "k",
+         "𠮷", F::NotConvertible},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszName);
@@ -88,6 +92,64 @@ TEST(SettingsProfileEdit, WhatCannotReadBackIsRefused) {
     EXPECT_EQ(Edit("[S]\r\n\xE3\x81\x82=1\r\n", "S", "k", "𠮷").nBadLine, 2);
     // A UTF-8 file with a line of junk is still UTF-8.
     EXPECT_EQ(Edit("\xEF\xBB\xBF[\xE5\x90\x8D]\r\n\xFF\r\n", "S", "k", "v").eRefusal, F::None);
+}
+
+} // namespace
+
+namespace {
+
+// What a parse says about the file: every entry's places and every section's.
+std::string Shape(const CProfileText& text) {
+    std::vector<std::string> parts;
+    for (auto it = text.m_mapEntries.constBegin(); it != text.m_mapEntries.constEnd(); ++it)
+        parts.push_back(it.key().toHex().toStdString() + ":" + std::to_string(it->nRawStart) + "," +
+                        std::to_string(it->nRawEnd) + "," + std::to_string(it->nValueStart) + "," +
+                        std::to_string(it->nValueLen) + "=" + text.WholeText(*it).toStdString());
+    std::sort(parts.begin(), parts.end());
+    std::string str;
+    for (const std::string& part : parts)
+        str += part + "\n";
+    for (const CProfileText::CSection& section : text.m_vSections)
+        str += "section " + std::to_string(section.nInsertAt) +
+               (section.bNeedsNewline ? " unended" : "") + "\n";
+    return str;
+}
+
+// A value replaced in place moves the rest of the parse exactly as parsing the new file would.
+TEST(SettingsProfileEdit, AValueEditMovesTheParseAsAFreshParse) {
+    const QByteArray file = "; head\r\n[A]\r\nk1 = one\r\nk2=\"two\"\r\n[B]\r\nk1=\x82\xA0\r\n"
+                            "k3=  three  \r\n\r\n[A]\r\nk9=shadow\r\n[C]\r\nlast=end";
+    const struct {
+        const char* pszSection;
+        const char* pszKey;
+        const char* pszValue;
+    } kEdits[] = {
+        {"A", "k1", "a much longer value than before"},
+        {"a", "K2", ""},
+        {"B", "k1", "あいう"},
+        {"B", "k3", " quoted "},
+        {"C", "last", "x"},
+        {"A", "k1", "1"},
+    };
+    CProfileText text;
+    text.Load(file);
+    for (const auto& e : kEdits) {
+        SCOPED_TRACE(std::string(e.pszSection) + " " + e.pszKey);
+        const CProfileEdit edit =
+            ComposeProfileEdit(text, QString::fromUtf8(e.pszSection), QString::fromUtf8(e.pszKey),
+                               QString::fromUtf8(e.pszValue));
+        ASSERT_EQ(edit.eRefusal, F::None);
+        ASSERT_GE(edit.nValueAt, 0);
+        text.ApplyValueEdit(edit.bytes, edit.nValueAt, edit.nOldLen, edit.nNewLen);
+        CProfileText fresh;
+        fresh.Load(edit.bytes);
+        EXPECT_EQ(Shape(text), Shape(fresh));
+        EXPECT_EQ(text.WholeText(
+                      *text.Find(QString::fromUtf8(e.pszSection), QString::fromUtf8(e.pszKey))),
+                  QString::fromUtf8(e.pszValue));
+    }
+    // A new key is no value edit.
+    EXPECT_EQ(ComposeProfileEdit(text, "C", "new", "v").nValueAt, -1);
 }
 
 } // namespace

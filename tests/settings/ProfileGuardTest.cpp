@@ -245,3 +245,32 @@ TEST(SettingsProfileGuard, TheKernelsRulesForLinksApply) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsProfileGuard, SeveralKeysOfASectionInOneReplace) {
+    CTempProfile profile;
+    profile.WriteBytes(Cp932::Encode(QString::fromUtf8("[T]\r\n氏名1=old\r\n")));
+    int nReplaces = 0;
+    CProfileStore::SetBeforeReplaceHook([&](const QString&) { ++nReplaces; });
+    EXPECT_TRUE(GetAppProfile().WriteProfileStrings(
+        "T", {{"氏名1", "山田"}, {"氏名1xpos", "40"}, {"氏名1ypos", "60"}}));
+    EXPECT_EQ(nReplaces, 1);
+    EXPECT_EQ(Cp932::Decode(profile.ReadBytes()),
+              QString::fromUtf8("[T]\r\n氏名1=山田\r\n氏名1xpos=40\r\n氏名1ypos=60\r\n"));
+    // A value that cannot be stored is refused; the others are written all the same.
+    EXPECT_FALSE(
+        GetAppProfile().WriteProfileStrings("T", {{"氏名1", "一\n二"}, {"氏名1xpos", "41"}}));
+    CProfileStore::SetBeforeReplaceHook({});
+    EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::LineBreak);
+    EXPECT_EQ(GetAppProfile().GetLastFailure().strWhere, "[T] 氏名1");
+    CProfileStore fresh(profile.Path());
+    EXPECT_EQ(fresh.GetProfileString("T", "氏名1", ""), "山田");
+    EXPECT_EQ(fresh.GetProfileString("T", "氏名1xpos", ""), "41");
+    // The writer's own reads agree with a fresh parse.
+    for (const char* pszKey : {"氏名1", "氏名1xpos", "氏名1ypos"})
+        EXPECT_EQ(GetAppProfile().GetProfileString("T", QString::fromUtf8(pszKey), "-"),
+                  fresh.GetProfileString("T", QString::fromUtf8(pszKey), "+"));
+}
+
+} // namespace
