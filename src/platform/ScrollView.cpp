@@ -40,6 +40,15 @@ CPoint ClientPoint(const QMouseEvent* pEvent) {
 } // namespace
 
 CScrollView::CScrollView(QWidget* pParent) : QAbstractScrollArea(pParent) {
+    for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(pBar, &QAbstractSlider::actionTriggered, this, [this, pBar](int nAction) {
+            const int nPage = pBar == horizontalScrollBar() ? m_nPageX : m_nPageY;
+            if (nAction == QAbstractSlider::SliderPageStepAdd)
+                pBar->setSliderPosition(pBar->value() + nPage);
+            else if (nAction == QAbstractSlider::SliderPageStepSub)
+                pBar->setSliderPosition(pBar->value() - nPage);
+        });
+    }
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -77,12 +86,14 @@ void CScrollView::SetScrollSizes(int nMapMode, const CSize& sizeTotal) {
 
 double CScrollView::ScreenDpiX() const {
     const QScreen* pScreen = screen();
-    return pScreen ? pScreen->physicalDotsPerInchX() : 96.0;
+    // The logical inch, which follows the desktop's scale, as the original platform maps a
+    // screen: the sheet grows with the menus and dialogs.
+    return pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
 }
 
 double CScrollView::ScreenDpiY() const {
     const QScreen* pScreen = screen();
-    return pScreen ? pScreen->physicalDotsPerInchY() : 96.0;
+    return pScreen ? pScreen->logicalDotsPerInchY() : 96.0;
 }
 
 void CScrollView::UpdateBars() {
@@ -90,14 +101,16 @@ void CScrollView::UpdateBars() {
     const int nWidth = int(std::ceil(m_sizeTotal.cx * ScreenDpiX() / 100.0));
     const int nHeight = int(std::ceil(m_sizeTotal.cy * ScreenDpiY() / 100.0));
     const QSize sizeView = viewport()->size();
-    const int nPageX = std::max(1, nWidth / 10);
-    const int nPageY = std::max(1, nHeight / 10);
+    m_nPageX = std::max(1, nWidth / 10);
+    m_nPageY = std::max(1, nHeight / 10);
+    // The thumb shows the visible part of the sheet; a page click still moves a tenth of it
+    // (OnPageAction).
     horizontalScrollBar()->setRange(0, qMax(0, nWidth - sizeView.width()));
-    horizontalScrollBar()->setPageStep(nPageX);
-    horizontalScrollBar()->setSingleStep(std::max(1, nPageX / 10));
+    horizontalScrollBar()->setPageStep(std::max(1, sizeView.width()));
+    horizontalScrollBar()->setSingleStep(std::max(1, m_nPageX / 10));
     verticalScrollBar()->setRange(0, qMax(0, nHeight - sizeView.height()));
-    verticalScrollBar()->setPageStep(nPageY);
-    verticalScrollBar()->setSingleStep(std::max(1, nPageY / 10));
+    verticalScrollBar()->setPageStep(std::max(1, sizeView.height()));
+    verticalScrollBar()->setSingleStep(std::max(1, m_nPageY / 10));
 }
 
 void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {

@@ -91,6 +91,9 @@ private:
     void UpdateBars();
 
     CSize m_sizeTotal;
+    // What a page click scrolls, in pixels: a tenth of the sheet, as the framework's default.
+    int m_nPageX = 1;
+    int m_nPageY = 1;
     std::function<void()> m_fnUpdateAllViews;
     CDocument* m_pDocument = nullptr;
     // The mouse event being handled, for the default processing.

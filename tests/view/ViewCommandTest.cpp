@@ -102,9 +102,18 @@ TEST(ViewCommandTest, ScrollsOverTheSheetAtTheScreensResolution) {
     QScrollBar* pV = view.verticalScrollBar();
     EXPECT_EQ(pH->maximum() + view.viewport()->width(), nWidth);
     EXPECT_EQ(pV->maximum() + view.viewport()->height(), nHeight);
-    // A page is a tenth of the sheet, a line a tenth of a page.
-    EXPECT_EQ(pH->pageStep(), nWidth / 10);
-    EXPECT_EQ(pV->pageStep(), nHeight / 10);
+    // The thumb is the visible part; a page click moves a tenth of the sheet, a line a tenth
+    // of that.
+    EXPECT_EQ(pH->pageStep(), view.viewport()->width());
+    EXPECT_EQ(pV->pageStep(), view.viewport()->height());
+    pV->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(pV->value(), nHeight / 10);
+    pV->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(pV->value(), 2 * (nHeight / 10));
+    pV->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(pV->value(), nHeight / 10);
+    pH->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(pH->value(), std::min(nWidth / 10, pH->maximum()));
     EXPECT_EQ(pV->singleStep(), nHeight / 100);
 }
 
