@@ -142,7 +142,8 @@ double CPreviewView::Scale() const {
     const double dFitY = (sizeView.height() - 2 * kMargin) / sizeInches.height();
     const double dFit = std::max(0.05, std::min(dFitX, dFitY));
     const QScreen* pScreen = screen();
-    const double dTrue = pScreen ? pScreen->physicalDotsPerInchX() : 96.0;
+    // True size is the logical inch, as the sheet view shows it.
+    const double dTrue = pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
     switch (m_eZoom) {
     case ZOOM_OUT:
         return dFit;
@@ -263,6 +264,16 @@ void CPreviewView::mousePressEvent(QMouseEvent* pEvent) {
 }
 
 void CPreviewView::wheelEvent(QWheelEvent* pEvent) {
+    // Ctrl and the wheel zoom about the pointer, as in other viewers.
+    if (pEvent->modifiers() & Qt::ControlModifier) {
+        const int nDelta = pEvent->angleDelta().y();
+        if (nDelta > 0 && m_eZoom != ZOOM_IN)
+            SetZoomState(m_eZoom == ZOOM_OUT ? ZOOM_MIDDLE : ZOOM_IN, pEvent->position());
+        else if (nDelta < 0 && m_eZoom != ZOOM_OUT)
+            SetZoomState(m_eZoom == ZOOM_IN ? ZOOM_MIDDLE : ZOOM_OUT, pEvent->position());
+        pEvent->accept();
+        return;
+    }
     if (m_eZoom != ZOOM_OUT) {
         QAbstractScrollArea::wheelEvent(pEvent);
         return;
@@ -275,6 +286,10 @@ void CPreviewView::wheelEvent(QWheelEvent* pEvent) {
 }
 
 void CPreviewView::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->key() == Qt::Key_Escape) {
+        m_pFrame->SendCommand(AFX_ID_PREVIEW_CLOSE);
+        return;
+    }
     if (m_eZoom == ZOOM_OUT && pEvent->key() == Qt::Key_PageDown) {
         m_pFrame->SendCommand(AFX_ID_PREVIEW_NEXT);
         return;

@@ -195,3 +195,33 @@ TEST_F(PreviewTest, PaintsTheSheets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreviewTest, EscClosesAndCtrlWheelZooms) {
+    StartPreview();
+    CPreviewView* pPreview = Preview();
+    const QPointF ptCentre = QRectF(pPreview->viewport()->rect()).center();
+    auto wheel = [&](int nDelta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(ptCentre, pPreview->viewport()->mapToGlobal(ptCentre), QPoint(),
+                          QPoint(0, nDelta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pPreview->viewport(), &event);
+    };
+    EXPECT_EQ(pPreview->GetZoomState(), CPreviewView::ZOOM_OUT);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(pPreview->GetZoomState(), CPreviewView::ZOOM_MIDDLE);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(pPreview->GetZoomState(), CPreviewView::ZOOM_IN);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(pPreview->GetZoomState(), CPreviewView::ZOOM_MIDDLE);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(pPreview->GetZoomState(), CPreviewView::ZOOM_OUT);
+    // Without Ctrl the wheel still turns the pages.
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(pPreview->GetCurrentPage(), 2);
+    QTest::keyClick(pPreview, Qt::Key_Escape);
+    EXPECT_EQ(Preview(), nullptr);
+    EXPECT_FALSE(Frame()->IsInPreviewMode());
+}
+
+} // namespace
