@@ -20,6 +20,44 @@
 
 namespace {
 
+// The name a screen reader gives a field without text of its own: the label on its row just to
+// its left, else the nearest label above it over its width, else the group box around it.
+QString LabelOf(const CDialogTemplate& tmpl, const CDialogItemTemplate& field) {
+    const QRect rc = field.rcDlu;
+    const CDialogItemTemplate* pLeft = nullptr;
+    const CDialogItemTemplate* pAbove = nullptr;
+    for (const CDialogItemTemplate& label : tmpl.items) {
+        if (label.eKind != EControlKind::Static || label.strText.isEmpty())
+            continue;
+        const QRect rcLabel = label.rcDlu;
+        const bool bSameRow = rcLabel.top() < rc.bottom() && rcLabel.bottom() > rc.top();
+        // Just to the left: ends within a few units of the field.
+        if (bSameRow && rcLabel.left() < rc.left() && rcLabel.right() <= rc.left() + 2 &&
+            rcLabel.right() >= rc.left() - 14) {
+            if (!pLeft || rcLabel.right() > pLeft->rcDlu.right())
+                pLeft = &label;
+        } else if (rcLabel.bottom() <= rc.top() + 2 && rcLabel.right() > rc.left() &&
+                   rcLabel.left() < rc.right()) {
+            if (!pAbove || rcLabel.bottom() > pAbove->rcDlu.bottom())
+                pAbove = &label;
+        }
+    }
+    const CDialogItemTemplate* pLabel = pLeft ? pLeft : pAbove;
+    // A field alone in a group box is named by the box.
+    if (!pLabel) {
+        for (const CDialogItemTemplate& group : tmpl.items) {
+            if (group.eKind == EControlKind::GroupBox && group.rcDlu.contains(rc) &&
+                (!pLabel || pLabel->rcDlu.contains(group.rcDlu)))
+                pLabel = &group;
+        }
+    }
+    if (!pLabel)
+        return {};
+    QString str = pLabel->strText;
+    str.remove(QChar(0x1E)).remove(QChar(0x1F)).remove(u'&');
+    return str;
+}
+
 // The framework's "enter an integer" prompt.
 constexpr int AFX_IDP_PARSE_INT = 61712;
 
@@ -381,6 +419,8 @@ bool CDialog::CreateWindowFromTemplate(QWidget* pParent) {
         pCtrl->setObjectName(QString::number(item.nID));
         pCtrl->setGeometry(MapDialogRect(item.rcDlu));
         pCtrl->setEnabled(!(item.nStyle & DS_DISABLED));
+        if (item.eKind == EControlKind::Edit || item.eKind == EControlKind::ListBox)
+            pCtrl->setAccessibleName(LabelOf(m_template, item));
         if (item.eKind == EControlKind::GroupBox)
             groupBoxes.push_back(pCtrl);
     }
