@@ -15,10 +15,12 @@ const char kUsage[] =
     "       zarvok-profile [--profile FILE] path\n"
     "\n"
     "Reads or writes one value of the profile, by the rules the program uses.\n"
-    "get prints the value (or DEFAULT, empty if not given, when the key is missing);\n"
-    "set stores VALUE; path prints the profile's file name. Arguments are UTF-8.\n"
+    "get prints the value, or DEFAULT when the key is missing (without DEFAULT a missing\n"
+    "key is an error, exit 1); set stores VALUE; path prints the profile's file name.\n"
+    "Arguments are UTF-8; file names are taken byte for byte. '--' ends the options.\n"
     "\n"
-    "  --profile FILE  the profile to use (default: the program's own profile)\n"
+    "  --profile FILE  the profile to use (default: the program's own profile); also\n"
+    "                  --profile=FILE\n"
     "  --help          show this text\n"
     "  --version       show the version\n";
 
@@ -82,6 +84,14 @@ int Run(int argc, char** argv) {
     qsizetype i = 0;
     while (i < args.size() && args[i].startsWith("--")) {
         const QString strOption = args[i++];
+        if (strOption == "--")
+            break;
+        if (strOption.startsWith("--profile=")) {
+            path = raw[i - 1].mid(int(sizeof("--profile=")) - 1);
+            if (path.isEmpty())
+                return Usage("--profile needs a file name");
+            continue;
+        }
         if (strOption == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -124,6 +134,10 @@ int Run(int argc, char** argv) {
         if (const int nErr = errno; strStorePath.isEmpty() && nErr != ENOENT)
             return Fail(QString("cannot read '%1': %2").arg(strName, ErrnoReason(nErr)));
         profile.SetPath(strStorePath);
+        if (args.size() == 2 && !profile.HasKey(args[0], args[1]))
+            return Fail(QString("[%1] %2 is not in the profile %3 (give a DEFAULT to read it as "
+                                "that)")
+                            .arg(args[0], args[1], strName));
         const QString strValue =
             profile.GetProfileString(args[0], args[1], args.size() == 3 ? args[2] : QString());
         std::printf("%s\n", qUtf8Printable(strValue));

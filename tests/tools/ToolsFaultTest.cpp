@@ -169,7 +169,8 @@ TEST_F(ToolsFaultTest, ProfileFaultsGiveTheReasonAndLoseNothing) {
         {"read-only directory", EFault::ReadOnlyDirectory, 0, 0},
         {"full disk", EFault::FullDisk, 0, 0},
         {"profile that is a directory", EFault::Directory, 1, 1},
-        {"dangling symbolic link", EFault::DanglingLink, 0, 1},
+        // Read as no file: the key is missing, which get reports.
+        {"dangling symbolic link", EFault::DanglingLink, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -190,8 +191,7 @@ TEST_F(ToolsFaultTest, ProfileFaultsGiveTheReasonAndLoseNothing) {
                 Exec(Tool("zarvok-profile"), {"--profile", strPath, "get", "Default", u"氏名1"_s});
             if (get.nExit != c.nGetExit)
                 return Describe("get", get);
-            if (c.nGetExit == 0 && c.fault != EFault::DanglingLink &&
-                get.out != u"山田 太郎\n"_s.toUtf8())
+            if (c.nGetExit == 0 && get.out != u"山田 太郎\n"_s.toUtf8())
                 return "get printed " + get.out.toStdString();
             const CRun print = Exec(Tool("zarvok-print"), {"--profile", strPath, "-"});
             if (print.nExit != c.nPrintExit || (c.nPrintExit != 0 && print.err.isEmpty()))

@@ -328,6 +328,17 @@ TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
         RunTool("zarvok-profile", {"--profile", strPath, "set", "A", "B", "two\nlines"});
     EXPECT_EQ(bad.nExit, 1);
     EXPECT_FALSE(bad.err.isEmpty());
+    // A missing key is an error unless a default is given; the options take '=' and '--'.
+    const CRun missing = RunTool("zarvok-profile", {"--profile", strPath, "get", "名刺", "none"});
+    EXPECT_EQ(missing.nExit, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(missing.err).contains("[名刺] none is not in the profile"))
+        << missing.err.toStdString();
+    const CRun eq =
+        RunTool("zarvok-profile", {"--profile=" + strPath, "--", "get", "名刺", "氏名1"});
+    EXPECT_EQ(eq.nExit, 0);
+    EXPECT_EQ(QString::fromUtf8(eq.out), "髙橋 ①\n");
+    EXPECT_EQ(RunTool("zarvok-profile", {"--profile=", "path"}).nExit, 2);
 }
 
 // Runs a tool with its arguments as bytes (a file name need not be UTF-8). nStdout, when not
