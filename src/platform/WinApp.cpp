@@ -3,13 +3,13 @@
 #include "platform/PrintJob.h"
 
 #include "platform/FrameWnd.h"
+#include "platform/HelpWindow.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/View.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
@@ -19,7 +19,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTranslator>
-#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
@@ -158,8 +157,23 @@ void CWinApp::OnFilePrintSetup() {
 }
 
 void CWinApp::OnHelpIndex() {
-    if (m_strHelpFilePath.isEmpty() || !OpenHelpFile(m_strHelpFilePath))
-        AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+    const QString strExePath = QCoreApplication::applicationFilePath();
+    // A guide put in place after the start is found too.
+    if (m_strHelpFilePath.isEmpty())
+        m_strHelpFilePath = FindHelpFile(strExePath);
+    if (!m_strHelpFilePath.isEmpty() && OpenHelpFile(m_strHelpFilePath))
+        return;
+    QString strWhere;
+    if (!m_strHelpFilePath.isEmpty() && QFileInfo(m_strHelpFilePath).isFile()) {
+        strWhere = LoadResString(IDS_HELP_CANNOT_READ).arg(m_strHelpFilePath);
+    } else {
+        QStringList paths = HelpFileCandidates(strExePath);
+        if (!m_strHelpFilePath.isEmpty() && !paths.contains(m_strHelpFilePath))
+            paths.prepend(m_strHelpFilePath);
+        strWhere = LoadResString(IDS_HELP_LOOKED_IN)
+                       .arg(paths.join(LoadResString(IDS_HELP_PATH_SEPARATOR)));
+    }
+    DoMessageBox(LoadResString(AFX_IDP_FAILED_TO_LAUNCH_HELP) + QLatin1Char('\n') + strWhere);
 }
 
 void CWinApp::OnAppExit() {
@@ -221,15 +235,19 @@ QString CWinApp::GetPrinterPort(QPrinter* pPrinter) {
     return pPrinter->printerName();
 }
 
-QString CWinApp::FindHelpFile(const QString& strExePath) {
+QStringList CWinApp::HelpFileCandidates(const QString& strExePath) {
     const QFileInfo exe(strExePath);
     const QString strName = exe.completeBaseName() + QStringLiteral(".html");
     const QDir dir = exe.absoluteDir();
-    const QString candidates[] = {
-        dir.filePath(strName),
-        dir.filePath(QStringLiteral("../share/%1/%2").arg(exe.completeBaseName(), strName)),
+    return {
+        QDir::cleanPath(dir.filePath(strName)),
+        QDir::cleanPath(
+            dir.filePath(QStringLiteral("../share/%1/%2").arg(exe.completeBaseName(), strName))),
     };
-    for (const QString& strPath : candidates) {
+}
+
+QString CWinApp::FindHelpFile(const QString& strExePath) {
+    for (const QString& strPath : HelpFileCandidates(strExePath)) {
         if (QFileInfo(strPath).isFile())
             return QFileInfo(strPath).canonicalFilePath();
     }
@@ -237,7 +255,21 @@ QString CWinApp::FindHelpFile(const QString& strExePath) {
 }
 
 bool CWinApp::OpenHelpFile(const QString& strPath) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+    // No window for a guide that is not there.
+    const QFileInfo info(strPath);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    if (!m_pHelpWnd)
+        m_pHelpWnd = std::make_unique<CHelpWindow>();
+    if (!m_pHelpWnd->OpenFile(strPath))
+        return false;
+    if (m_pHelpWnd->isMinimized())
+        m_pHelpWnd->showNormal();
+    else
+        m_pHelpWnd->show();
+    m_pHelpWnd->raise();
+    m_pHelpWnd->activateWindow();
+    return true;
 }
 
 CFrameWnd* CWinApp::GetMainWnd() const {

@@ -1,6 +1,6 @@
 // The application object: start-up and shut-down around the event loop, the document template,
 // the framework's profile settings, the printer the print commands use, and the framework's own
-// commands (print setup, help index, exit).
+// commands (print setup, help index, exit) with the help window.
 #pragma once
 
 #include "platform/CmdTarget.h"
@@ -9,9 +9,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class CFrameWnd;
+class CHelpWindow;
 class CPrintSpooler;
 class CSingleDocTemplate;
 class CView;
@@ -72,11 +74,16 @@ public:
 
     // Shows a message box with the application's title; the button pressed.
     virtual int DoMessageBox(const QString& strPrompt) = 0;
-    // The help of the executable strExePath: its name with ".html", beside it or in
-    // ../share/<name>/; the first that exists, or empty.
+    // Where the help of the executable strExePath may be: its name with ".html", beside it,
+    // then in ../share/<name>/.
+    static QStringList HelpFileCandidates(const QString& strExePath);
+    // The first of those that exists, or empty.
     static QString FindHelpFile(const QString& strExePath);
-    // Opens the help in the desktop's viewer; false when it cannot.
+    // Shows the help in the program's own help window, raised if it is open already; false when
+    // the file cannot be read.
     virtual bool OpenHelpFile(const QString& strPath);
+    // The help window, or nullptr before help was first shown.
+    CHelpWindow* GetHelpWindow() const { return m_pHelpWnd.get(); }
 
     CFrameWnd* GetMainWnd() const;
     // The application title, string 57344.
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<QPrinter> m_pPrinter;
     std::unique_ptr<QObject> m_pDialogColors;
     std::unique_ptr<QObject> m_pTranslator;
+    std::unique_ptr<CHelpWindow> m_pHelpWnd;
 };
 
 // The application object, or nullptr before it exists.
