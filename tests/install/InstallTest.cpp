@@ -20,6 +20,9 @@ namespace {
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 const char* const kPrograms[] = {"zarvok", "zarvok-print", "zarvok-profile"};
 const char* const kTools[] = {"zarvok-print", "zarvok-profile"};
+// Every manual page, by its file in share/man.
+const char* const kManPages[] = {"man1/zarvok.1.gz", "man1/zarvok-print.1.gz",
+                                 "man1/zarvok-profile.1.gz", "man5/zarvok.ini.5.gz"};
 
 struct CRun {
     int nExit = -1;
@@ -74,8 +77,9 @@ protected:
         return keys;
     }
 
-    QString ManPage(const QString& strName) const {
-        const CRun run = RunProgram("gzip", {"-dc", Path("share/man/man1/" + strName + ".1.gz")});
+    QString ManPage(const QString& strName, int nSection = 1) const {
+        const CRun run = RunProgram(
+            "gzip", {"-dc", Path(QString("share/man/man%1/%2.%1.gz").arg(nSection).arg(strName))});
         EXPECT_EQ(run.nExit, 0) << strName.toStdString() << ": " << run.err.constData();
         return QString::fromUtf8(run.out);
     }
@@ -107,10 +111,12 @@ TEST_F(InstallTest, PutsEveryFileInItsPlaceAndNothingElse) {
         "bin/zarvok-print",
         "bin/zarvok-profile",
         "share/applications/zarvok.desktop",
+        "share/doc/zarvok/copyright",
         "share/icons/hicolor/scalable/apps/zarvok.svg",
         "share/man/man1/zarvok.1.gz",
         "share/man/man1/zarvok-print.1.gz",
         "share/man/man1/zarvok-profile.1.gz",
+        "share/man/man5/zarvok.ini.5.gz",
         "share/metainfo/io.github.zarvok.Zarvok.metainfo.xml",
         "share/zarvok/zarvok.html",
     };
@@ -219,6 +225,9 @@ TEST_F(InstallTest, TheManualPagesCarryTheVersionAndEveryOptionOfHelp) {
                                            .arg(strPage.toUpper().replace("-", "\\-"))))
             << qPrintable(strText.left(80));
     }
+    EXPECT_TRUE(
+        ManPage("zarvok.ini", 5)
+            .startsWith(".TH ZARVOK.INI 5 \"\" \"Zarvok " ZARVOK_VERSION "\" \"File Formats\""));
     static const QRegularExpression reOption("(?<![\\w-])(--?[a-z][a-z-]*)");
     for (const char* pszTool : kTools) {
         const CRun help = RunProgram(Path("bin/") + pszTool, {"--help"});
@@ -244,14 +253,112 @@ TEST_F(InstallTest, TheManualPagesFormatWithoutWarnings) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C.UTF-8");
     env.insert("MANWIDTH", "80");
-    for (const QString strPage : kPrograms) {
+    for (const QString strPage : kManPages) {
         const CRun run = RunProgram(
-            MAN_PROGRAM,
-            {"--warnings", "-E", "UTF-8", "-l", Path("share/man/man1/" + strPage + ".1.gz")}, env);
+            MAN_PROGRAM, {"--warnings", "-E", "UTF-8", "-l", Path("share/man/" + strPage)}, env);
         EXPECT_EQ(run.nExit, 0) << qPrintable(strPage);
         EXPECT_EQ(run.err, "") << qPrintable(strPage);
         EXPECT_TRUE(run.out.contains("NAME")) << qPrintable(strPage);
     }
+}
+
+TEST_F(InstallTest, TheProfileManualPageExplainsEverySectionAndKey) {
+    const QString strText = ManPage("zarvok.ini", 5);
+    for (const char* pszSection : {"[Option]", "[CurSetting]", "[PrintMode]", "[Settings]"})
+        EXPECT_TRUE(strText.contains(pszSection)) << pszSection;
+    // Keys of their own, as tags.
+    for (const char* pszKey :
+         {"CurTitle",   "CurTitle2", "Column",       "Line",     "Top",     "Left", "Hojosen",
+          "CurSetting", "Titles",    "bTransparent", "Width",    "Height",  "Gap",  "GapLR",
+          "MaxPage",    "NoCutLine", "CropMarks",    "UnitMode", "Initial", "Max"})
+        EXPECT_TRUE(strText.contains(QString(".TP\n.B %1\n").arg(pszKey))) << pszKey;
+    // The keys of each item and each decoration line.
+    EXPECT_TRUE(strText.contains(".TP\n.I item\n"));
+    for (const char* pszSuffix : {"xpos", "ypos", "Font", "FontFace"})
+        EXPECT_TRUE(strText.contains(QString(".TP\n.IB item %1\n").arg(pszSuffix))) << pszSuffix;
+    for (const char* pszSuffix : {"sx", "sy", "ex", "ey", "Width", "Col"})
+        EXPECT_TRUE(
+            strText.contains(QRegularExpression(QString("^\\.BI .*\\bLine n %1\\b").arg(pszSuffix),
+                                                QRegularExpression::MultilineOption)))
+            << pszSuffix;
+    for (const char* pszItem :
+         {"シリアル", "氏名1", "氏名2", "肩書き1", "肩書き2", "住所1", "住所2", "電話", "携帯電話",
+          "PHS", "その他1", "その他2", "FAX", "Email", "HomePage"})
+        EXPECT_TRUE(strText.contains(QString(".BR %1 ").arg(QString::fromUtf8(pszItem))))
+            << pszItem;
+    // The program's page points to it.
+    EXPECT_TRUE(ManPage("zarvok").contains(".BR zarvok.ini (5)"));
+}
+
+// The licence text that LICENSE holds, below its title and copyright line.
+QString LicenceText(const QString& strLicense) {
+    return strLicense.mid(strLicense.indexOf("Permission is hereby granted")).trimmed();
+}
+
+TEST_F(InstallTest, TheLicenceIsMitInTheSourcesTheCopyrightFileAndTheMetainfo) {
+    const QString strLicense = QString::fromUtf8(ReadAll(ZARVOK_SOURCE_DIR "/LICENSE"));
+    ASSERT_TRUE(strLicense.startsWith("MIT License\n\nCopyright (c) 2026 The Zarvok developers\n"))
+        << qPrintable(strLicense.left(80));
+    EXPECT_TRUE(strLicense.contains("THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY"));
+
+    // Debian's machine-readable form, with the whole text of LICENSE.
+    const QString strCopyright = QString::fromUtf8(ReadAll(Path("share/doc/zarvok/copyright")));
+    const QStringList lines = strCopyright.split('\n');
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_EQ(lines[0],
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_TRUE(lines.contains("Files: *"));
+    EXPECT_TRUE(lines.contains("Copyright: 2026 The Zarvok developers"));
+    EXPECT_EQ(lines.count("License: MIT"), 2);
+    const qsizetype nText = lines.lastIndexOf("License: MIT") + 1;
+    QStringList text;
+    for (qsizetype i = nText; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        ASSERT_TRUE(lines[i].startsWith(' ')) << qPrintable(lines[i]);
+        text << (lines[i] == " ." ? QString() : lines[i].mid(1));
+    }
+    EXPECT_EQ(text.join('\n'), LicenceText(strLicense));
+
+    QXmlStreamReader xml(ReadAll(Path("share/metainfo/io.github.zarvok.Zarvok.metainfo.xml")));
+    QString strProjectLicense;
+    QString strMetadataLicense;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"project_license")
+            strProjectLicense = xml.readElementText();
+        else if (xml.name() == u"metadata_license")
+            strMetadataLicense = xml.readElementText();
+    }
+    EXPECT_EQ(strProjectLicense, "MIT");
+    EXPECT_FALSE(strMetadataLicense.isEmpty());
+}
+
+TEST_F(InstallTest, TheDebianPackageCarriesTheCopyrightFileAndTheProfileManualPage) {
+    const QString strCpack = QFileInfo(ZARVOK_CMAKE).dir().filePath("cpack");
+    const QString strOut = m_dir.filePath("deb-licence");
+    const CRun cpack = RunProgram(
+        strCpack, {"-G", "DEB", "--config", ZARVOK_BUILD_DIR "/CPackConfig.cmake", "-B", strOut});
+    ASSERT_EQ(cpack.nExit, 0) << cpack.out.constData() << cpack.err.constData();
+    const QStringList debs = QDir(strOut).entryList({"*.deb"}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1);
+    const QString strDeb = strOut + "/" + debs[0];
+    const CRun contents = RunProgram("dpkg-deb", {"-c", strDeb});
+    ASSERT_EQ(contents.nExit, 0) << contents.err.constData();
+    for (const char* pszPath :
+         {"./usr/share/doc/zarvok/copyright", "./usr/share/man/man5/zarvok.ini.5.gz"}) {
+        bool bFound = false;
+        for (const QByteArray& line : contents.out.split('\n'))
+            bFound = bFound || line.endsWith(QByteArray(" ") + pszPath);
+        EXPECT_TRUE(bFound) << pszPath;
+    }
+    const QString strUnpacked = m_dir.filePath("unpacked");
+    const CRun extract = RunProgram("dpkg-deb", {"-x", strDeb, strUnpacked});
+    ASSERT_EQ(extract.nExit, 0) << extract.err.constData();
+    EXPECT_EQ(ReadAll(strUnpacked + "/usr/share/doc/zarvok/copyright"),
+              ReadAll(Path("share/doc/zarvok/copyright")));
+    // Debian keeps the copyright file uncompressed and readable by all.
+    const QFileInfo info(strUnpacked + "/usr/share/doc/zarvok/copyright");
+    EXPECT_TRUE(info.permissions() & QFileDevice::ReadOther);
 }
 
 // The fonts the program draws with are loaded, not linked, so dpkg-shlibdeps cannot find them:
