@@ -8,6 +8,7 @@
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
 #include "view/CardItems.h"
+#include "view/CardSheet.h"
 #include "view/ZarvokView.h"
 
 #include <QApplication>
@@ -114,15 +115,15 @@ BENCHMARK(BM_ParseProfile)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_OnDrawTrace(benchmark::State& state) {
     const QString& strPath = Profiles().Path(int(state.range(0)));
     GetAppProfile().SetPath(strPath);
-    CZarvokView view;
-    view.OnInitialUpdate();
+    CCardSheet sheet;
+    sheet.ReadTitle();
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
     const double dParse = ParseSeconds(strPath);
     std::int64_t nPaints = 0;
     const double dPaint = SecondsPerIteration(state, [&] {
         CTraceDC dc(&out, CRect{0, 0, 826, -1169});
-        view.OnDraw(&dc);
+        sheet.OnDraw(&dc);
         ++nPaints;
     });
     state.counters["paint_per_parse"] = dPaint / dParse;
@@ -151,8 +152,8 @@ BENCHMARK(BM_OnDrawWindow)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_EditThenRepaint(benchmark::State& state) {
     const QString& strPath = Profiles().Path(int(state.range(0)));
     GetAppProfile().SetPath(strPath);
-    CZarvokView view;
-    view.OnInitialUpdate();
+    CCardSheet sheet;
+    sheet.ReadTitle();
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
     const double dParse = ParseSeconds(strPath);
@@ -160,7 +161,7 @@ void BM_EditThenRepaint(benchmark::State& state) {
     const double dEdit = SecondsPerIteration(state, [&] {
         GetAppProfile().WriteProfileString("T0", "氏名1xpos", QString::number(10 + nEdits % 50));
         CTraceDC dc(&out, CRect{0, 0, 826, -1169});
-        view.OnDraw(&dc);
+        sheet.OnDraw(&dc);
         ++nEdits;
     });
     state.counters["edit_repaint_per_parse"] = dEdit / dParse;
@@ -174,8 +175,8 @@ void BM_KeystrokeThenRepaint(benchmark::State& state) {
     const QString& strPath = Profiles().Path(int(state.range(0)));
     const bool bOneReplace = state.range(1) != 0;
     GetAppProfile().SetPath(strPath);
-    CZarvokView view;
-    view.OnInitialUpdate();
+    CCardSheet sheet;
+    sheet.ReadTitle();
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
     std::int64_t nKeys = 0;
@@ -191,7 +192,7 @@ void BM_KeystrokeThenRepaint(benchmark::State& state) {
             GetAppProfile().WriteProfileString("T0", "氏名1ypos", "60");
         }
         CTraceDC dc(&out, CRect{0, 0, 826, -1169});
-        view.OnDraw(&dc);
+        sheet.OnDraw(&dc);
         ++nKeys;
     });
     state.counters["keystroke_ms"] = dKeystroke * 1000;
@@ -218,8 +219,8 @@ BENCHMARK(BM_LargestGridWindow)->Arg(0)->Arg(32767)->Unit(benchmark::kMillisecon
 // largest grid, on the trace: the records it takes, and the time, stay those of a window.
 void BM_LargestGridAnywhere(benchmark::State& state) {
     GetAppProfile().SetPath(LargestGrid());
-    CZarvokView view;
-    view.OnInitialUpdate();
+    CCardSheet sheet;
+    sheet.ReadTitle();
     // Cards 368 across and 226 down (358 x 216 with gaps of 10), from (15, -5).
     const std::int64_t nFar[] = {0, 16383, 32760};
     const int nLeft = int(15 + nFar[state.range(0)] * 368);
@@ -230,7 +231,7 @@ void BM_LargestGridAnywhere(benchmark::State& state) {
     std::int64_t nPaints = 0;
     for (auto _ : state) {
         CTraceDC dc(&out, rcWindow);
-        view.OnDraw(&dc);
+        sheet.OnDraw(&dc);
         ++nPaints;
     }
     state.counters["records"] = double(out.m_nRecords) / double(nPaints);

@@ -9,7 +9,7 @@
 #include "platform/TraceDC.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileStore.h"
-#include "view/ZarvokView.h"
+#include "view/CardSheet.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -47,12 +47,12 @@ std::vector<CRecord> Records(const QByteArray& trace, const CContext& context) {
     return records;
 }
 
-std::vector<CRecord> Draw(CZarvokView& view, const CRect& rcClip, const CContext& context) {
+std::vector<CRecord> Draw(CCardSheet& sheet, const CRect& rcClip, const CContext& context) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     CTraceDC dc(&buffer, rcClip);
-    view.OnPrepareDC(&dc);
-    view.OnDraw(&dc);
+    sheet.OnPrepareDC(&dc);
+    sheet.OnDraw(&dc);
     return Records(buffer.data(), context);
 }
 
@@ -103,17 +103,17 @@ CRect ClipOf(CProfileStore& profile) {
                  std::min(n[1], n[3])};
 }
 
-void Print(CZarvokView& view, int nFrom, int nTo, const CContext& context) {
+void Print(CCardSheet& sheet, int nFrom, int nTo, const CContext& context) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     CTraceDC dc(&buffer, kA4);
     dc.SetPrinting(true);
     CPrintInfo info;
     info.m_bDirect = true;
-    view.OnPreparePrinting(&info);
+    sheet.OnPreparePrinting(&info);
     info.SetPageRange(nFrom, nTo);
     info.m_rectDraw = kA4;
-    FuzzCheckWith(RunPrintLoop(&view, &dc, &info), "the print loop failed", context);
+    FuzzCheckWith(RunPrintLoop(&sheet, &dc, &info), "the print loop failed", context);
     int nPages = 0;
     for (const CRecord& r : Records(buffer.data(), context))
         nPages += r.object["op"].toString() == "page";
@@ -127,8 +127,8 @@ void Print(CZarvokView& view, int nFrom, int nTo, const CContext& context) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     FuzzInitApp(true);
-    static CZarvokView* s_pView = new CZarvokView;
-    CZarvokView& view = *s_pView;
+    static CCardSheet* s_pSheet = new CCardSheet;
+    CCardSheet& sheet = *s_pSheet;
     const QByteArray bytes(reinterpret_cast<const char*>(pData), qsizetype(nSize));
     const QString strPath = FuzzScratchDir() + "/zarvok.ini";
     FuzzWriteFile(strPath, bytes);
@@ -136,22 +136,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     profile.SetPath(strPath);
     const CContext context = [&] { return "profile: " + FuzzEscape(bytes); };
 
-    view.m_bItemDialogOpen = 0;
-    view.OnInitialUpdate();
+    sheet.m_bItemDialogOpen = 0;
+    sheet.ReadTitle();
     const CRect rcClip = ClipOf(profile);
-    CZarvokView::SetCullThreshold(4096);
-    const std::vector<CRecord> screen = Draw(view, rcClip, context);
+    CCardSheet::SetCullThreshold(4096);
+    const std::vector<CRecord> screen = Draw(sheet, rcClip, context);
 
     const std::int64_t nCards =
-        std::int64_t(std::max(view.m_nColumns, 1)) * std::max(view.m_nLines, 0);
+        std::int64_t(std::max(sheet.m_nColumns, 1)) * std::max(sheet.m_nLines, 0);
     if (nCards <= kMaxCompared) {
-        CZarvokView::SetCullThreshold(INT64_MAX);
-        const std::vector<CRecord> full = Draw(view, rcClip, context);
-        const int nSerialFull = view.m_nSerial;
-        const QString strTitleFull = view.m_strTitle;
-        CZarvokView::SetCullThreshold(0);
-        const std::vector<CRecord> culled = Draw(view, rcClip, context);
-        CZarvokView::SetCullThreshold(4096);
+        CCardSheet::SetCullThreshold(INT64_MAX);
+        const std::vector<CRecord> full = Draw(sheet, rcClip, context);
+        const int nSerialFull = sheet.m_nSerial;
+        const QString strTitleFull = sheet.m_strTitle;
+        CCardSheet::SetCullThreshold(0);
+        const std::vector<CRecord> culled = Draw(sheet, rcClip, context);
+        CCardSheet::SetCullThreshold(4096);
         const QString strRect = QStringLiteral("\nclip %1 %2 %3 %4")
                                     .arg(rcClip.left)
                                     .arg(rcClip.top)
@@ -176,22 +176,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         FuzzCheckWith(IsSubsequence(culled, full), "culling drew what the full drawing does not",
                       [&] { return context() + strRect; });
         FuzzCheckWith(
-            view.m_nSerial == nSerialFull, "culling moved the serial counter otherwise", [&] {
+            sheet.m_nSerial == nSerialFull, "culling moved the serial counter otherwise", [&] {
                 return context() +
-                       QStringLiteral("\nfull %1, culled %2").arg(nSerialFull).arg(view.m_nSerial);
+                       QStringLiteral("\nfull %1, culled %2").arg(nSerialFull).arg(sheet.m_nSerial);
             });
-        FuzzCheckWith(view.m_strTitle == strTitleFull, "culling left another title", context);
+        FuzzCheckWith(sheet.m_strTitle == strTitleFull, "culling left another title", context);
     }
 
-    view.m_bItemDialogOpen = 1;
-    Draw(view, kA4, context);
-    view.m_bItemDialogOpen = 0;
+    sheet.m_bItemDialogOpen = 1;
+    Draw(sheet, kA4, context);
+    sheet.m_bItemDialogOpen = 0;
 
     CPrintInfo info;
-    view.OnPreparePrinting(&info);
+    sheet.OnPreparePrinting(&info);
     const int nMaxPage = info.GetMaxPage();
-    Print(view, 1, std::min(nMaxPage, 2), context);
+    Print(sheet, 1, std::min(nMaxPage, 2), context);
     if (nMaxPage > 2)
-        Print(view, nMaxPage, nMaxPage, context);
+        Print(sheet, nMaxPage, nMaxPage, context);
     return 0;
 }

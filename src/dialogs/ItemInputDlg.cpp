@@ -239,10 +239,7 @@ void CItemInputDlg::Align(EAlign eAlign) {
     }
     // Measured in the title the position is stored in, which is this dialog's even when the
     // current title has changed elsewhere.
-    const QString strViewTitle = m_pView->m_strTitle;
-    m_pView->m_strTitle = m_strTitle;
-    const int nWidth = m_pView->GetItemTextWidth(m_strItemName);
-    m_pView->m_strTitle = strViewTitle;
+    const int nWidth = m_pView->GetItemTextWidth(m_strTitle, m_strItemName);
     if (nWidth == -1) {
         m_bAligning = 0;
         return;

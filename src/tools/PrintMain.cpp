@@ -4,10 +4,10 @@
 #include "platform/PainterDC.h"
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
-#include "view/ZarvokView.h"
+#include "view/CardSheet.h"
 
-#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QStringList>
@@ -208,13 +208,13 @@ int Print(int argc, char** argv) {
         profile.SetPath(strStorePath);
     }
 
-    CZarvokView view;
-    view.OnInitialUpdate();
-    view.m_bItemDialogOpen = opt.bSingleCard ? 1 : 0;
+    CCardSheet sheet;
+    sheet.ReadTitle();
+    sheet.m_bItemDialogOpen = opt.bSingleCard ? 1 : 0;
 
     CPrintInfo info;
     info.m_bDirect = true;
-    if (!view.OnPreparePrinting(&info))
+    if (!sheet.OnPreparePrinting(&info))
         return Fail("printing was cancelled");
     const int nMaxPage = info.GetMaxPage();
     if (opt.nFrom == 0) {
@@ -247,7 +247,7 @@ int Print(int argc, char** argv) {
         info.m_rectDraw = rcPage;
         auto trace = [&](QIODevice* pOut) {
             CTraceDC dc(pOut, CRect{rcPage.left, rcPage.top, rcPage.right, rcPage.bottom});
-            return RunPrintLoop(&view, &dc, &info, progress) && dc.IsOk();
+            return RunPrintLoop(&sheet, &dc, &info, progress) && dc.IsOk();
         };
         auto cannot = [&](const QString& strReason) {
             return Fail(QString("cannot write '%1': %2").arg(strOutput, strReason));
@@ -282,7 +282,7 @@ int Print(int argc, char** argv) {
     }
     CPainterDC dc(pDevice.get());
     info.m_rectDraw = dc.GetClipBox();
-    const bool bOk = RunPrintLoop(&view, &dc, &info, progress);
+    const bool bOk = RunPrintLoop(&sheet, &dc, &info, progress);
     const bool bFinished = pDevice->Finish();
     if (!bOk || !bFinished)
         return Fail(pDevice->GetError().isEmpty() ? QString("cannot write '%1'").arg(strOutput)
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     // The tool shows no window; it needs the fonts of a GUI application only.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
-    // Qt takes its own options (-platform, -style) out of argc and argv.
-    QApplication app(argc, argv);
+    // Qt takes its own options (-platform) out of argc and argv.
+    QGuiApplication app(argc, argv);
     return FinishStandardOutput("zarvok-print", Print(argc, argv));
 }

@@ -4,62 +4,9 @@
 #include "platform/FrameWnd.h"
 #include "platform/MenuBuilder.h"
 #include "res/ResourceIds.h"
-#include "settings/FontProfile.h"
-#include "settings/LeadingInt.h"
-#include "settings/ProfileStore.h"
-#include "view/CardItems.h"
 #include "view/EditorHooks.h"
-#include "view/SheetLayout.h"
 
 #include <QMenu>
-#include <algorithm>
-
-namespace {
-
-std::int64_t g_nCullThreshold = 4096;
-
-const QString kOption = QStringLiteral("Option");
-
-QString ReadText(const QString& strSection, const QString& strKey, const QString& strDefault) {
-    return GetAppProfile().GetProfileString(strSection, strKey, strDefault);
-}
-
-int ReadNumber(const QString& strSection, const QString& strKey, const QString& strDefault) {
-    return LeadingDecimalInt(ReadText(strSection, strKey, strDefault));
-}
-
-QString CurrentTitle() {
-    return ReadText(kOption, QStringLiteral("CurTitle"), "Default");
-}
-
-// Coordinates of far-off cards can pass the int range only in sums; keep them in range.
-int ToInt(std::int64_t n) {
-    return int(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
-
-// Where a card of a title can leave ink, relative to its top-left corner (y up).
-struct CZarvokView::CCardExtent {
-    std::int64_t nLeft = 0;
-    std::int64_t nRight = -1;
-    std::int64_t nBottom = 0;
-    std::int64_t nTop = -1;
-    bool IsEmpty() const { return nRight < nLeft; }
-    void Add(std::int64_t x, std::int64_t y, std::int64_t nRadius) {
-        if (IsEmpty()) {
-            nLeft = x - nRadius;
-            nRight = x + nRadius;
-            nBottom = y - nRadius;
-            nTop = y + nRadius;
-            return;
-        }
-        nLeft = std::min(nLeft, x - nRadius);
-        nRight = std::max(nRight, x + nRadius);
-        nBottom = std::min(nBottom, y - nRadius);
-        nTop = std::max(nTop, y + nRadius);
-    }
-};
 
 const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_ITEMS, &CZarvokView::OnInputItems, &CZarvokView::OnUpdateInputItems},
@@ -77,467 +24,15 @@ CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
     m_bItemDialogOpen = 0;
 }
 
-void CZarvokView::SetCullThreshold(std::int64_t nCards) {
-    g_nCullThreshold = nCards;
-}
-
 void CZarvokView::OnInitialUpdate() {
     m_sizeTotal = CSize{760, 1195};
-    m_strTitle = CurrentTitle();
-    ReadCardSize();
-    m_nDrawMapMode = MM_LOENGLISH;
-    SetScrollSizes(m_nDrawMapMode, m_sizeTotal);
-}
-
-void CZarvokView::ReadCardSize() {
-    m_strCardHeight = ReadText(m_strTitle, QStringLiteral("Height"), "0");
-    m_strCardWidth = ReadText(m_strTitle, QStringLiteral("Width"), "0");
-    m_nCardHeight = LeadingDecimalInt(m_strCardHeight);
-    m_nCardWidth = LeadingDecimalInt(m_strCardWidth);
-    if (m_nCardHeight == 0 || m_nCardWidth == 0) {
-        m_strCardWidth = QStringLiteral("358");
-        m_strCardHeight = QStringLiteral("216");
-        m_nCardWidth = 358;
-        m_nCardHeight = 216;
-    }
+    m_sheet.ReadTitle();
+    m_sheet.m_nDrawMapMode = MM_LOENGLISH;
+    SetScrollSizes(m_sheet.m_nDrawMapMode, m_sizeTotal);
 }
 
 void CZarvokView::OnDraw(CDC* pDC) {
-    CProfileStore& profile = GetAppProfile();
-    const CProfileStore::CSnapshot snapshot(profile);
-    m_nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
-    m_nLines = ReadNumber(kOption, QStringLiteral("Line"), "4");
-    m_strTitle = CurrentTitle();
-    if (!pDC->IsPrinting()) {
-        m_nSerial = ReadNumber(m_strTitle, QStringLiteral("Initial"), "0");
-        m_nSerialMax = ReadNumber(m_strTitle, QStringLiteral("Max"), "1");
-    }
-    const bool bCutMarks = profile.GetProfileInt(m_strTitle, QStringLiteral("NoCutLine"), 0) == 0;
-    // Crop marks stand in for the cut lines; they are not drawn without them.
-    const bool bCropMarks =
-        bCutMarks && profile.GetProfileInt(m_strTitle, QStringLiteral("CropMarks"), 0) != 0;
-    const bool bCutLines = bCutMarks && !bCropMarks;
-    m_nGap = profile.GetProfileInt(m_strTitle, QStringLiteral("Gap"), 10);
-    m_nGapLR = profile.GetProfileInt(m_strTitle, QStringLiteral("GapLR"), m_nGap);
-    m_nTopY = -profile.GetProfileInt(kOption, QStringLiteral("Top"), 10);
-    m_nLeft = profile.GetProfileInt(kOption, QStringLiteral("Left"), 10);
-    COLORREF colorGuide = RGB(255, 0, 0);
-    m_colorProfile.ReadColor(kOption, QStringLiteral("Hojosen"), &colorGuide, 255, 0, 0);
-
-    pDC->SetMapMode(m_nDrawMapMode);
-    m_nGridStep = 10;
-
-    CPen penDot(PS_DOT, 1, colorGuide);
-    CPen penDashDotDot(PS_DASHDOTDOT, 1, colorGuide);
-    CPen penDashDot(PS_DASHDOT, 1, colorGuide);
-
-    int nColumns = m_nColumns;
-    int nRows = m_nLines;
-    if (m_bItemDialogOpen) {
-        nColumns = 1;
-        nRows = 1;
-        DrawGuideGrid(pDC, &penDot, &penDashDotDot, &penDashDot);
-    }
-
-    // Column 0 is drawn whatever the column count says.
-    const std::int64_t nCards = std::int64_t(std::max(nColumns, 1)) * std::max(nRows, 0);
-    if (nCards > g_nCullThreshold)
-        ComposeSheetCulled(pDC, nColumns, nRows, bCutLines, bCropMarks);
-    else
-        ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
-
-    penDot.DeleteObject();
-    penDashDotDot.DeleteObject();
-    penDashDot.DeleteObject();
-}
-
-void CZarvokView::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot) {
-    const int nLeft = m_nLeft;
-    const int nTopY = m_nTopY;
-    const int nStep = m_nGridStep;
-    auto penFor = [&](int i) {
-        if (i % 10 == 9)
-            return pPenDashDot;
-        if (i % 5 == 4)
-            return pPenDashDotDot;
-        return pPenDot;
-    };
-    for (int i = 0; i < m_nCardWidth / nStep; ++i) {
-        const int x = nLeft + 5 + nStep * (i + 1);
-        CPen* pOld = pDC->SelectObject(penFor(i));
-        pDC->MoveTo(x, nTopY + 5);
-        pDC->LineTo(x, nTopY - m_nCardHeight - 5);
-        pDC->SelectObject(pOld);
-    }
-    for (int i = 0; i < m_nCardHeight / nStep; ++i) {
-        const int y = nTopY + 5 - nStep * (i + 1);
-        CPen* pOld = pDC->SelectObject(penFor(i));
-        pDC->MoveTo(nLeft, y);
-        pDC->LineTo(ToInt(std::int64_t(nLeft) + m_nCardWidth + m_nGap + 10), y);
-        pDC->SelectObject(pOld);
-    }
-}
-
-void CZarvokView::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks) {
-    const std::int64_t nLeft = m_nLeft;
-    const std::int64_t nTopY = m_nTopY;
-    const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
-    const std::int64_t nStepY = std::int64_t(m_nCardHeight) + m_nGap;
-    const std::int64_t nCutRight = nLeft + 10 + std::int64_t(nColumns) * nStepX;
-
-    for (int r = 0; r < nRows; ++r) {
-        const std::int64_t y = nTopY + 5 - r * nStepY;
-        m_strTitle = CurrentTitle();
-        DrawCard(pDC, ToInt(nLeft + 5), ToInt(y));
-        for (int c = 1; c < nColumns; ++c) {
-            if (c % 2 == 0)
-                m_strTitle = CurrentTitle();
-            else
-                m_strTitle = ReadText(kOption, QStringLiteral("CurTitle2"), m_strTitle);
-            DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y));
-        }
-        if (bCutLines) {
-            pDC->MoveTo(ToInt(nLeft), ToInt(y));
-            pDC->LineTo(ToInt(nCutRight), ToInt(y));
-            pDC->MoveTo(ToInt(nLeft), ToInt(y - m_nCardHeight));
-            pDC->LineTo(ToInt(nCutRight), ToInt(y - m_nCardHeight));
-        }
-    }
-    // After all the cards, so that the culled drawing can give them in the same order.
-    if (bCropMarks)
-        DrawCropMarks(pDC, nColumns, nRows, 0, nRows - 1, 0, std::max(nColumns, 1) - 1);
-    if (!bCutLines)
-        return;
-    const std::int64_t nEndY = nTopY - std::int64_t(nRows) * nStepY;
-    for (int c = 0; c < nColumns; ++c) {
-        const std::int64_t x = nLeft + 5 + c * nStepX;
-        pDC->MoveTo(ToInt(x), ToInt(nTopY + 5));
-        pDC->LineTo(ToInt(x), ToInt(nEndY));
-        pDC->MoveTo(ToInt(x + m_nCardWidth), ToInt(nTopY + 5));
-        pDC->LineTo(ToInt(x + m_nCardWidth), ToInt(nEndY));
-    }
-}
-
-// The same sheet as ComposeSheet, for grids far larger than a page: a card is drawn only where
-// its ink can fall on the surface, the other cards only take their serial numbers, and only the
-// cut lines and crop marks that can reach the surface are drawn. What lands on the surface, and
-// its order, is the same.
-void CZarvokView::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines,
-                                     bool bCropMarks) {
-    const std::int64_t nLeft = m_nLeft;
-    const std::int64_t nTopY = m_nTopY;
-    const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
-    const std::int64_t nStepY = std::int64_t(m_nCardHeight) + m_nGap;
-    const std::int64_t nCutRight = nLeft + 10 + std::int64_t(nColumns) * nStepX;
-    const std::int64_t nX0 = nLeft + 5;
-    const std::int64_t nY0 = nTopY + 5;
-    const CRect rcClip = pDC->GetClipBox();
-    // Lines are thin; a little slack keeps those on the border.
-    const std::int64_t nSlack = 2;
-
-    const QString strTitleA = CurrentTitle();
-    const QString strTitleB = ReadText(kOption, QStringLiteral("CurTitle2"), strTitleA);
-    const bool bNumberedA = IsNumbered(strTitleA);
-    const bool bNumberedB = IsNumbered(strTitleB);
-    const CCardExtent extA = MeasureCard(pDC, strTitleA);
-    const CCardExtent extB = MeasureCard(pDC, strTitleB);
-    const std::int64_t nCols = std::max(nColumns, 1);
-
-    auto cardRange = [&](const CCardExtent& ext, bool bColumns) {
-        if (ext.IsEmpty())
-            return CIndexRange{};
-        if (bColumns)
-            return VisibleRange(nX0, nStepX, nCols, rcClip.left - ext.nRight,
-                                rcClip.right - ext.nLeft);
-        return VisibleRange(nY0, -nStepY, nRows, rcClip.bottom - ext.nTop,
-                            rcClip.top - ext.nBottom);
-    };
-    const CIndexRange colsA = cardRange(extA, true);
-    const CIndexRange colsB = cardRange(extB, true);
-    const CIndexRange rowsA = cardRange(extA, false);
-    const CIndexRange rowsB = cardRange(extB, false);
-    auto in = [](const CIndexRange& range, std::int64_t i) {
-        return i >= range.nFirst && i <= range.nLast;
-    };
-
-    // Rows whose horizontal cut lines cross the surface.
-    CIndexRange rowsCut;
-    if (bCutLines && std::max(nLeft, nCutRight) >= rcClip.left - nSlack &&
-        std::min(nLeft, nCutRight) <= rcClip.right + nSlack) {
-        const CIndexRange top =
-            VisibleRange(nY0, -nStepY, nRows, rcClip.bottom - nSlack, rcClip.top + nSlack);
-        const CIndexRange bottom = VisibleRange(nY0 - m_nCardHeight, -nStepY, nRows,
-                                                rcClip.bottom - nSlack, rcClip.top + nSlack);
-        rowsCut = top.IsEmpty() ? bottom : top;
-        if (!top.IsEmpty() && !bottom.IsEmpty())
-            rowsCut = {std::min(top.nFirst, bottom.nFirst), std::max(top.nLast, bottom.nLast)};
-    }
-
-    // Numbered cards in columns [c0, c1] of one row.
-    auto numberedIn = [&](std::int64_t c0, std::int64_t c1) -> std::int64_t {
-        if (c1 < c0)
-            return 0;
-        const std::int64_t nEven = c1 / 2 - (c0 + 1) / 2 + 1;
-        const std::int64_t nOdd = (c1 + 1) / 2 - c0 / 2;
-        return (bNumberedA ? nEven : 0) + (bNumberedB ? nOdd : 0);
-    };
-    const std::int64_t nPerRow = numberedIn(0, nCols - 1);
-
-    std::int64_t nFirstRow = INT64_MAX;
-    std::int64_t nLastRow = -1;
-    for (const CIndexRange& range : {rowsA, rowsB, rowsCut}) {
-        if (range.IsEmpty())
-            continue;
-        nFirstRow = std::min(nFirstRow, range.nFirst);
-        nLastRow = std::max(nLastRow, range.nLast);
-    }
-    bool bLastDrawn = false;
-    if (nLastRow < 0) {
-        CountCards(nPerRow * nRows);
-    } else {
-        CountCards(nPerRow * nFirstRow);
-        for (std::int64_t r = nFirstRow; r <= nLastRow; ++r) {
-            const std::int64_t y = nY0 - r * nStepY;
-            const bool bRowA = in(rowsA, r);
-            const bool bRowB = in(rowsB, r);
-            std::int64_t nNext = 0; // first column not yet drawn or counted
-            auto visit = [&](std::int64_t c) {
-                const bool bOdd = c % 2 == 1;
-                const bool bVisible = bOdd ? (bRowB && in(colsB, c)) : (bRowA && in(colsA, c));
-                if (!bVisible)
-                    return;
-                CountCards(numberedIn(nNext, c - 1));
-                if (bOdd) {
-                    m_strTitle = ReadText(kOption, QStringLiteral("CurTitle2"), CurrentTitle());
-                } else {
-                    m_strTitle = CurrentTitle();
-                }
-                DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y));
-                nNext = c + 1;
-            };
-            if (bRowA || bRowB) {
-                std::int64_t c0 = INT64_MAX;
-                std::int64_t c1 = -1;
-                for (const CIndexRange& range : {colsA, colsB}) {
-                    if (range.IsEmpty())
-                        continue;
-                    c0 = std::min(c0, range.nFirst);
-                    c1 = std::max(c1, range.nLast);
-                }
-                for (std::int64_t c = c0; c <= c1; ++c)
-                    visit(c);
-            }
-            CountCards(numberedIn(nNext, nCols - 1));
-            bLastDrawn = r == nRows - 1 && nNext == nCols;
-            if (in(rowsCut, r)) {
-                pDC->MoveTo(ToInt(nLeft), ToInt(y));
-                pDC->LineTo(ToInt(nCutRight), ToInt(y));
-                pDC->MoveTo(ToInt(nLeft), ToInt(y - m_nCardHeight));
-                pDC->LineTo(ToInt(nCutRight), ToInt(y - m_nCardHeight));
-            }
-        }
-        CountCards(nPerRow * (nRows - 1 - nLastRow));
-    }
-    // After a paint the member names the title of the last card, drawn or not.
-    if (!bLastDrawn && nRows > 0)
-        m_strTitle = (nCols - 1) % 2 == 1 ? strTitleB : strTitleA;
-
-    if (bCropMarks) {
-        // A card's marks reach kCropMarkLength beyond its edges at most.
-        const std::int64_t nReach = kCropMarkLength + nSlack;
-        const std::int64_t nWidth = m_nCardWidth;
-        const std::int64_t nHeight = m_nCardHeight;
-        const CIndexRange cols = VisibleRange(
-            nX0, nStepX, nCols, rcClip.left - nReach - std::max<std::int64_t>(nWidth, 0),
-            rcClip.right + nReach - std::min<std::int64_t>(nWidth, 0));
-        const CIndexRange rows = VisibleRange(
-            nY0, -nStepY, nRows, rcClip.bottom - nReach + std::min<std::int64_t>(nHeight, 0),
-            rcClip.top + nReach + std::max<std::int64_t>(nHeight, 0));
-        if (!cols.IsEmpty() && !rows.IsEmpty())
-            DrawCropMarks(pDC, nColumns, nRows, rows.nFirst, rows.nLast, cols.nFirst, cols.nLast);
-    }
-    if (!bCutLines)
-        return;
-    const std::int64_t nEndY = nTopY - std::int64_t(nRows) * nStepY;
-    if (std::max(nY0, nEndY) < rcClip.bottom - nSlack || std::min(nY0, nEndY) > rcClip.top + nSlack)
-        return;
-    const CIndexRange left =
-        VisibleRange(nX0, nStepX, nColumns, rcClip.left - nSlack, rcClip.right + nSlack);
-    const CIndexRange right = VisibleRange(nX0 + m_nCardWidth, nStepX, nColumns,
-                                           rcClip.left - nSlack, rcClip.right + nSlack);
-    CIndexRange cols = left.IsEmpty() ? right : left;
-    if (!left.IsEmpty() && !right.IsEmpty())
-        cols = {std::min(left.nFirst, right.nFirst), std::max(left.nLast, right.nLast)};
-    for (std::int64_t c = cols.nFirst; c <= cols.nLast; ++c) {
-        const std::int64_t x = nX0 + c * nStepX;
-        pDC->MoveTo(ToInt(x), ToInt(nY0));
-        pDC->LineTo(ToInt(x), ToInt(nEndY));
-        pDC->MoveTo(ToInt(x + m_nCardWidth), ToInt(nY0));
-        pDC->LineTo(ToInt(x + m_nCardWidth), ToInt(nEndY));
-    }
-}
-
-void CZarvokView::DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
-                                std::int64_t nLastRow, std::int64_t nFirstColumn,
-                                std::int64_t nLastColumn) {
-    CSheetGrid grid;
-    // Column 0 is drawn whatever the column count says, and so are its marks.
-    grid.nColumns = std::max(nColumns, 1);
-    grid.nRows = nRows;
-    grid.nWidth = m_nCardWidth;
-    grid.nHeight = m_nCardHeight;
-    grid.nGap = m_nGap;
-    grid.nGapLR = m_nGapLR;
-    grid.nLeft = m_nLeft;
-    grid.nTop = -std::int64_t(m_nTopY);
-    for (std::int64_t r = nFirstRow; r <= nLastRow; ++r) {
-        for (std::int64_t c = nFirstColumn; c <= nLastColumn; ++c) {
-            for (const CSegment& segment : CropMarkSegments(grid, r, c)) {
-                pDC->MoveTo(ToInt(segment.x1), ToInt(segment.y1));
-                pDC->LineTo(ToInt(segment.x2), ToInt(segment.y2));
-            }
-        }
-    }
-}
-
-bool CZarvokView::IsNumbered(const QString& strTitle) {
-    return ReadText(strTitle, SerialItemName(), "").contains(QStringLiteral("%i"));
-}
-
-void CZarvokView::CountCards(std::int64_t nCards) {
-    m_nSerial = int(AdvanceSerial(m_nSerial, m_nSerialMax, nCards));
-}
-
-CZarvokView::CCardExtent CZarvokView::MeasureCard(CDC* pDC, const QString& strTitle) {
-    CCardExtent ext;
-    for (const QString& strItem : ItemNames()) {
-        QString strText = ReadText(strTitle, strItem, "");
-        if (strItem == SerialItemName())
-            strText.replace(strText.indexOf(QStringLiteral("%i")), 2, QStringLiteral("-32768"));
-        if (strText.isEmpty())
-            continue;
-        const int nX = ReadNumber(strTitle, strItem + "xpos", "0");
-        const int nY = ReadNumber(strTitle, strItem + "ypos", "0");
-        LOGFONT lf;
-        COLORREF color = 0;
-        CSize size;
-        CFontProfile fontProfile;
-        if (fontProfile.ReadFont(strTitle, strItem, &lf, &color)) {
-            CFont font;
-            font.CreateFontIndirect(&lf);
-            CFont* pOld = pDC->SelectObject(&font);
-            pDC->SetMapMode(MM_LOENGLISH);
-            size = pDC->GetTextExtent(strText);
-            pDC->SelectObject(pOld);
-        } else {
-            pDC->SetMapMode(MM_LOENGLISH);
-            size = pDC->GetTextExtent(strText);
-        }
-        pDC->SetMapMode(m_nDrawMapMode);
-        // The text may be turned about its corner: a circle holds it in every direction, with
-        // room for italics, underlines and rounding.
-        ext.Add(nX, -nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
-    }
-    for (int n = 1; n <= 3; ++n) {
-        const QString strPrefix = QStringLiteral("Line%1").arg(n);
-        const int sx = ReadNumber(strTitle, strPrefix + "sx", "0");
-        const int sy = ReadNumber(strTitle, strPrefix + "sy", "0");
-        const int ex = ReadNumber(strTitle, strPrefix + "ex", "0");
-        const int ey = ReadNumber(strTitle, strPrefix + "ey", "0");
-        if (sx == 0 && sy == 0 && ex == 0 && ey == 0)
-            continue;
-        const std::int64_t nWidth =
-            std::abs(ReadNumber(strTitle, strPrefix + "Width", "1")) + std::int64_t(4);
-        ext.Add(sx, -sy, nWidth);
-        ext.Add(ex, -ey, nWidth);
-    }
-    return ext;
-}
-
-void CZarvokView::DrawCard(CDC* pDC, int x, int y) {
-    const int bTransparent = GetAppProfile().GetProfileInt(QStringLiteral("PrintMode"),
-                                                           QStringLiteral("bTransparent"), 0);
-    static const QString s_aLines[3] = {QStringLiteral("1"), QStringLiteral("2"),
-                                        QStringLiteral("3")};
-    if (bTransparent == 1) {
-        pDC->SetBkMode(TRANSPARENT);
-        for (const QString& strLine : s_aLines)
-            DrawDecorationLine(pDC, x, y, m_strTitle, strLine);
-    }
-    for (const QString& strItem : ItemNames()) {
-        const bool bGoOn = DrawItem(pDC, x, y, m_strTitle, strItem);
-        if (!bGoOn && strItem == SerialItemName())
-            return;
-    }
-    if (bTransparent == 1) {
-        pDC->SetBkMode(OPAQUE);
-        return;
-    }
-    for (const QString& strLine : s_aLines)
-        DrawDecorationLine(pDC, x, y, m_strTitle, strLine);
-}
-
-bool CZarvokView::DrawItem(CDC* pDC, int x, int y, const QString& strTitle,
-                           const QString& strItem) {
-    QString strText = ReadText(strTitle, strItem, "");
-    if (strItem == SerialItemName()) {
-        if (strText.isEmpty())
-            return true;
-        const int nAt = strText.indexOf(QStringLiteral("%i"));
-        if (nAt >= 0) {
-            strText.replace(nAt, 2, QString::number(m_nSerial));
-            if (m_nSerial > m_nSerialMax)
-                return false;
-            ++m_nSerial;
-        }
-    }
-    if (strText.isEmpty())
-        return true;
-
-    const int nX = ReadNumber(strTitle, strItem + "xpos", "0");
-    const int nY = ReadNumber(strTitle, strItem + "ypos", "0");
-
-    LOGFONT lf;
-    COLORREF color = 0;
-    CFont font;
-    CFont* pOldFont = nullptr;
-    CFontProfile fontProfile;
-    const bool bFont = fontProfile.ReadFont(strTitle, strItem, &lf, &color) == 1;
-    if (bFont) {
-        font.CreateFontIndirect(&lf);
-        pOldFont = pDC->SelectObject(&font);
-    }
-    pDC->SetMapMode(MM_LOENGLISH);
-    pDC->SetTextColor(color);
-    pDC->TextOut(ToInt(std::int64_t(x) + nX), ToInt(std::int64_t(y) - nY), strText);
-    if (bFont)
-        pDC->SelectObject(pOldFont);
-    pDC->SetMapMode(m_nDrawMapMode);
-    pDC->SetTextColor(RGB(0, 0, 0));
-    font.DeleteObject();
-    return true;
-}
-
-void CZarvokView::DrawDecorationLine(CDC* pDC, int x, int y, const QString& strTitle,
-                                     const QString& strLineNumber) {
-    const QString strPrefix = QStringLiteral("Line") + strLineNumber;
-    const int sx = ReadNumber(strTitle, strPrefix + "sx", "0");
-    const int sy = ReadNumber(strTitle, strPrefix + "sy", "0");
-    const int ex = ReadNumber(strTitle, strPrefix + "ex", "0");
-    const int ey = ReadNumber(strTitle, strPrefix + "ey", "0");
-    if (sx == 0 && sy == 0 && ex == 0 && ey == 0)
-        return;
-    COLORREF color = 0;
-    CColorProfile colorProfile;
-    colorProfile.ReadColor(strTitle, strPrefix + "Col", &color, 0, 0, 0);
-    const int nWidth = ReadNumber(strTitle, strPrefix + "Width", "1");
-
-    CPen pen(PS_SOLID, nWidth, color);
-    CPen* pOld = pDC->SelectObject(&pen);
-    pDC->MoveTo(ToInt(std::int64_t(x) + sx), ToInt(std::int64_t(y) - sy));
-    pDC->LineTo(ToInt(std::int64_t(x) + ex), ToInt(std::int64_t(y) - ey));
-    pDC->SelectObject(pOld);
-    pen.DeleteObject();
+    m_sheet.OnDraw(pDC);
 }
 
 bool CZarvokView::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
@@ -562,11 +57,9 @@ void CZarvokView::OnOptions() {
     const CEditorHooks& hooks = GetEditorHooks();
     if (!hooks.fnRunOptions || hooks.fnRunOptions(this) != IDOK)
         return;
-    m_nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
-    m_nLines = ReadNumber(kOption, QStringLiteral("Line"), "4");
+    m_sheet.ReadGrid();
     // The dialog may have chosen another title.
-    m_strTitle = CurrentTitle();
-    ReadCardSize();
+    m_sheet.ReadTitle();
     UpdateAllViews();
 }
 
@@ -631,77 +124,31 @@ void CZarvokView::OnMouseMove(unsigned nFlags, const CPoint& point) {
 }
 
 int CZarvokView::GetItemTextWidth(const QString& strItem) {
-    const QString strText = ReadText(m_strTitle, strItem, "");
-    LOGFONT lf;
-    COLORREF color = 0;
-    CFontProfile fontProfile;
-    CFont font;
-    // An empty "Font" value gives no font: the DC's own font measures then.
-    const bool bFont = fontProfile.ReadFont(m_strTitle, strItem, &lf, &color) == 1;
-    if (bFont)
-        font.CreateFontIndirect(&lf);
-    if (strText.isEmpty())
+    return GetItemTextWidth(m_strTitle, strItem);
+}
+
+int CZarvokView::GetItemTextWidth(const QString& strTitle, const QString& strItem) {
+    if (!m_sheet.HasItemText(strTitle, strItem))
         return 0;
     int nWidth = 0;
     for (int nAttempt = 0; nAttempt < 10 && nWidth == 0; ++nAttempt) {
         std::unique_ptr<CDC> pDC = GetDC();
         if (!pDC)
             continue;
-        pDC->SetMapMode(MM_LOENGLISH);
-        CFont* pOldFont = bFont ? pDC->SelectObject(&font) : nullptr;
-        // One line from the left edge of an empty rectangle, every character as printed.
-        const CRect rc{0, 0, pDC->GetTextExtent(strText).cx, 0};
-        pDC->SetMapMode(m_nDrawMapMode);
-        if (bFont)
-            pDC->SelectObject(pOldFont);
+        nWidth = m_sheet.MeasureItemText(pDC.get(), strTitle, strItem);
         ReleaseDC(std::move(pDC));
-        nWidth = rc.right - rc.left;
     }
-    font.DeleteObject();
     return nWidth != 0 ? nWidth : -1;
 }
 
 bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
-    const int nMaxPage = ReadNumber(CurrentTitle(), QStringLiteral("MaxPage"), "1");
-    // Below 1 the page range would be empty; one page is printed instead.
-    pInfo->SetMaxPage(std::max(nMaxPage, 1));
-    return DoPreparePrinting(pInfo);
+    return m_sheet.OnPreparePrinting(pInfo);
 }
 
 void CZarvokView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 
 void CZarvokView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
-    const QString strTitle = CurrentTitle();
-    m_nSerialMax = ReadNumber(strTitle, QStringLiteral("Max"), "1");
-    m_nSerial = SerialBaseForPage(pInfo->m_nCurPage);
-    OnDraw(pDC);
-    pInfo->m_bContinuePrinting = pInfo->GetMaxPage() > pInfo->m_nCurPage;
+    m_sheet.OnPrint(pDC, pInfo);
 }
 
 void CZarvokView::OnEndPrinting(CDC*, CPrintInfo*) {}
-
-std::int64_t CZarvokView::NumberedCardsPerSheet() {
-    const QString strTitleA = CurrentTitle();
-    const QString strTitleB = ReadText(kOption, QStringLiteral("CurTitle2"), strTitleA);
-    int nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
-    int nRows = ReadNumber(kOption, QStringLiteral("Line"), "4");
-    if (m_bItemDialogOpen) {
-        nColumns = 1;
-        nRows = 1;
-    }
-    if (nRows <= 0)
-        return 0;
-    const std::int64_t nCols = std::max(nColumns, 1);
-    const std::int64_t nA = (nCols + 1) / 2;
-    const std::int64_t nB = nCols / 2;
-    return std::int64_t(nRows) *
-           ((IsNumbered(strTitleA) ? nA : 0) + (IsNumbered(strTitleB) ? nB : 0));
-}
-
-int CZarvokView::SerialBaseForPage(int nPage) {
-    const QString strTitle = CurrentTitle();
-    const std::int64_t nInitial = ReadNumber(strTitle, QStringLiteral("Initial"), "0");
-    const std::int64_t nMax = ReadNumber(strTitle, QStringLiteral("Max"), "1");
-    const std::int64_t nPerSheet = NumberedCardsPerSheet();
-    return int(AdvanceSerial(nInitial, nMax, std::int64_t(std::max(nPage, 1) - 1) * nPerSheet));
-}

@@ -1,12 +1,11 @@
-// The card sheet view: composes the sheet, draws cards, items and decoration lines, and numbers
-// the serial items on the screen, in preview and on the printer.
+// The card sheet's window: scrolling, commands, the mouse and the printing callbacks; the sheet
+// it shows draws itself.
 #pragma once
 
 #include "platform/ScrollView.h"
-#include "settings/ColorProfile.h"
+#include "view/CardSheet.h"
 
 #include <QString>
-#include <cstdint>
 
 class CZarvokView : public CScrollView {
     Q_OBJECT
@@ -19,11 +18,6 @@ public:
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
-
-    void DrawCard(CDC* pDC, int x, int y);
-    bool DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const QString& strItem);
-    void DrawDecorationLine(CDC* pDC, int x, int y, const QString& strTitle,
-                            const QString& strLineNumber);
 
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
 
@@ -39,40 +33,22 @@ public:
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
 
-    // Width of an item's text of the current title in hundredths of an inch, measured on the
-    // window's device context in the item's font: 0 for an empty text, -1 when no measurement
-    // gave a width.
+    // Width of an item's text of a title (by default the sheet's current one) in hundredths of
+    // an inch, measured on the window's device context in the item's font: 0 for an empty
+    // text, -1 when no measurement gave a width.
     int GetItemTextWidth(const QString& strItem);
+    int GetItemTextWidth(const QString& strTitle, const QString& strItem);
 
-    // Reads the current title's card size into the members (both default together).
-    void ReadCardSize();
-
-    // The first serial number of page nPage (from 1): where the counter stands after the pages
-    // before it were drawn, page 1 starting at the title's "Initial".
-    int SerialBaseForPage(int nPage);
-
-    // Grids with more card positions than this are painted card by card only where a card can
-    // show on the surface; the others are counted. Tests lower it to compare both paths.
-    static void SetCullThreshold(std::int64_t nCards);
-
-    int m_nGridStep = 10;
-    int m_nDrawMapMode = MM_LOENGLISH;
-    int m_nSerial = 0;
-    int m_nSerialMax = 1;
-    QString m_strTitle;
-    int m_nCardWidth = 358;
-    int m_nCardHeight = 216;
-    QString m_strCardWidth;
-    QString m_strCardHeight;
-    CColorProfile m_colorProfile;
+    // What the window shows and prints.
+    CCardSheet m_sheet;
+    // The sheet's layout under the names the dialogs know.
+    QString& m_strTitle = m_sheet.m_strTitle;
+    int& m_nCardWidth = m_sheet.m_nCardWidth;
+    int& m_nCardHeight = m_sheet.m_nCardHeight;
+    int& m_nLines = m_sheet.m_nLines;
+    int& m_nColumns = m_sheet.m_nColumns;
+    int& m_bItemDialogOpen = m_sheet.m_bItemDialogOpen;
     CSize m_sizeTotal{760, 1195};
-    int m_nLines = 4;
-    int m_nColumns = 2;
-    int m_bItemDialogOpen = 0;
-    int m_nGap = 10;
-    int m_nGapLR = 10;
-    int m_nTopY = -10;
-    int m_nLeft = 10;
 
 protected:
     // The right button shows menu 113; the other mouse messages are left to the window.
@@ -84,17 +60,4 @@ protected:
 
 private:
     static const CCmdEntry<CZarvokView> s_commandMap[];
-
-    struct CCardExtent;
-    void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
-    void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
-    void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
-    // The crop marks of the cards in rows [nFirstRow, nLastRow] and columns [nFirstColumn,
-    // nLastColumn], row by row.
-    void DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
-                       std::int64_t nLastRow, std::int64_t nFirstColumn, std::int64_t nLastColumn);
-    CCardExtent MeasureCard(CDC* pDC, const QString& strTitle);
-    bool IsNumbered(const QString& strTitle);
-    std::int64_t NumberedCardsPerSheet();
-    void CountCards(std::int64_t nCards);
 };

@@ -9,19 +9,19 @@ namespace {
 class CardTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CZarvokView m_view;
+    CCardSheet m_sheet;
 
     void SetUp() override {
-        m_view.m_strTitle = "T";
-        m_view.m_nSerial = 0;
-        m_view.m_nSerialMax = 100;
+        m_sheet.m_strTitle = "T";
+        m_sheet.m_nSerial = 0;
+        m_sheet.m_nSerialMax = 100;
     }
     std::vector<QJsonObject> Card(int x = 100, int y = -200) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         CTraceDC dc(&buffer, kA4);
         dc.SetMapMode(MM_LOENGLISH);
-        m_view.DrawCard(&dc, x, y);
+        m_sheet.DrawCard(&dc, x, y);
         EXPECT_EQ(dc.GetMapMode(), MM_LOENGLISH);
         EXPECT_EQ(dc.GetTextColor(), 0u);
         return ParseTrace(buffer.data());
@@ -114,10 +114,10 @@ TEST_F(CardTest, SerialCases) {
     m_profile.Set("T", "氏名1", "name");
     for (const auto& c : cases) {
         m_profile.Set("T", "シリアル", c.pszText);
-        m_view.m_nSerial = c.nSerial;
-        m_view.m_nSerialMax = c.nMax;
+        m_sheet.m_nSerial = c.nSerial;
+        m_sheet.m_nSerialMax = c.nMax;
         EXPECT_EQ(Texts(Card()), c.texts) << c.pszText << " " << c.nSerial;
-        EXPECT_EQ(m_view.m_nSerial, c.nAfter) << c.pszText << " " << c.nSerial;
+        EXPECT_EQ(m_sheet.m_nSerial, c.nAfter) << c.pszText << " " << c.nSerial;
     }
 }
 
@@ -125,8 +125,8 @@ TEST_F(CardTest, ExhaustedSerialAndDrawingOrder) {
     m_profile.Set("T", "シリアル", "%i");
     m_profile.Set("T", "氏名1", "name");
     m_profile.Set("T", "Line1ex", "100");
-    m_view.m_nSerial = 11;
-    m_view.m_nSerialMax = 10;
+    m_sheet.m_nSerial = 11;
+    m_sheet.m_nSerialMax = 10;
     EXPECT_TRUE(Card().empty()) << "switch 0: the card stays blank";
     m_profile.Set("PrintMode", "bTransparent", "1");
     const auto records = Card();

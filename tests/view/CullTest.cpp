@@ -43,8 +43,8 @@ std::vector<QJsonObject> Near(const std::vector<QJsonObject>& records, const CRe
 class CullTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CZarvokView m_view;
-    void TearDown() override { CZarvokView::SetCullThreshold(4096); }
+    CCardSheet m_sheet;
+    void TearDown() override { CCardSheet::SetCullThreshold(4096); }
     void Design() {
         m_profile.Set("Option", "CurTitle2", "B");
         m_profile.Set("Default", "シリアル", "%i");
@@ -87,21 +87,21 @@ TEST_F(CullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         m_profile.Set("Option", "Line", c.pszLines);
         m_profile.Set("Default", "GapLR", c.pszGapLR);
         m_profile.Set("Default", "CropMarks", c.pszCropMarks);
-        m_view.OnInitialUpdate();
+        m_sheet.ReadTitle();
 
-        CZarvokView::SetCullThreshold(INT64_MAX);
-        const auto full = TraceDraw(m_view, false, c.rcClip);
-        const int nSerialFull = m_view.m_nSerial;
-        const QString strTitleFull = m_view.m_strTitle;
-        CZarvokView::SetCullThreshold(0);
-        const auto culled = TraceDraw(m_view, false, c.rcClip);
+        CCardSheet::SetCullThreshold(INT64_MAX);
+        const auto full = TraceDraw(m_sheet, false, c.rcClip);
+        const int nSerialFull = m_sheet.m_nSerial;
+        const QString strTitleFull = m_sheet.m_strTitle;
+        CCardSheet::SetCullThreshold(0);
+        const auto culled = TraceDraw(m_sheet, false, c.rcClip);
 
         EXPECT_EQ(Near(culled, c.rcClip), Near(full, c.rcClip)) << c.pszColumns;
         EXPECT_TRUE(IsSubsequence(culled, full)) << c.pszColumns;
         EXPECT_EQ(Near(full, c.rcClip).empty(), !c.bInk) << c.pszColumns;
         EXPECT_LT(culled.size(), full.size() / 4) << c.pszColumns;
-        EXPECT_EQ(m_view.m_nSerial, nSerialFull) << c.pszColumns;
-        EXPECT_EQ(m_view.m_strTitle, strTitleFull) << c.pszColumns;
+        EXPECT_EQ(m_sheet.m_nSerial, nSerialFull) << c.pszColumns;
+        EXPECT_EQ(m_sheet.m_strTitle, strTitleFull) << c.pszColumns;
     }
 }
 
@@ -109,15 +109,15 @@ TEST_F(CullTest, LargestGridDrawsItsFirstPage) {
     Design();
     m_profile.Set("Option", "Column", "32767");
     m_profile.Set("Option", "Line", "32767");
-    m_view.OnInitialUpdate();
-    const auto records = TraceDraw(m_view);
+    m_sheet.ReadTitle();
+    const auto records = TraceDraw(m_sheet);
     // 2 columns and 5 rows of cards start on an A4 page (and their neighbours' text reaches in).
     const QStringList texts = Texts(records);
     EXPECT_TRUE(texts.contains("1"));
     EXPECT_TRUE(texts.contains("B"));
     EXPECT_LT(records.size(), 200u);
     // Every card of every row was numbered: the counter ran out at Max.
-    EXPECT_EQ(m_view.m_nSerial, 30001);
+    EXPECT_EQ(m_sheet.m_nSerial, 30001);
     // Cut lines on the page run the whole width of the grid.
     bool bLongCut = false;
     for (const QJsonObject& r : OfKind(records, "line"))
@@ -131,10 +131,10 @@ TEST_F(CullTest, CounterStopsAtMaxWithoutOverflow) {
     m_profile.Set("Default", "Max", "32767");
     m_profile.Set("Option", "Column", "32767");
     m_profile.Set("Option", "Line", "32767");
-    m_view.OnInitialUpdate();
-    TraceDraw(m_view);
-    EXPECT_EQ(m_view.m_nSerial, 32768);
-    EXPECT_EQ(m_view.SerialBaseForPage(3), 32768);
+    m_sheet.ReadTitle();
+    TraceDraw(m_sheet);
+    EXPECT_EQ(m_sheet.m_nSerial, 32768);
+    EXPECT_EQ(m_sheet.SerialBaseForPage(3), 32768);
 }
 
 } // namespace

@@ -29,28 +29,28 @@ QStringList Numbers(int nFrom, int nTo) {
 class PrintTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CZarvokView m_view;
+    CCardSheet m_sheet;
     void SetUp() override {
         m_profile.Set("Default", "シリアル", "%i");
         m_profile.Set("Default", "Initial", "1");
         m_profile.Set("Default", "Max", "100");
         m_profile.Set("Default", "MaxPage", "3");
-        m_view.OnInitialUpdate();
+        m_sheet.ReadTitle();
     }
 };
 
 TEST_F(PrintTest, PagesRunOnFromPageToPage) {
-    const auto pages = PageTexts(TracePrint(m_view));
+    const auto pages = PageTexts(TracePrint(m_sheet));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0], Numbers(1, 8));
     EXPECT_EQ(pages[1], Numbers(9, 16));
     EXPECT_EQ(pages[2], Numbers(17, 24));
-    EXPECT_EQ(OfKind(TracePrint(m_view), "page").back()["n"].toInt(), 3);
+    EXPECT_EQ(OfKind(TracePrint(m_sheet), "page").back()["n"].toInt(), 3);
 }
 
 TEST_F(PrintTest, MaxEndsTheNumbers) {
     m_profile.Set("Default", "Max", "10");
-    const auto pages = PageTexts(TracePrint(m_view));
+    const auto pages = PageTexts(TracePrint(m_sheet));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[1], Numbers(9, 10));
     EXPECT_TRUE(pages[2].isEmpty());
@@ -65,16 +65,16 @@ TEST_F(PrintTest, PageLimit) {
         m_profile.Set("Default", "MaxPage", c.pszMaxPage);
         CPrintInfo info;
         info.m_bDirect = true;
-        ASSERT_TRUE(m_view.OnPreparePrinting(&info));
+        ASSERT_TRUE(m_sheet.OnPreparePrinting(&info));
         EXPECT_EQ(info.GetMaxPage(), c.nPages) << c.pszMaxPage;
-        EXPECT_EQ(PageTexts(TracePrint(m_view)).size(), size_t(c.nPages)) << c.pszMaxPage;
+        EXPECT_EQ(PageTexts(TracePrint(m_sheet)).size(), size_t(c.nPages)) << c.pszMaxPage;
     }
 }
 
 TEST_F(PrintTest, UnnumberedSecondTitleDoesNotSkipNumbers) {
     m_profile.Set("Option", "CurTitle2", "Plain");
     m_profile.Set("Plain", "氏名1", "-");
-    const auto pages = PageTexts(TracePrint(m_view));
+    const auto pages = PageTexts(TracePrint(m_sheet));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[1], QStringList({"5", "-", "6", "-", "7", "-", "8", "-"}));
     EXPECT_EQ(pages[2].first(), "9");
@@ -85,8 +85,8 @@ TEST_F(PrintTest, PartOfTheJobNumbersAsTheWholeJob) {
     m_profile.Set("Default", "Max", "40");
     m_profile.Set("Option", "Column", "3");
     m_profile.Set("Option", "CurTitle2", "Plain");
-    const auto all = PageTexts(TracePrint(m_view));
-    const auto part = PageTexts(TracePrint(m_view, 5, 7));
+    const auto all = PageTexts(TracePrint(m_sheet));
+    const auto part = PageTexts(TracePrint(m_sheet, 5, 7));
     ASSERT_EQ(all.size(), 7u);
     ASSERT_EQ(part.size(), 3u);
     for (int i = 0; i < 3; ++i)
@@ -96,13 +96,13 @@ TEST_F(PrintTest, PartOfTheJobNumbersAsTheWholeJob) {
 }
 
 TEST_F(PrintTest, ScreenAlwaysShowsPageOne) {
-    TracePrint(m_view);
-    EXPECT_EQ(Texts(TraceDraw(m_view)), Numbers(1, 8));
+    TracePrint(m_sheet);
+    EXPECT_EQ(Texts(TraceDraw(m_sheet)), Numbers(1, 8));
 }
 
 TEST_F(PrintTest, SingleCardModePrintsOneCardPerPage) {
-    m_view.m_bItemDialogOpen = 1;
-    const auto pages = PageTexts(TracePrint(m_view));
+    m_sheet.m_bItemDialogOpen = 1;
+    const auto pages = PageTexts(TracePrint(m_sheet));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[2], QStringList({"3"}));
 }
@@ -120,8 +120,8 @@ TEST_F(PrintTest, PageBaseMatchesTheCounterAfterThePageBefore) {
         m_profile.Set("Default", "シリアル", pick(0, 3) ? "%i" : "");
         m_profile.Set("Default", "Initial", QString::number(pick(-5, 20)));
         m_profile.Set("Default", "Max", QString::number(pick(-5, 60)));
-        m_view.m_bItemDialogOpen = pick(0, 4) == 0;
-        m_view.OnInitialUpdate();
+        m_sheet.m_bItemDialogOpen = pick(0, 4) == 0;
+        m_sheet.ReadTitle();
         for (int nPage = 1; nPage <= 4; ++nPage) {
             CPrintInfo info;
             info.m_nCurPage = nPage;
@@ -129,8 +129,8 @@ TEST_F(PrintTest, PageBaseMatchesTheCounterAfterThePageBefore) {
             buffer.open(QIODevice::WriteOnly);
             CTraceDC dc(&buffer, kA4);
             dc.SetPrinting(true);
-            m_view.OnPrint(&dc, &info);
-            EXPECT_EQ(m_view.m_nSerial, m_view.SerialBaseForPage(nPage + 1))
+            m_sheet.OnPrint(&dc, &info);
+            EXPECT_EQ(m_sheet.m_nSerial, m_sheet.SerialBaseForPage(nPage + 1))
                 << "case " << nCase << " page " << nPage;
         }
     }
@@ -138,12 +138,12 @@ TEST_F(PrintTest, PageBaseMatchesTheCounterAfterThePageBefore) {
 
 TEST_F(PrintTest, FullSheetsMatchThePageFormula) {
     for (int nPage = 1; nPage <= 5; ++nPage)
-        EXPECT_EQ(m_view.SerialBaseForPage(nPage), 1 + (nPage - 1) * 8);
+        EXPECT_EQ(m_sheet.SerialBaseForPage(nPage), 1 + (nPage - 1) * 8);
     m_profile.Set("Default", "Initial", "32760");
     m_profile.Set("Default", "Max", "99999");
-    EXPECT_EQ(m_view.SerialBaseForPage(2), 32768)
+    EXPECT_EQ(m_sheet.SerialBaseForPage(2), 32768)
         << "Max reads as 32767; the counter stops past it";
-    EXPECT_EQ(m_view.SerialBaseForPage(30000), 32768);
+    EXPECT_EQ(m_sheet.SerialBaseForPage(30000), 32768);
 }
 
 } // namespace

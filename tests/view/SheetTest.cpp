@@ -30,8 +30,8 @@ std::vector<CPoint> TextPlaces(const std::vector<QJsonObject>& records) {
 class SheetTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CZarvokView m_view;
-    void SetUp() override { m_view.OnInitialUpdate(); }
+    CCardSheet m_sheet;
+    void SetUp() override { m_sheet.ReadTitle(); }
     // Puts a one-letter item on the card's corner so that each drawn card shows in the trace.
     void MarkCards(const QString& strTitle = "Default", const QString& strText = "A") {
         m_profile.Set(strTitle, "氏名1", strText);
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(SheetTest, EmptyProfileGivesDefaultSheet) {
-    const auto records = TraceDraw(m_view);
+    const auto records = TraceDraw(m_sheet);
     std::vector<CLine> expected;
     for (int y : {-5, -231, -457, -683}) {
         expected.push_back({10, y, 756, y});
@@ -57,28 +57,28 @@ TEST_F(SheetTest, EmptyProfileGivesDefaultSheet) {
         EXPECT_EQ(pen["width"].toInt(), 0);
         EXPECT_EQ(pen["color"].toInt(), 0);
     }
-    EXPECT_EQ(m_view.m_nCardWidth, 358);
-    EXPECT_EQ(m_view.m_nCardHeight, 216);
-    EXPECT_EQ(m_view.m_nGap, 10);
-    EXPECT_EQ(m_view.m_nGapLR, 10);
-    EXPECT_EQ(m_view.m_nTopY, -10);
-    EXPECT_EQ(m_view.m_nLeft, 10);
-    EXPECT_EQ(m_view.m_nSerial, 0);
-    EXPECT_EQ(m_view.m_nSerialMax, 1);
+    EXPECT_EQ(m_sheet.m_nCardWidth, 358);
+    EXPECT_EQ(m_sheet.m_nCardHeight, 216);
+    EXPECT_EQ(m_sheet.m_nGap, 10);
+    EXPECT_EQ(m_sheet.m_nGapLR, 10);
+    EXPECT_EQ(m_sheet.m_nTopY, -10);
+    EXPECT_EQ(m_sheet.m_nLeft, 10);
+    EXPECT_EQ(m_sheet.m_nSerial, 0);
+    EXPECT_EQ(m_sheet.m_nSerialMax, 1);
 }
 
 TEST_F(SheetTest, CardsSitOnTheirGridPlaces) {
     MarkCards();
     const std::vector<CPoint> expected = {{15, -5},   {383, -5},   {15, -231}, {383, -231},
                                           {15, -457}, {383, -457}, {15, -683}, {383, -683}};
-    EXPECT_EQ(TextPlaces(TraceDraw(m_view)), expected);
+    EXPECT_EQ(TextPlaces(TraceDraw(m_sheet)), expected);
 }
 
 TEST_F(SheetTest, NoCutLineDrawsNoCutLines) {
     m_profile.Set("Default", "NoCutLine", "1");
-    EXPECT_TRUE(Lines(TraceDraw(m_view)).empty());
-    m_view.m_bItemDialogOpen = 1;
-    EXPECT_FALSE(Lines(TraceDraw(m_view)).empty()) << "the guide grid stays";
+    EXPECT_TRUE(Lines(TraceDraw(m_sheet)).empty());
+    m_sheet.m_bItemDialogOpen = 1;
+    EXPECT_FALSE(Lines(TraceDraw(m_sheet)).empty()) << "the guide grid stays";
 }
 
 TEST_F(SheetTest, GapLRDefaultsToGap) {
@@ -86,16 +86,16 @@ TEST_F(SheetTest, GapLRDefaultsToGap) {
     m_profile.Set("Default", "Gap", "25");
     m_profile.Set("Option", "Line", "2");
     std::vector<CPoint> expected = {{15, -5}, {398, -5}, {15, -246}, {398, -246}};
-    EXPECT_EQ(TextPlaces(TraceDraw(m_view)), expected);
+    EXPECT_EQ(TextPlaces(TraceDraw(m_sheet)), expected);
     m_profile.Set("Default", "GapLR", "0");
     expected = {{15, -5}, {373, -5}, {15, -246}, {373, -246}};
-    EXPECT_EQ(TextPlaces(TraceDraw(m_view)), expected);
+    EXPECT_EQ(TextPlaces(TraceDraw(m_sheet)), expected);
 }
 
 TEST_F(SheetTest, ZeroGapsShareCutLines) {
     m_profile.Set("Default", "Gap", "0");
     m_profile.Set("Option", "Line", "2");
-    const auto lines = Lines(TraceDraw(m_view));
+    const auto lines = Lines(TraceDraw(m_sheet));
     // Row 0's bottom edge is row 1's top edge; column 0's right edge is column 1's left edge.
     EXPECT_EQ(lines[1].y1, lines[2].y1);
     EXPECT_EQ(lines[5].x1, lines[6].x1);
@@ -104,7 +104,7 @@ TEST_F(SheetTest, ZeroGapsShareCutLines) {
 TEST_F(SheetTest, ColumnZeroStillDrawsOneCardPerRow) {
     MarkCards();
     m_profile.Set("Option", "Column", "0");
-    const auto records = TraceDraw(m_view);
+    const auto records = TraceDraw(m_sheet);
     EXPECT_EQ(TextPlaces(records).size(), 4u);
     for (const CPoint& pt : TextPlaces(records))
         EXPECT_EQ(pt.x, 15);
@@ -118,7 +118,7 @@ TEST_F(SheetTest, ColumnZeroStillDrawsOneCardPerRow) {
 TEST_F(SheetTest, LineZeroDrawsNoCardsAndShortVerticalCuts) {
     MarkCards();
     m_profile.Set("Option", "Line", "0");
-    const auto records = TraceDraw(m_view);
+    const auto records = TraceDraw(m_sheet);
     EXPECT_TRUE(TextPlaces(records).empty());
     const std::vector<CLine> expected = {
         {15, -5, 15, -10}, {373, -5, 373, -10}, {383, -5, 383, -10}, {741, -5, 741, -10}};
@@ -131,9 +131,10 @@ TEST_F(SheetTest, OffsetsAndTextNumbers) {
     m_profile.Set("Option", "Left", " 50mm");
     m_profile.Set("Option", "Column", "1列");
     m_profile.Set("Option", "Line", "abc");
-    EXPECT_TRUE(TextPlaces(TraceDraw(m_view)).empty()) << "a count that is not a number reads as 0";
+    EXPECT_TRUE(TextPlaces(TraceDraw(m_sheet)).empty())
+        << "a count that is not a number reads as 0";
     m_profile.Set("Option", "Line", "1");
-    const auto records = TraceDraw(m_view);
+    const auto records = TraceDraw(m_sheet);
     EXPECT_EQ(TextPlaces(records), (std::vector<CPoint>{{55, -95}}));
     EXPECT_EQ(Lines(records).front(), (CLine{50, -95, 50 + 10 + 368, -95}));
 }
@@ -147,26 +148,26 @@ TEST_F(SheetTest, SecondTitleInOddColumnsWithOneSerialCounter) {
     m_profile.Set("A", "Max", "100");
     m_profile.Set("B", "シリアル", "B%i");
     m_profile.Set("A", "Initial", "1");
-    EXPECT_EQ(Texts(TraceDraw(m_view)), QStringList({"A1", "B2", "A3", "A4", "B5", "A6"}));
-    EXPECT_EQ(m_view.m_nSerial, 7);
-    EXPECT_EQ(m_view.m_strTitle, "A") << "the title of the last card drawn";
+    EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"A1", "B2", "A3", "A4", "B5", "A6"}));
+    EXPECT_EQ(m_sheet.m_nSerial, 7);
+    EXPECT_EQ(m_sheet.m_strTitle, "A") << "the title of the last card drawn";
     m_profile.Set("B", "シリアル", "none");
-    EXPECT_EQ(Texts(TraceDraw(m_view)), QStringList({"A1", "none", "A2", "A3", "none", "A4"}));
+    EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"A1", "none", "A2", "A3", "none", "A4"}));
 }
 
 TEST_F(SheetTest, SecondTitleDefaultsToCurrentTitle) {
     m_profile.Set("Option", "CurTitle", "X");
     MarkCards("X", "x");
     m_profile.Set("Option", "Line", "1");
-    EXPECT_EQ(Texts(TraceDraw(m_view)), QStringList({"x", "x"}));
-    EXPECT_EQ(m_view.m_strTitle, "X");
+    EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"x", "x"}));
+    EXPECT_EQ(m_sheet.m_strTitle, "X");
 }
 
 TEST_F(SheetTest, GuideGridWhileItemDialogIsOpen) {
     MarkCards();
     m_profile.Set("Option", "Hojosen", "65280");
-    m_view.m_bItemDialogOpen = 1;
-    const auto records = TraceDraw(m_view);
+    m_sheet.m_bItemDialogOpen = 1;
+    const auto records = TraceDraw(m_sheet);
     EXPECT_EQ(TextPlaces(records), (std::vector<CPoint>{{15, -5}}));
 
     std::vector<QJsonObject> vertical, horizontal, cut;
@@ -201,9 +202,9 @@ TEST_F(SheetTest, GuideGridWhileItemDialogIsOpen) {
 TEST_F(SheetTest, GuideGridOfTinyCardIsEmpty) {
     m_profile.Set("Default", "Width", "9");
     m_profile.Set("Default", "Height", "9");
-    m_view.ReadCardSize();
-    m_view.m_bItemDialogOpen = 1;
-    for (const QJsonObject& r : OfKind(TraceDraw(m_view), "line"))
+    m_sheet.ReadCardSize();
+    m_sheet.m_bItemDialogOpen = 1;
+    for (const QJsonObject& r : OfKind(TraceDraw(m_sheet), "line"))
         EXPECT_EQ(r["pen"].toObject()["width"].toInt(), 0);
 }
 
@@ -219,10 +220,10 @@ TEST_F(SheetTest, CardSizeDefaultsTogether) {
     for (const auto& c : cases) {
         m_profile.Set("Default", "Height", c.pszHeight);
         m_profile.Set("Default", "Width", c.pszWidth);
-        m_view.OnInitialUpdate();
-        EXPECT_EQ(m_view.m_nCardHeight, c.nHeight) << c.pszHeight << " " << c.pszWidth;
-        EXPECT_EQ(m_view.m_nCardWidth, c.nWidth) << c.pszHeight << " " << c.pszWidth;
-        EXPECT_EQ(m_view.m_strCardWidth, QString::number(c.nWidth));
+        m_sheet.ReadTitle();
+        EXPECT_EQ(m_sheet.m_nCardHeight, c.nHeight) << c.pszHeight << " " << c.pszWidth;
+        EXPECT_EQ(m_sheet.m_nCardWidth, c.nWidth) << c.pszHeight << " " << c.pszWidth;
+        EXPECT_EQ(m_sheet.m_strCardWidth, QString::number(c.nWidth));
     }
 }
 
@@ -231,7 +232,7 @@ TEST_F(SheetTest, ExhaustedSerialLeavesCardsBlankButCutLines) {
     m_profile.Set("Default", "氏名1", "name");
     m_profile.Set("Default", "Initial", "5");
     m_profile.Set("Default", "Max", "4");
-    const auto records = TraceDraw(m_view);
+    const auto records = TraceDraw(m_sheet);
     EXPECT_TRUE(OfKind(records, "text").empty());
     EXPECT_EQ(Lines(records).size(), 4u * 2 + 2 * 2);
 }
@@ -241,7 +242,7 @@ TEST_F(SheetTest, CropMarksAtTheCardCorners) {
     MarkCards();
     m_profile.Set("Option", "Line", "2");
     m_profile.Set("Default", "CropMarks", "1");
-    const auto records = TraceDraw(m_view);
+    const auto records = TraceDraw(m_sheet);
     const std::vector<CLine> expected = {
         // Card (0, 0): 15 to the page's left edge, 5 to its top; 10 into the gaps.
         {0, -5, 15, -5},
@@ -286,7 +287,7 @@ TEST_F(SheetTest, CropMarksWithoutGapsOnlyOutside) {
     m_profile.Set("Default", "Gap", "0");
     m_profile.Set("Default", "CropMarks", "1");
     // The four cards fill x 15 to 731, y -5 to -437; the shared edges are x 373 and y -221.
-    const std::vector<CLine> lines = Lines(TraceDraw(m_view));
+    const std::vector<CLine> lines = Lines(TraceDraw(m_sheet));
     ASSERT_EQ(lines.size(), 12u) << "two at each sheet corner, one at each end of a shared edge";
     for (const CLine& line : lines) {
         const bool bOutside =
@@ -314,10 +315,10 @@ TEST_F(SheetTest, CropMarksNeverEnterACard) {
         m_profile.Set("Option", "Line", QString::number(c.nRows));
         m_profile.Set("Option", "Left", QString::number(c.nLeft));
         m_profile.Set("Option", "Top", QString::number(c.nTop));
-        m_view.m_bItemDialogOpen = c.bSingle;
+        m_sheet.m_bItemDialogOpen = c.bSingle;
         // The guide grid of the single card has wider pens.
         std::vector<CLine> marks;
-        for (const QJsonObject& r : OfKind(TraceDraw(m_view), "line")) {
+        for (const QJsonObject& r : OfKind(TraceDraw(m_sheet), "line")) {
             if (r["pen"].toObject()["width"].toInt() == 0)
                 marks.push_back(
                     {r["x1"].toInt(), r["y1"].toInt(), r["x2"].toInt(), r["y2"].toInt()});
@@ -361,25 +362,25 @@ TEST_F(SheetTest, CropMarksOffOrMissingKeepsTheCutLines) {
         m_profile.WriteBytes("");
         MarkCards();
         m_profile.Set("Default", "シリアル", "%i");
-        m_view.m_bItemDialogOpen = bSingle;
-        const auto absent = TraceDraw(m_view);
+        m_sheet.m_bItemDialogOpen = bSingle;
+        const auto absent = TraceDraw(m_sheet);
         m_profile.Set("Default", "CropMarks", "0");
-        EXPECT_EQ(TraceDraw(m_view), absent);
+        EXPECT_EQ(TraceDraw(m_sheet), absent);
         m_profile.Set("Default", "CropMarks", "1");
-        EXPECT_NE(TraceDraw(m_view), absent);
+        EXPECT_NE(TraceDraw(m_sheet), absent);
         // Another title's key does not count.
         m_profile.Set("Default", "CropMarks", "0");
         m_profile.Set("Other", "CropMarks", "1");
-        EXPECT_EQ(TraceDraw(m_view), absent);
+        EXPECT_EQ(TraceDraw(m_sheet), absent);
     }
 }
 
 TEST_F(SheetTest, NoCutLineDrawsNoCropMarks) {
     m_profile.Set("Default", "NoCutLine", "1");
     m_profile.Set("Default", "CropMarks", "1");
-    EXPECT_TRUE(Lines(TraceDraw(m_view)).empty());
-    m_view.m_bItemDialogOpen = 1;
-    for (const QJsonObject& r : OfKind(TraceDraw(m_view), "line"))
+    EXPECT_TRUE(Lines(TraceDraw(m_sheet)).empty());
+    m_sheet.m_bItemDialogOpen = 1;
+    for (const QJsonObject& r : OfKind(TraceDraw(m_sheet), "line"))
         EXPECT_EQ(r["pen"].toObject()["width"].toInt(), 1) << "only the guide grid";
 }
 

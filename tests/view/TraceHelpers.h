@@ -1,8 +1,8 @@
-// Renders the view into the trace back end and gives the records back.
+// Renders a view or the sheet into the trace back end and gives the records back.
 #pragma once
 
 #include "platform/TraceDC.h"
-#include "view/ZarvokView.h"
+#include "view/CardSheet.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@ inline std::vector<QJsonObject> ParseTrace(const QByteArray& bytes) {
     return records;
 }
 
-inline std::vector<QJsonObject> TraceDraw(CZarvokView& view, bool bPrinting = false,
+inline std::vector<QJsonObject> TraceDraw(CView& view, bool bPrinting = false,
                                           const CRect& rcClip = kA4) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -34,7 +34,7 @@ inline std::vector<QJsonObject> TraceDraw(CZarvokView& view, bool bPrinting = fa
 }
 
 // Runs the print loop over pages nFrom..nTo (0: the view's own range) into the trace.
-inline std::vector<QJsonObject> TracePrint(CZarvokView& view, int nFrom = 0, int nTo = 0) {
+inline std::vector<QJsonObject> TracePrint(CView& view, int nFrom = 0, int nTo = 0) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     CTraceDC dc(&buffer, kA4);
