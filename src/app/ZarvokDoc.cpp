@@ -1,0 +1,12 @@
+#include "app/ZarvokDoc.h"
+
+#include "settings/ProfileStore.h"
+
+bool CZarvokDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return false;
+    // The views read the profile as they paint: a repaint is all a change needs. The program's
+    // own writes come back here too, for one harmless repaint; painting never writes.
+    m_profileWatcher.Watch(GetAppProfile().GetPath(), [this] { UpdateAllViews(nullptr); });
+    return true;
+}

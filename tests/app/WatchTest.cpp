@@ -1,0 +1,170 @@
+// The window follows the profile file: another program that changes it, in place or by renaming a
+// new file over it, makes the view repaint from the new values without any input, and the
+// program's own writes do not set off repaints without end.
+#include "AppFixture.h"
+
+#include "app/ProfileWatcher.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+// Counts the paint events of a widget.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* pWidget) : m_pWidget(pWidget) {
+        pWidget->installEventFilter(this);
+    }
+    ~CPaintCounter() override {
+        if (m_pWidget)
+            m_pWidget->removeEventFilter(this);
+    }
+    int Count() const { return m_nPaints; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pObject == m_pWidget && pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_pWidget;
+    int m_nPaints = 0;
+};
+
+class WatchTest : public AppTest {
+protected:
+    std::unique_ptr<CPaintCounter> m_pPaints;
+
+    void StartCounting() {
+        Start();
+        m_pPaints = std::make_unique<CPaintCounter>(View()->viewport());
+        Settle();
+    }
+    void TearDown() override {
+        m_pPaints.reset();
+        AppTest::TearDown();
+    }
+
+    // Runs the event loop until no paint came for a good while; the paints counted by then.
+    int Settle() {
+        int nBefore = -1;
+        while (nBefore != m_pPaints->Count()) {
+            nBefore = m_pPaints->Count();
+            QTest::qWait(CProfileWatcher::kSettleMs * 6);
+        }
+        return m_pPaints->Count();
+    }
+
+    // Milliseconds until the view painted again, or -1 when it did not within nMs.
+    int MsToRepaint(int nBefore, int nMs = 1000) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!QTest::qWaitFor([&] { return m_pPaints->Count() > nBefore; }, nMs))
+            return -1;
+        return int(timer.elapsed());
+    }
+
+    // zarvok-profile, another process, writes a value; its exit status.
+    int SetByTool(const QString& strSection, const QString& strKey, const QString& strValue) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start(QStringLiteral(ZARVOK_BIN_DIR "/zarvok-profile"),
+                   {"--profile", m_profile.Path(), "set", strSection, strKey, strValue});
+        if (!tool.waitForFinished(30000))
+            return -1;
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+    // An editor's save: the whole text into a new file beside the profile, renamed over it.
+    void ReplaceByRename(const QByteArray& text) {
+        const QString strNew = m_profile.Path() + ".new";
+        QFile file(strNew);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(strNew).constData(),
+                              QFile::encodeName(m_profile.Path()).constData()),
+                  0);
+    }
+};
+
+TEST_F(WatchTest, ChangesByOtherProgramsRepaintTheViewWithTheNewValues) {
+    m_profile.Set("Option", "Column", "2");
+    StartCounting();
+    ASSERT_EQ(View()->m_nColumns, 2);
+
+    // Renamed over the old file: the watch on the old file is gone with it.
+    int nBefore = m_pPaints->Count();
+    ASSERT_EQ(SetByTool("Option", "Column", "3"), 0);
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 3);
+
+    // Written in place, which only a watch on the new file sees.
+    nBefore = m_pPaints->Count();
+    m_profile.WriteBytes("[Option]\r\nColumn=4\r\n");
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 4);
+
+    // An editor's save, and once more in place after it.
+    nBefore = m_pPaints->Count();
+    ReplaceByRename("[Option]\r\nColumn=5\r\n");
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a rename over the file";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 5);
+    nBefore = m_pPaints->Count();
+    m_profile.WriteBytes("[Option]\r\nColumn=6\r\n");
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place after a rename";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 6);
+
+    // Taken away and written anew.
+    ASSERT_TRUE(QFile::remove(m_profile.Path()));
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 2);
+    nBefore = m_pPaints->Count();
+    ASSERT_EQ(SetByTool("Option", "Column", "7"), 0);
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after the file came back";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 7);
+}
+
+TEST_F(WatchTest, AProfileThatDoesNotExistYetIsWatchedFromItsFolder) {
+    ASSERT_FALSE(QFile::exists(m_profile.Path()));
+    StartCounting();
+    const int nBefore = m_pPaints->Count();
+    ASSERT_EQ(SetByTool("Default", "氏名1", "山田太郎"), 0);
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after the profile was first written";
+}
+
+TEST_F(WatchTest, OtherFilesBesideTheProfileAndTheProgramsOwnWritesEndInQuiet) {
+    m_profile.Set("Default", "氏名1", "山田太郎");
+    StartCounting();
+
+    // Files of other programs in the same folder do not repaint.
+    int nBefore = m_pPaints->Count();
+    for (int i = 0; i < 5; ++i) {
+        QFile other(m_profile.Dir() + QString("/other-%1.conf").arg(i));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("x=1\n");
+    }
+    QTest::qWait(CProfileWatcher::kSettleMs * 8);
+    EXPECT_EQ(m_pPaints->Count(), nBefore);
+
+    // The program's own write repaints once or so, then all is still: painting writes nothing.
+    nBefore = m_pPaints->Count();
+    m_profile.Set("Default", "氏名1", "鈴木花子");
+    const int nAfter = Settle();
+    EXPECT_LE(nAfter - nBefore, 2);
+    QTest::qWait(500);
+    EXPECT_EQ(m_pPaints->Count(), nAfter);
+}
+
+} // namespace
