@@ -10,6 +10,11 @@ namespace {
 
 unsigned g_nState = 0;
 
+std::function<unsigned()>& TheReader() {
+    static std::function<unsigned()> s_fnRead;
+    return s_fnRead;
+}
+
 #ifdef ZARVOK_HAVE_X11
 Display* X11Display() {
     auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -35,6 +40,8 @@ struct CIndicators {
 } // namespace
 
 bool CLockKeys::IsReadable() {
+    if (TheReader())
+        return true;
 #ifdef ZARVOK_HAVE_X11
     return X11Display() != nullptr;
 #else
@@ -44,6 +51,10 @@ bool CLockKeys::IsReadable() {
 
 void CLockKeys::Refresh() {
     g_nState = 0;
+    if (const std::function<unsigned()>& fnRead = TheReader()) {
+        g_nState = fnRead() & 7u;
+        return;
+    }
 #ifdef ZARVOK_HAVE_X11
     Display* pDisplay = X11Display();
     if (!pDisplay)
@@ -57,6 +68,10 @@ void CLockKeys::Refresh() {
             g_nState |= 1u << i;
     }
 #endif
+}
+
+void CLockKeys::SetReader(std::function<unsigned()> fnRead) {
+    TheReader() = std::move(fnRead);
 }
 
 bool CLockKeys::IsOn(EKey eKey) {

@@ -27,12 +27,11 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
     QString strError;
     m_pWndToolBar = new CToolBar(this);
     if (!m_pWndToolBar->Create(this, AFX_IDW_TOOLBAR) ||
-        !m_pWndToolBar->LoadToolBar(IDR_MAINFRAME, &strError)) {
+        !m_pWndToolBar->LoadToolBar(IDR_MAINFRAME, &strError, GetCommandActions())) {
         std::fprintf(stderr, "zarvok: cannot create the toolbar: %s\n", qUtf8Printable(strError));
         return -1;
     }
     AddControlBar(m_pWndToolBar);
-    connect(m_pWndToolBar, &CToolBar::commandClicked, this, [this](int nID) { SendCommand(nID); });
     connect(m_pWndToolBar, &CToolBar::buttonHovered, this,
             [this](int nID) { SetMessageText(nID ? nID : AFX_IDS_IDLEMESSAGE); });
 
@@ -51,9 +50,9 @@ bool CMainFrame::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
            CFrameWnd::OnCmdMsg(nID, nCode, pCmdUI);
 }
 
-void CMainFrame::OnIdleUpdateCmdUI() {
+void CMainFrame::OnLockKeyChange() {
+    // One request to the X server, only when a lock key or the window's activation says so.
     CLockKeys::Refresh();
-    CFrameWnd::OnIdleUpdateCmdUI();
 }
 
 void CMainFrame::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {

@@ -16,11 +16,11 @@ public:
     CToolBar* GetToolBar() const { return m_pWndToolBar; }
     CStatusBar* GetStatusBar() const { return m_pWndStatusBar; }
 
-    void OnIdleUpdateCmdUI() override;
     void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
 
 protected:
     int OnCreate(CCreateContext* pContext) override;
+    void OnLockKeyChange() override;
 
 private:
     static const CCmdEntry<CMainFrame> s_commandMap[];

@@ -1,12 +1,13 @@
 #include "platform/AcceleratorTable.h"
 
+#include "platform/CommandActions.h"
 #include "res/Resource.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QShortcut>
-#include <QWidget>
+#include <map>
 
 bool CAcceleratorTable::Load(int nIDResource, QString* pError) {
     const QByteArray json = LoadResData(QStringLiteral("menus/%1.accel.json").arg(nIDResource));
@@ -44,19 +45,21 @@ bool CAcceleratorTable::Parse(const QByteArray& json, QString* pError) {
     return true;
 }
 
-void CAcceleratorTable::Install(QWidget* pWindow, std::function<void(int)> fnCommand) {
-    for (const CEntry& entry : m_entries) {
-        auto* pShortcut = new QShortcut(entry.key, pWindow);
-        pShortcut->setContext(Qt::WindowShortcut);
-        pShortcut->setAutoRepeat(true);
-        const int nID = entry.nID;
-        QObject::connect(pShortcut, &QShortcut::activated, pWindow,
-                         [fnCommand, nID] { fnCommand(nID); });
-        m_shortcuts.push_back(pShortcut);
-    }
+void CAcceleratorTable::Install(CCommandActions* pActions) {
+    m_pActions = pActions;
+    SetShortcuts(true);
 }
 
 void CAcceleratorTable::SetEnabled(bool bEnabled) {
-    for (QShortcut* pShortcut : m_shortcuts)
-        pShortcut->setEnabled(bEnabled);
+    SetShortcuts(bEnabled);
+}
+
+void CAcceleratorTable::SetShortcuts(bool bOn) {
+    if (!m_pActions)
+        return;
+    std::map<int, QList<QKeySequence>> keys;
+    for (const CEntry& entry : m_entries)
+        keys[entry.nID].append(entry.key);
+    for (const auto& [nID, list] : keys)
+        m_pActions->GetAction(nID)->setShortcuts(bOn ? list : QList<QKeySequence>());
 }

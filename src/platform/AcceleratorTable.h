@@ -1,15 +1,14 @@
 // An accelerator table as data (res/data/menus/<id>.accel.json): keys of a window that send
-// commands. Whether a command may run is the receiver's decision, so a disabled one sends nothing.
+// commands. The keys become the shortcuts of the commands' shared actions, so a disabled
+// command's key sends nothing.
 #pragma once
 
 #include <QByteArray>
 #include <QKeySequence>
 #include <QString>
-#include <functional>
 #include <vector>
 
-class QShortcut;
-class QWidget;
+class CCommandActions;
 
 class CAcceleratorTable {
 public:
@@ -23,12 +22,14 @@ public:
     bool Parse(const QByteArray& json, QString* pError);
     const std::vector<CEntry>& Entries() const { return m_entries; }
 
-    // Binds the keys to pWindow; each key calls fnCommand with its command id.
-    void Install(QWidget* pWindow, std::function<void(int)> fnCommand);
-    // Print preview turns the keys off.
+    // Gives each command's action the table's keys for it, in the table's order.
+    void Install(CCommandActions* pActions);
+    // Print preview takes the keys away.
     void SetEnabled(bool bEnabled);
 
 private:
+    void SetShortcuts(bool bOn);
+
     std::vector<CEntry> m_entries;
-    std::vector<QShortcut*> m_shortcuts;
+    CCommandActions* m_pActions = nullptr;
 };

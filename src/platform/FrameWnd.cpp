@@ -1,5 +1,6 @@
 #include "platform/FrameWnd.h"
 
+#include "platform/CommandActions.h"
 #include "platform/ControlBar.h"
 #include "platform/Document.h"
 #include "platform/Icon.h"
@@ -11,8 +12,9 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -23,8 +25,9 @@
 
 namespace {
 
-// How often the bars ask their update handlers: often enough to follow every state change.
-constexpr int kIdleIntervalMs = 150;
+bool IsLockKey(int nKey) {
+    return nKey == Qt::Key_CapsLock || nKey == Qt::Key_NumLock || nKey == Qt::Key_ScrollLock;
+}
 
 } // namespace
 
@@ -33,13 +36,17 @@ const CCmdEntry<CFrameWnd> CFrameWnd::s_commandMap[] = {
     {ID_VIEW_STATUS_BAR, &CFrameWnd::OnViewStatusBar, &CFrameWnd::OnUpdateViewStatusBar},
 };
 
-CFrameWnd::CFrameWnd() {
-    m_idleTimer.setInterval(kIdleIntervalMs);
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] { OnIdleUpdateCmdUI(); });
+CFrameWnd::CFrameWnd() : m_pActions(new CCommandActions(this)) {
+    connect(m_pActions, &CCommandActions::commandTriggered, this,
+            [this](int nID) { SendCommand(nID); });
 }
 
 CFrameWnd::~CFrameWnd() {
-    m_idleTimer.stop();
+    // The children go after this destructor: nothing may run the handlers on a half-gone frame.
+    if (qApp) {
+        qApp->removeEventFilter(this);
+        disconnect(qApp, nullptr, this, nullptr);
+    }
     // The views go with their widgets; the document must not reach them afterwards.
     if (m_pView && m_pView->GetDocument())
         m_pView->GetDocument()->RemoveView(m_pView);
@@ -52,7 +59,7 @@ bool CFrameWnd::LoadFrame(int nIDResource, CCreateContext* pContext) {
 
     QString strError;
     m_pMenuBar = new QMenuBar(this);
-    if (!CMenuBuilder::LoadMenuBar(nIDResource, m_pMenuBar, &strError) ||
+    if (!CMenuBuilder::LoadMenuBar(nIDResource, m_pMenuBar, &strError, m_pActions) ||
         !m_accel.Load(nIDResource, &strError)) {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()),
                      qUtf8Printable(strError));
@@ -61,25 +68,25 @@ bool CFrameWnd::LoadFrame(int nIDResource, CCreateContext* pContext) {
     setMenuBar(m_pMenuBar);
     for (QMenu* pMenu : CMenuBuilder::AllMenus(m_pMenuBar))
         HookMenu(pMenu);
-    for (QAction* pAction : m_pMenuBar->actions()) {
-        if (const int nID = CMenuBuilder::CommandId(pAction))
-            connect(pAction, &QAction::triggered, this, [this, nID] { SendCommand(nID); });
-    }
     connect(m_pMenuBar, &QMenuBar::hovered, this, [this](QAction* pAction) {
         SetMessageText(CMenuBuilder::CommandId(pAction) ? LoadResString(pAction->data().toInt())
                                                         : QString());
     });
-    // Leaving the bar without opening a menu ends its prompt.
-    m_pMenuBar->installEventFilter(this);
     m_pKanaFilter = new CKanaMnemonicFilter(this);
     m_pKanaFilter->Attach(this, m_pMenuBar);
-    m_accel.Install(this, [this](int nID) { SendCommand(nID); });
+    m_accel.Install(m_pActions);
 
     if (OnCreate(pContext) == -1)
         return false;
+    // Lock keys, other windows, and leaving the menu bar without opening a menu.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* pOld, QWidget* pNow) {
+        if ((pOld && pOld->window() == this) || (pNow && pNow->window() == this))
+            OnIdleUpdateCmdUI();
+    });
+    OnLockKeyChange();
     OnUpdateFrameTitle();
     ShowIdleMessage();
-    m_idleTimer.start();
     return true;
 }
 
@@ -194,17 +201,20 @@ void CFrameWnd::OnUpdateFrameTitle() {
 }
 
 void CFrameWnd::HookMenu(QMenu* pMenu) {
-    connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] { UpdateMenu(pMenu); });
-    connect(pMenu, &QMenu::aboutToHide, this, [this] { ShowIdleMessage(); });
+    // The items are the shared actions, which send their commands themselves.
+    connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] {
+        CMenuBuilder::ShowItemTexts(pMenu);
+        UpdateMenu(pMenu);
+    });
+    connect(pMenu, &QMenu::aboutToHide, this, [this, pMenu] {
+        CMenuBuilder::RestoreItemTexts(pMenu);
+        ShowIdleMessage();
+    });
     connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) {
         const int nID = CMenuBuilder::CommandId(pAction);
         // Pop-ups and separators have no prompt: the pane goes blank.
         SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0) : QString());
     });
-    for (QAction* pAction : pMenu->actions()) {
-        if (const int nID = CMenuBuilder::CommandId(pAction))
-            connect(pAction, &QAction::triggered, this, [this, nID] { SendCommand(nID); });
-    }
 }
 
 void CFrameWnd::UpdateMenu(QMenu* pMenu) {
@@ -245,6 +255,11 @@ void CFrameWnd::ShowControlBar(QWidget* pBar, bool bShow) {
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
+    for (QAction* pAction : m_pActions->GetActions()) {
+        CCmdUI state(pAction->data().toInt());
+        UpdateCmdUI(&state);
+        state.ApplyTo(pAction);
+    }
     for (CControlBar* pBar : m_bars) {
         auto* pWidget = dynamic_cast<QWidget*>(pBar);
         if (pWidget && pWidget->isVisible())
@@ -332,9 +347,57 @@ void CFrameWnd::OnSetPreviewMode(bool bPreview, QWidget* pPreview, CControlBar* 
     OnIdleUpdateCmdUI();
 }
 
+bool CFrameWnd::IsOtherWindow(const QObject* pObject) const {
+    if (pObject == this || !pObject->isWidgetType())
+        return false;
+    const auto* pWidget = static_cast<const QWidget*>(pObject);
+    const Qt::WindowType eType = pWidget->windowType();
+    // Menus and tips are not windows of their own here.
+    return pWidget->isWindow() && (eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool);
+}
+
+bool CFrameWnd::event(QEvent* pEvent) {
+    switch (pEvent->type()) {
+    case QEvent::ShortcutOverride:
+        // No widget of the window wants the key for itself, so the shortcuts get it next, and they
+        // pass over disabled actions: the states must be those of this moment.
+        OnIdleUpdateCmdUI();
+        break;
+    case QEvent::WindowActivate:
+        // The locks may have changed while another program had the keyboard.
+        OnLockKeyChange();
+        OnIdleUpdateCmdUI();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(pEvent);
+}
+
 bool CFrameWnd::eventFilter(QObject* pWatched, QEvent* pEvent) {
-    if (pWatched == m_pMenuBar && pEvent->type() == QEvent::Leave && !m_pMenuBar->activeAction())
-        ShowIdleMessage();
+    switch (pEvent->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // In any window: the status bar shows the lights for the whole program.
+        if (IsLockKey(static_cast<const QKeyEvent*>(pEvent)->key())) {
+            OnLockKeyChange();
+            OnIdleUpdateCmdUI();
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        // A modeless dialog opening or closing, such as the item dialog, changes what may run.
+        if (IsOtherWindow(pWatched))
+            OnIdleUpdateCmdUI();
+        break;
+    case QEvent::Leave:
+        // Leaving the bar without opening a menu ends its prompt.
+        if (pWatched == m_pMenuBar && !m_pMenuBar->activeAction())
+            ShowIdleMessage();
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(pWatched, pEvent);
 }
 

@@ -1,6 +1,10 @@
 // The main frame window: menu, accelerators, bars and the view, with command routing (view,
-// document, frame, application), update handlers consulted whenever a menu opens and at idle
-// time, prompts in the status bar's message pane, and the print preview mode.
+// document, frame, application), prompts in the status bar's message pane, and the print preview
+// mode. One action per command serves the menus, the toolbar, the right-button menu and the keys.
+// The update handlers run when their answer can change, never on a timer: after each command, as
+// a menu opens, before a key can reach a shortcut, on focus changes, when another window of the
+// program (a modeless dialog) shows or hides, when print preview starts or ends, and when asked
+// (UpdateCmdUI).
 #pragma once
 
 #include "platform/AcceleratorTable.h"
@@ -8,10 +12,10 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
+class CCommandActions;
 class CControlBar;
 class CDocument;
 class CKanaMnemonicFilter;
@@ -46,6 +50,9 @@ public:
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
     // The state the update handlers give nID; without one, enabled while a handler exists.
     void UpdateCmdUI(CCmdUI* pCmdUI);
+    // Brings every command's action and the bars up to the update handlers' state: for whoever
+    // changed something they read.
+    void UpdateCmdUI() { OnIdleUpdateCmdUI(); }
     bool IsCommandEnabled(int nID);
     // Sends nID as a menu item, toolbar button or accelerator does: only when it is enabled at
     // that moment. True when a handler got it.
@@ -62,6 +69,8 @@ public:
     QString GetTitle() const { return m_strTitle; }
 
     QMenuBar* GetMenu() const { return m_pMenuBar; }
+    // The one action of each command, which menus and bars built for this frame show.
+    CCommandActions* GetCommandActions() const { return m_pActions; }
     // Asks the update handlers for every item of pMenu (as it opens).
     void UpdateMenu(QMenu* pMenu);
     // Shows pMenu at ptScreen as a pop-up whose items send their commands to this frame.
@@ -70,7 +79,8 @@ public:
     void AddControlBar(CControlBar* pBar);
     QWidget* GetControlBar(int nID) const;
     void ShowControlBar(QWidget* pBar, bool bShow);
-    // What the framework does at idle time: the bars ask their update handlers.
+    // What the framework does at idle time: every command's action and the bars ask their update
+    // handlers.
     virtual void OnIdleUpdateCmdUI();
 
     // Print preview: while it is on, the menu, the accelerators and the other bars are gone,
@@ -88,7 +98,12 @@ Q_SIGNALS:
 protected:
     // Creates the view; derived frames add their bars after calling it. -1 when it fails.
     virtual int OnCreate(CCreateContext* pContext);
+    // A lock key went down or up, or the window became active: the key lights may have changed.
+    virtual void OnLockKeyChange() {}
+
+    bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    // Watches the whole program: lock keys and other windows showing or hiding.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     void OnViewToolBar();
@@ -104,15 +119,16 @@ private:
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     CStatusBar* GetMessageBar() const;
     void ShowIdleMessage();
+    bool IsOtherWindow(const QObject* pObject) const;
 
     QString m_strTitle;
     QMenuBar* m_pMenuBar = nullptr;
     CKanaMnemonicFilter* m_pKanaFilter = nullptr;
+    CCommandActions* m_pActions = nullptr;
     CAcceleratorTable m_accel;
     QStackedWidget* m_pClient = nullptr;
     CScrollView* m_pView = nullptr;
     std::vector<CControlBar*> m_bars;
-    QTimer m_idleTimer;
 
     bool m_bSized = false;
     bool m_bPreview = false;

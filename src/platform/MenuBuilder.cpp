@@ -1,5 +1,6 @@
 #include "platform/MenuBuilder.h"
 
+#include "platform/CommandActions.h"
 #include "res/Resource.h"
 
 #include <QAction>
@@ -12,6 +13,11 @@
 namespace {
 
 const char kKanaProperty[] = "zarvokKana";
+// On an action: the text and kana of the menu that named it first. On a menu: its own text and
+// kana of each item, by command id.
+const char kFirstTextProperty[] = "zarvokFirstText";
+const char kFirstKanaProperty[] = "zarvokFirstKana";
+const char kItemTextsProperty[] = "zarvokItemTexts";
 
 // The resource's double-mnemonic marks.
 constexpr QChar kLatinMark(0x1E);
@@ -31,53 +37,76 @@ bool ParseRoot(const QByteArray& json, QJsonArray* pItems, QString* pError) {
     return true;
 }
 
-QAction* MakeItem(const QJsonObject& item, QWidget* pParent, QString* pError) {
-    const CMenuText text = ParseMenuText(item.value(QStringLiteral("text")).toString());
+QString KanaText(const CMenuText& text) {
+    return text.chKana.isNull() ? QString() : QString(text.chKana);
+}
+
+// Only what differs is set: every change makes the menus and bars showing the action lay out anew.
+void SetItemText(QAction* pAction, const QString& strText, const QString& strKana) {
+    if (pAction->text() != strText)
+        pAction->setText(strText);
+    if (pAction->property(kKanaProperty).toString() != strKana)
+        pAction->setProperty(kKanaProperty, strKana);
+}
+
+QAction* MakeItem(const QJsonObject& item, QWidget* pParent, CCommandActions* pActions,
+                  CMenuText* pText, QString* pError) {
+    *pText = ParseMenuText(item.value(QStringLiteral("text")).toString());
     const int nID = item.value(QStringLiteral("id")).toInt();
     if (nID <= 0) {
-        *pError = QStringLiteral("menu item \"%1\" has no command id").arg(text.strQtText);
+        *pError = QStringLiteral("menu item \"%1\" has no command id").arg(pText->strQtText);
         return nullptr;
     }
-    auto* pAction = new QAction(text.strQtText, pParent);
-    pAction->setData(nID);
-    if (!text.chKana.isNull())
-        pAction->setProperty(kKanaProperty, QString(text.chKana));
-    if (item.value(QStringLiteral("grayed")).toBool())
-        pAction->setEnabled(false);
+    QAction* pAction = pActions ? pActions->GetAction(nID) : new QAction(pParent);
+    // A shared action that another menu named already keeps that menu's text.
+    if (!pAction->property(kFirstTextProperty).isValid()) {
+        pAction->setData(nID);
+        SetItemText(pAction, pText->strQtText, KanaText(*pText));
+        pAction->setProperty(kFirstTextProperty, pText->strQtText);
+        pAction->setProperty(kFirstKanaProperty, KanaText(*pText));
+        if (item.value(QStringLiteral("grayed")).toBool())
+            pAction->setEnabled(false);
+    }
     return pAction;
 }
 
-bool FillMenu(QMenu* pMenu, const QJsonArray& items, QString* pError);
+bool FillMenu(QMenu* pMenu, const QJsonArray& items, CCommandActions* pActions, QString* pError);
 
 // A pop-up menu of an item that has "popup".
-std::unique_ptr<QMenu> MakePopup(const QJsonObject& item, QString* pError) {
+std::unique_ptr<QMenu> MakePopup(const QJsonObject& item, CCommandActions* pActions,
+                                 QString* pError) {
     const CMenuText text = ParseMenuText(item.value(QStringLiteral("text")).toString());
     auto pMenu = std::make_unique<QMenu>(text.strQtText);
     if (!text.chKana.isNull())
         pMenu->menuAction()->setProperty(kKanaProperty, QString(text.chKana));
-    if (!FillMenu(pMenu.get(), item.value(QStringLiteral("popup")).toArray(), pError))
+    if (!FillMenu(pMenu.get(), item.value(QStringLiteral("popup")).toArray(), pActions, pError))
         return nullptr;
     return pMenu;
 }
 
-bool FillMenu(QMenu* pMenu, const QJsonArray& items, QString* pError) {
+bool FillMenu(QMenu* pMenu, const QJsonArray& items, CCommandActions* pActions, QString* pError) {
+    QVariantMap itemTexts;
     for (const QJsonValue& value : items) {
         const QJsonObject item = value.toObject();
         if (item.value(QStringLiteral("separator")).toBool()) {
             pMenu->addSeparator();
         } else if (item.contains(QStringLiteral("popup"))) {
-            std::unique_ptr<QMenu> pSub = MakePopup(item, pError);
+            std::unique_ptr<QMenu> pSub = MakePopup(item, pActions, pError);
             if (!pSub)
                 return false;
             pSub->setParent(pMenu, pSub->windowFlags());
             pMenu->addMenu(pSub.release());
         } else {
-            QAction* pAction = MakeItem(item, pMenu, pError);
+            CMenuText text;
+            QAction* pAction = MakeItem(item, pMenu, pActions, &text, pError);
             if (!pAction)
                 return false;
             pMenu->addAction(pAction);
+            itemTexts.insert(QString::number(pAction->data().toInt()),
+                             QStringList{text.strQtText, KanaText(text)});
         }
     }
+    pMenu->setProperty(kItemTextsProperty, itemTexts);
     return true;
 }
 
@@ -111,39 +140,43 @@ CMenuText ParseMenuText(const QString& strResourceText) {
     return result;
 }
 
-bool CMenuBuilder::LoadMenuBar(int nIDResource, QMenuBar* pBar, QString* pError) {
+bool CMenuBuilder::LoadMenuBar(int nIDResource, QMenuBar* pBar, QString* pError,
+                               CCommandActions* pActions) {
     const QByteArray json = LoadResData(QStringLiteral("menus/%1.json").arg(nIDResource));
     if (json.isEmpty()) {
         *pError = QStringLiteral("menu resource %1 is missing").arg(nIDResource);
         return false;
     }
-    return BuildMenuBar(json, pBar, pError);
+    return BuildMenuBar(json, pBar, pError, pActions);
 }
 
-std::vector<std::unique_ptr<QMenu>> CMenuBuilder::LoadPopups(int nIDResource, QString* pError) {
+std::vector<std::unique_ptr<QMenu>> CMenuBuilder::LoadPopups(int nIDResource, QString* pError,
+                                                             CCommandActions* pActions) {
     const QByteArray json = LoadResData(QStringLiteral("menus/%1.json").arg(nIDResource));
     if (json.isEmpty()) {
         *pError = QStringLiteral("menu resource %1 is missing").arg(nIDResource);
         return {};
     }
-    return BuildPopups(json, pError);
+    return BuildPopups(json, pError, pActions);
 }
 
-bool CMenuBuilder::BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError) {
+bool CMenuBuilder::BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError,
+                                CCommandActions* pActions) {
     QJsonArray items;
     if (!ParseRoot(json, &items, pError))
         return false;
     for (const QJsonValue& value : items) {
         const QJsonObject item = value.toObject();
         if (item.contains(QStringLiteral("popup"))) {
-            std::unique_ptr<QMenu> pMenu = MakePopup(item, pError);
+            std::unique_ptr<QMenu> pMenu = MakePopup(item, pActions, pError);
             if (!pMenu)
                 return false;
             pMenu->setParent(pBar, pMenu->windowFlags());
             pBar->addMenu(pMenu.release());
         } else {
             // A command on the bar itself.
-            QAction* pAction = MakeItem(item, pBar, pError);
+            CMenuText text;
+            QAction* pAction = MakeItem(item, pBar, pActions, &text, pError);
             if (!pAction)
                 return false;
             pBar->addAction(pAction);
@@ -152,19 +185,40 @@ bool CMenuBuilder::BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString*
     return true;
 }
 
-std::vector<std::unique_ptr<QMenu>> CMenuBuilder::BuildPopups(const QByteArray& json,
-                                                              QString* pError) {
+std::vector<std::unique_ptr<QMenu>>
+CMenuBuilder::BuildPopups(const QByteArray& json, QString* pError, CCommandActions* pActions) {
     QJsonArray items;
     if (!ParseRoot(json, &items, pError))
         return {};
     std::vector<std::unique_ptr<QMenu>> menus;
     for (const QJsonValue& value : items) {
-        std::unique_ptr<QMenu> pMenu = MakePopup(value.toObject(), pError);
+        std::unique_ptr<QMenu> pMenu = MakePopup(value.toObject(), pActions, pError);
         if (!pMenu)
             return {};
         menus.push_back(std::move(pMenu));
     }
     return menus;
+}
+
+void CMenuBuilder::ShowItemTexts(QMenu* pMenu) {
+    const QVariantMap itemTexts = pMenu->property(kItemTextsProperty).toMap();
+    for (QAction* pAction : pMenu->actions()) {
+        const int nID = CommandId(pAction);
+        const auto it = itemTexts.constFind(QString::number(nID));
+        if (nID == 0 || it == itemTexts.constEnd())
+            continue;
+        const QStringList text = it->toStringList();
+        if (text.size() == 2)
+            SetItemText(pAction, text.at(0), text.at(1));
+    }
+}
+
+void CMenuBuilder::RestoreItemTexts(QMenu* pMenu) {
+    for (QAction* pAction : pMenu->actions()) {
+        if (CommandId(pAction) != 0 && pAction->property(kFirstTextProperty).isValid())
+            SetItemText(pAction, pAction->property(kFirstTextProperty).toString(),
+                        pAction->property(kFirstKanaProperty).toString());
+    }
 }
 
 int CMenuBuilder::CommandId(const QAction* pAction) {

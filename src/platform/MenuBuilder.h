@@ -1,6 +1,10 @@
 // Menu resources as data (res/data/menus/<id>.json) turned into Qt menus. Each item's action
 // carries its command id, and the text's double mnemonic is split: the Latin letter becomes Qt's
 // mnemonic, the half-width kana is kept on the action for CKanaMnemonicFilter.
+//
+// Built on a frame's CCommandActions, the items are the frame's shared actions. The first menu
+// that names an action gives it its text; a later menu that names it otherwise (the right-button
+// menu's 入力 is the main menu's 複数枚同一) keeps its own text for the action while it shows.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CCommandActions;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -26,13 +31,22 @@ CMenuText ParseMenuText(const QString& strResourceText);
 class CMenuBuilder {
 public:
     // Fills pBar with the menus of resource nIDResource; false with the reason when the data is
-    // missing or malformed.
-    static bool LoadMenuBar(int nIDResource, QMenuBar* pBar, QString* pError);
+    // missing or malformed. The items are pActions' actions, or actions of their own without it.
+    static bool LoadMenuBar(int nIDResource, QMenuBar* pBar, QString* pError,
+                            CCommandActions* pActions = nullptr);
     // The pop-up menus of resource nIDResource in order (the framework's GetSubMenu(n)).
-    static std::vector<std::unique_ptr<QMenu>> LoadPopups(int nIDResource, QString* pError);
+    static std::vector<std::unique_ptr<QMenu>> LoadPopups(int nIDResource, QString* pError,
+                                                          CCommandActions* pActions = nullptr);
     // The same from data held in memory.
-    static bool BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError);
-    static std::vector<std::unique_ptr<QMenu>> BuildPopups(const QByteArray& json, QString* pError);
+    static bool BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError,
+                             CCommandActions* pActions = nullptr);
+    static std::vector<std::unique_ptr<QMenu>> BuildPopups(const QByteArray& json, QString* pError,
+                                                           CCommandActions* pActions = nullptr);
+
+    // Puts pMenu's own item texts on its shared actions (as it is about to show), and gives them
+    // back the texts of the menu that named them first (as it hides).
+    static void ShowItemTexts(QMenu* pMenu);
+    static void RestoreItemTexts(QMenu* pMenu);
 
     // The command id of an item, 0 for a pop-up, a separator or an action not built here.
     static int CommandId(const QAction* pAction);

@@ -1,5 +1,6 @@
 #include "platform/ToolBar.h"
 
+#include "platform/CommandActions.h"
 #include "platform/FrameWnd.h"
 #include "platform/Icon.h"
 #include "res/Resource.h"
@@ -32,16 +33,16 @@ bool CToolBar::Create(QMainWindow* pFrame, int nID) {
     return true;
 }
 
-bool CToolBar::LoadToolBar(int nIDResource, QString* pError) {
+bool CToolBar::LoadToolBar(int nIDResource, QString* pError, CCommandActions* pActions) {
     const QByteArray json = LoadResData(QStringLiteral("toolbar/%1.json").arg(nIDResource));
     if (json.isEmpty()) {
         *pError = QStringLiteral("toolbar resource %1 is missing").arg(nIDResource);
         return false;
     }
-    return LoadToolBar(json, pError);
+    return LoadToolBar(json, pError, pActions);
 }
 
-bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError) {
+bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError, CCommandActions* pActions) {
     QJsonParseError err;
     const QJsonObject root = QJsonDocument::fromJson(json, &err).object();
     if (err.error != QJsonParseError::NoError) {
@@ -77,12 +78,25 @@ bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError) {
             addSeparator();
             continue;
         }
-        QAction* pAction = addAction(icons[nImage++], QString());
-        pAction->setData(nID);
-        connect(pAction, &QAction::triggered, this, [this, nID] { Q_EMIT commandClicked(nID); });
+        QAction* pAction = nullptr;
+        if (pActions) {
+            pAction = pActions->GetAction(nID);
+            pAction->setIcon(icons[nImage++]);
+            addAction(pAction);
+        } else {
+            pAction = addAction(icons[nImage++], QString());
+            pAction->setData(nID);
+            connect(pAction, &QAction::triggered, this,
+                    [this, nID] { Q_EMIT commandClicked(nID); });
+        }
+        // A shared action also says it is hovered in a menu, which shows the same prompt.
         connect(pAction, &QAction::hovered, this, [this, nID] { Q_EMIT buttonHovered(nID); });
+        // The bar shows no tips: a shared action's menu text would show as one.
+        if (QWidget* pButton = widgetForAction(pAction))
+            pButton->installEventFilter(this);
     }
     m_ids = std::move(ids);
+    m_bSharedActions = pActions != nullptr;
     return true;
 }
 
@@ -95,6 +109,8 @@ QAction* CToolBar::GetButtonAction(int nID) const {
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget) {
+    if (m_bSharedActions)
+        return;
     for (QAction* pAction : actions()) {
         if (pAction->isSeparator())
             continue;
@@ -108,4 +124,10 @@ bool CToolBar::event(QEvent* pEvent) {
     if (pEvent->type() == QEvent::Leave)
         Q_EMIT buttonHovered(0);
     return QToolBar::event(pEvent);
+}
+
+bool CToolBar::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::ToolTip)
+        return true;
+    return QToolBar::eventFilter(pWatched, pEvent);
 }

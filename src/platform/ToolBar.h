@@ -1,5 +1,6 @@
 // A toolbar from data (res/data/toolbar/<id>.json): the slots in order, 0 for a separator, and
-// one image per button in the order of the buttons.
+// one image per button in the order of the buttons. On a frame's CCommandActions the buttons are
+// the frame's shared actions, which send their commands and get their states themselves.
 #pragma once
 
 #include "platform/ControlBar.h"
@@ -7,6 +8,7 @@
 #include <QToolBar>
 #include <vector>
 
+class CCommandActions;
 class QMainWindow;
 
 class CToolBar : public QToolBar, public CControlBar {
@@ -16,24 +18,28 @@ public:
 
     // A visible bar docked at the top of pFrame, with window id nID.
     bool Create(QMainWindow* pFrame, int nID);
-    // Reads the slots and images of resource nIDResource and sets the buttons; false with the
-    // reason when they cannot be read.
-    bool LoadToolBar(int nIDResource, QString* pError);
-    bool LoadToolBar(const QByteArray& json, QString* pError);
+    // Reads the slots and images of resource nIDResource and sets the buttons, on pActions' actions
+    // or on actions of the bar's own; false with the reason when they cannot be read.
+    bool LoadToolBar(int nIDResource, QString* pError, CCommandActions* pActions = nullptr);
+    bool LoadToolBar(const QByteArray& json, QString* pError, CCommandActions* pActions = nullptr);
 
     // The command ids of the slots, 0 for separators.
     std::vector<int> GetButtonIds() const { return m_ids; }
     QAction* GetButtonAction(int nID) const;
 
+    // The bar's own actions only: shared ones follow the frame's update.
     void OnUpdateCmdUI(CFrameWnd* pTarget) override;
 
 Q_SIGNALS:
+    // A button of the bar's own actions was clicked.
     void commandClicked(int nID);
     void buttonHovered(int nID);
 
 protected:
     bool event(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     std::vector<int> m_ids;
+    bool m_bSharedActions = false;
 };

@@ -96,10 +96,13 @@ void CZarvokView::OnUpdateFileSaveAs(CCmdUI* pCmdUI) {
 }
 
 void CZarvokView::OnRButtonDown(unsigned nFlags, const CPoint& point) {
-    QString strError;
-    std::vector<std::unique_ptr<QMenu>> menus = CMenuBuilder::LoadPopups(IDR_VIEW_POPUP, &strError);
     CFrameWnd* pFrame = GetParentFrame();
-    if (!menus.empty() && pFrame) {
+    QString strError;
+    // On the frame's actions: the items are those of the menu bar and the toolbar.
+    std::vector<std::unique_ptr<QMenu>> menus;
+    if (pFrame)
+        menus = CMenuBuilder::LoadPopups(IDR_VIEW_POPUP, &strError, pFrame->GetCommandActions());
+    if (!menus.empty()) {
         // The frame owns the menu, so the choice arrives as an ordinary command.
         const QPoint ptScreen = viewport()->mapToGlobal(QPoint(point.x, point.y));
         pFrame->TrackPopupMenu(menus.front().get(), ptScreen);

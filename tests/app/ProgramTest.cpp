@@ -15,6 +15,8 @@ protected:
     QProcess m_xvfb;
     QString m_strDisplay;
     QTemporaryDir m_config;
+    // The temporary folder of the program, which has no XDG_RUNTIME_DIR.
+    QTemporaryDir m_tmp;
     QProcess m_app;
 
     void SetUp() override {
@@ -57,6 +59,8 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", m_config.path());
         env.remove("WAYLAND_DISPLAY");
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", m_tmp.path());
         return env;
     }
 
@@ -162,6 +166,14 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
     EXPECT_EQ(m_app.exitCode(), 0);
     // It asked nothing and wrote nothing.
     EXPECT_FALSE(QFile::exists(m_config.path() + "/zarvok.ini"));
+    // Without a session's runtime folder it made a private one, and Qt had nothing to say.
+    const QString strErrors = QString::fromLocal8Bit(m_app.readAllStandardError());
+    EXPECT_FALSE(strErrors.contains("XDG_RUNTIME_DIR")) << qPrintable(strErrors);
+    const QStringList runtime = QDir(m_tmp.path()).entryList({"runtime-*"}, QDir::Dirs);
+    ASSERT_EQ(runtime.size(), 1) << qPrintable(runtime.join(' '));
+    EXPECT_EQ(QFile::permissions(m_tmp.filePath(runtime[0])),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                  QFile::WriteUser | QFile::ExeUser);
 }
 
 } // namespace

@@ -130,12 +130,15 @@ TEST_F(AppTest, ToolbarSlotsAndStates) {
     }
 }
 
-TEST_F(AppTest, TheIdleUpdateFollowsAStateChangeByItself) {
+// Nothing polls the handlers: the next key in the window brings the bar up to date, before the
+// key could reach a shortcut.
+TEST_F(AppTest, TheToolbarFollowsAStateChangeAtTheNextKey) {
     Start();
     QAction* pInput = Frame()->GetToolBar()->GetButtonAction(ID_INPUT_ITEMS);
     ASSERT_TRUE(pInput->isEnabled());
     View()->m_bItemDialogOpen = 1;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pInput->isEnabled(); }, 2000));
+    QTest::keyClick(View(), Qt::Key_A);
+    EXPECT_FALSE(pInput->isEnabled());
 }
 
 TEST_F(AppTest, ADisabledCommandIsNotDeliveredByAnyRoute) {

@@ -1,0 +1,269 @@
+// Commands as shared actions: one action per command for the menu bar, the toolbar, the
+// right-button menu and the keys, and update handlers that run when their answer can change,
+// never on a timer.
+#include "AppFixture.h"
+
+#include "app/LockKeys.h"
+#include "platform/AcceleratorTable.h"
+#include "platform/CommandActions.h"
+#include "platform/MenuBuilder.h"
+#include "platform/StatusBar.h"
+#include "platform/ToolBar.h"
+#include "res/ResourceIds.h"
+
+#include <QAbstractEventDispatcher>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+// Counts the update handlers asked: every request that no earlier target answered reaches the
+// application last, so the commands of the edit menu (no handler anywhere) come through here on
+// every update.
+class CCountingApp : public CTestApp {
+public:
+    int m_nUpdates = 0;
+    bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override {
+        if (nCode == CN_UPDATE_COMMAND_UI)
+            ++m_nUpdates;
+        return CTestApp::OnCmdMsg(nID, nCode, pCmdUI);
+    }
+};
+
+class CommandTest : public AppTest {
+protected:
+    void TearDown() override {
+        CLockKeys::SetReader({});
+        CLockKeys::Refresh();
+        CView::SetPrintDialogHandler({});
+        AppTest::TearDown();
+    }
+    void StartCounting() {
+        auto pApp = std::make_unique<CCountingApp>();
+        m_pCounting = pApp.get();
+        m_pApp = std::move(pApp);
+        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_NE(Frame(), nullptr);
+        QApplication::setActiveWindow(Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    }
+    QAction* MenuAction(int nID) const {
+        for (QMenu* pMenu : CMenuBuilder::AllMenus(Frame()->GetMenu())) {
+            for (QAction* pAction : pMenu->actions()) {
+                if (CMenuBuilder::CommandId(pAction) == nID)
+                    return pAction;
+            }
+        }
+        return nullptr;
+    }
+    QWidget* ItemDialog() const {
+        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+            if (pWindow->isVisible() && pWindow->windowTitle() == "項目入力")
+                return pWindow;
+        }
+        return nullptr;
+    }
+
+    CCountingApp* m_pCounting = nullptr;
+};
+
+// Runs fnWhileOpen on the right-button menu as it shows, then closes it.
+void WithRightButtonMenu(CZarvokView* pView, const std::function<void(QMenu*)>& fnWhileOpen) {
+    bool bShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        bShown = true;
+        fnWhileOpen(pMenu);
+        pMenu->close();
+    });
+    QTest::mouseClick(pView->viewport(), Qt::RightButton, {}, QPoint(40, 30));
+    EXPECT_TRUE(bShown);
+}
+
+TEST_F(CommandTest, OneActionServesTheMenuTheToolbarThePopupAndTheKey) {
+    Start();
+    QAction* pPrint = Frame()->GetCommandActions()->FindAction(ID_FILE_PRINT);
+    ASSERT_NE(pPrint, nullptr);
+    EXPECT_EQ(MenuAction(ID_FILE_PRINT), pPrint);
+    EXPECT_EQ(Frame()->GetToolBar()->GetButtonAction(ID_FILE_PRINT), pPrint);
+    EXPECT_EQ(pPrint->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+P")}));
+    // The menu shows the shortcut text of the menu resource, nothing added.
+    EXPECT_EQ(pPrint->text(), "印刷(&P)...\tCtrl+P");
+    QList<QAction*> popupActions;
+    WithRightButtonMenu(View(), [&](QMenu* pMenu) { popupActions = pMenu->actions(); });
+    ASSERT_EQ(popupActions.size(), 3);
+    EXPECT_EQ(popupActions.at(0), Frame()->GetCommandActions()->FindAction(ID_INPUT_ITEMS));
+    EXPECT_EQ(popupActions.at(1), Frame()->GetCommandActions()->FindAction(ID_OPTIONS));
+    EXPECT_EQ(popupActions.at(2), pPrint);
+    EXPECT_EQ(Frame()->GetToolBar()->GetButtonAction(ID_INPUT_ITEMS), popupActions.at(0));
+    EXPECT_EQ(MenuAction(ID_INPUT_ITEMS), popupActions.at(0));
+}
+
+// Every key of the accelerator table is a shortcut of its command's action, also the keys that
+// no menu item shows; no action has a key the table does not give it.
+TEST_F(CommandTest, TheAcceleratorKeysAreTheActionsShortcuts) {
+    Start();
+    CAcceleratorTable table;
+    QString strError;
+    ASSERT_TRUE(table.Load(IDR_MAINFRAME, &strError)) << qPrintable(strError);
+    std::map<int, QList<QKeySequence>> expected;
+    for (const CAcceleratorTable::CEntry& entry : table.Entries())
+        expected[entry.nID].append(entry.key);
+    EXPECT_EQ(expected[ID_EDIT_UNDO],
+              QList<QKeySequence>({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
+    EXPECT_EQ(expected[ID_NEXT_PANE], QList<QKeySequence>({QKeySequence("F6")}));
+    for (QAction* pAction : Frame()->GetCommandActions()->GetActions()) {
+        const int nID = pAction->data().toInt();
+        EXPECT_EQ(pAction->shortcuts(), expected[nID]) << nID;
+    }
+    for (const auto& [nID, keys] : expected)
+        EXPECT_NE(Frame()->GetCommandActions()->FindAction(nID), nullptr) << nID;
+    // Menu texts stay as the resource has them, with or without a key shown.
+    EXPECT_EQ(MenuAction(ID_EDIT_UNDO)->text(), "アンドゥ(&U)\tCtrl+Z");
+    EXPECT_EQ(MenuAction(ID_EDIT_PASTE)->text(), "貼り付け(&P)\tCtrl+V");
+}
+
+TEST_F(CommandTest, InputDisablesInputAndPrintAtOnceAndCtrlPDoesNotPrint) {
+    Start();
+    int nDialogs = 0;
+    CView::SetPrintDialogHandler([&](CPrintInfo*) {
+        ++nDialogs;
+        return false;
+    });
+    QAction* pInput = Frame()->GetCommandActions()->FindAction(ID_INPUT_ITEMS);
+    QAction* pPrint = Frame()->GetCommandActions()->FindAction(ID_FILE_PRINT);
+    ASSERT_TRUE(pInput->isEnabled());
+    ASSERT_TRUE(pPrint->isEnabled());
+
+    // The command itself, as the toolbar button sends it; no event loop runs after it.
+    pInput->trigger();
+    ASSERT_NE(ItemDialog(), nullptr);
+    EXPECT_FALSE(pInput->isEnabled());
+    EXPECT_FALSE(pPrint->isEnabled());
+
+    QSignalSpy spy(Frame(), &CFrameWnd::commandSent);
+    QApplication::setActiveWindow(Frame());
+    QTest::keyClick(View(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(nDialogs, 0);
+
+    // Closing the dialog gives both back at once.
+    auto* pCancel = ItemDialog()->findChild<QPushButton*>("2");
+    ASSERT_NE(pCancel, nullptr);
+    QTest::mouseClick(pCancel, Qt::LeftButton);
+    EXPECT_TRUE(pInput->isEnabled());
+    EXPECT_TRUE(pPrint->isEnabled());
+    QApplication::setActiveWindow(Frame());
+    QTest::keyClick(View(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(nDialogs, 1);
+}
+
+TEST_F(CommandTest, NoUpdateHandlerRunsWhileTheWindowIsIdle) {
+    StartCounting();
+    QTest::qWait(200); // whatever the start left in the queue
+    m_pCounting->m_nUpdates = 0;
+    QTest::qWait(1000);
+    EXPECT_EQ(m_pCounting->m_nUpdates, 0);
+
+    // Nor does a short timer run anywhere in the window.
+    QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
+    QList<QObject*> objects = Frame()->findChildren<QObject*>();
+    objects.prepend(Frame());
+    for (QObject* pObject : objects) {
+        for (const QAbstractEventDispatcher::TimerInfo& timer :
+             pDispatcher->registeredTimers(pObject))
+            EXPECT_GE(timer.interval, 1000) << pObject->metaObject()->className();
+    }
+
+    // A command asks them again.
+    EXPECT_TRUE(Frame()->SendCommand(ID_VIEW_TOOLBAR));
+    EXPECT_GT(m_pCounting->m_nUpdates, 0);
+}
+
+// Nothing polls: a state changed behind the handlers' back shows at the next moment it can
+// matter, such as a menu opening or the public update.
+TEST_F(CommandTest, AChangedStateShowsAtTheNextMenuOrUpdate) {
+    Start();
+    QAction* pInput = Frame()->GetCommandActions()->FindAction(ID_INPUT_ITEMS);
+    View()->m_bItemDialogOpen = 1;
+    QTest::qWait(300);
+    EXPECT_TRUE(pInput->isEnabled()) << "something polls the handlers";
+    QMenu* pInputMenu = Frame()->GetMenu()->actions().at(2)->menu();
+    Q_EMIT pInputMenu->aboutToShow();
+    EXPECT_FALSE(pInput->isEnabled());
+    View()->m_bItemDialogOpen = 0;
+    Frame()->UpdateCmdUI();
+    EXPECT_TRUE(pInput->isEnabled());
+}
+
+TEST_F(CommandTest, TheLockLightsFollowTheLockKeys) {
+    Start();
+    unsigned nLocks = 0;
+    CLockKeys::SetReader([&] { return nLocks; });
+    CStatusBar* pBar = Frame()->GetStatusBar();
+    const int nCaps = pBar->CommandToIndex(ID_INDICATOR_CAPS);
+    const int nNum = pBar->CommandToIndex(ID_INDICATOR_NUM);
+    EXPECT_EQ(pBar->GetPaneText(nCaps), "");
+
+    nLocks = 1u << CLockKeys::Caps;
+    QTest::qWait(300);
+    EXPECT_EQ(pBar->GetPaneText(nCaps), "") << "something polls the lock keys";
+    QTest::keyClick(View(), Qt::Key_CapsLock);
+    EXPECT_EQ(pBar->GetPaneText(nCaps), "CAP");
+    EXPECT_EQ(pBar->GetPaneText(nNum), "");
+
+    // Any lock key reads all three lights.
+    nLocks = 1u << CLockKeys::Num;
+    QTest::keyClick(View(), Qt::Key_CapsLock);
+    EXPECT_EQ(pBar->GetPaneText(nCaps), "");
+    EXPECT_EQ(pBar->GetPaneText(nNum), "NUM");
+    nLocks = 0;
+    QTest::keyClick(View(), Qt::Key_NumLock);
+    EXPECT_EQ(pBar->GetPaneText(nNum), "");
+}
+
+// The right-button menu calls 複数枚同一 入力 and 印刷(P)... 印刷: its own texts show while it is
+// open, and the main menu's come back after.
+TEST_F(CommandTest, ThePopupsOwnTextsShowOnlyWhileItIsOpen) {
+    Start();
+    QStringList texts;
+    QString strPrompt;
+    QSize sizeMenu;
+    WithRightButtonMenu(View(), [&](QMenu* pMenu) {
+        for (QAction* pAction : pMenu->actions())
+            texts << pAction->text();
+        sizeMenu = pMenu->sizeHint();
+        Q_EMIT pMenu->hovered(pMenu->actions().at(2));
+        strPrompt = Frame()->GetMessageText();
+    });
+    EXPECT_EQ(texts, QStringList({"入力", "ｵﾌﾟｼｮﾝ", "印刷"}));
+    // No key text beside 印刷: as large as the same texts on actions without keys.
+    QMenu plain;
+    for (const QString& strText : texts)
+        plain.addAction(strText);
+    EXPECT_EQ(sizeMenu, plain.sizeHint());
+    EXPECT_EQ(strPrompt, "作業中の文書を印刷");
+    EXPECT_EQ(MenuAction(ID_INPUT_ITEMS)->text(), "複数枚同一");
+    EXPECT_EQ(MenuAction(ID_FILE_PRINT)->text(), "印刷(&P)...\tCtrl+P");
+    EXPECT_EQ(CMenuBuilder::KanaMnemonic(MenuAction(ID_FILE_PRINT)), QChar(u'ｲ'));
+}
+
+TEST_F(CommandTest, PrintPreviewTakesTheKeysAwayAndGivesThemBack) {
+    Start();
+    m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    QAction* pPrint = Frame()->GetCommandActions()->FindAction(ID_FILE_PRINT);
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    ASSERT_TRUE(Frame()->IsInPreviewMode());
+    EXPECT_TRUE(pPrint->shortcuts().isEmpty());
+    EXPECT_TRUE(Frame()->SendCommand(AFX_ID_PREVIEW_CLOSE));
+    EXPECT_FALSE(Frame()->IsInPreviewMode());
+    EXPECT_EQ(pPrint->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+P")}));
+}
+
+} // namespace
