@@ -1,13 +1,16 @@
 #include "platform/FontMapper.h"
 
+#include "platform/FontCache.h"
 #include "platform/GlyphCoverage.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -172,25 +175,18 @@ int ClusterFace(QStringView strCluster, const QStringList& primary, const QStrin
     return bText ? find([](bool bColor) { return bColor; }) : -1;
 }
 
-} // namespace
-
-namespace FontMapper {
-
-QStringList FallbackFamilies(const QString& strFamily) {
-    if (strFamily == kMincho || strFamily == kPMincho)
-        return {kSerifFallback, kSansFallback, kEmojiFallback};
-    if (strFamily == kGothic || strFamily == kPGothic)
-        return {kSansFallback, kEmojiFallback};
-    return {};
-}
-
-QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str) {
-    const QFont fontRef = ReferenceFont(lf);
+// str in the pieces that fontRef and the fallback faces draw (see TextRuns).
+QList<FontMapper::CTextRun> SplitRuns(const QFont& fontRef, const QString& str) {
     const QStringList primary = fontRef.families();
-    if (!str.contains(QChar(0xFE0F)) && FamiliesDraw(primary, str))
-        return {{str, fontRef, QFontMetricsF(fontRef).horizontalAdvance(str), false}};
+    if (!str.contains(QChar(0xFE0F)) && FamiliesDraw(primary, str)) {
+        FontMapper::CTextRun run;
+        run.strText = str;
+        run.font = fontRef;
+        run.dAdvance = QFontMetricsF(fontRef).horizontalAdvance(str);
+        return {run};
+    }
 
-    QStringList fallbacks = FallbackFamilies(primary.last());
+    QStringList fallbacks = FontMapper::FallbackFamilies(primary.last());
     fallbacks.removeIf([&](const QString& strFamily) { return primary.contains(strFamily); });
     QList<int> faces;
     QStringList pieces;
@@ -208,9 +204,11 @@ QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str) {
         }
     }
 
-    QList<CTextRun> runs;
+    QList<FontMapper::CTextRun> runs;
     for (int i = 0; i < faces.size(); ++i) {
-        CTextRun run{pieces[i], fontRef, 0, false};
+        FontMapper::CTextRun run;
+        run.strText = pieces[i];
+        run.font = fontRef;
         if (faces[i] >= 0) {
             const QString& strFamily = fallbacks[faces[i]];
             run.font.setFamilies({strFamily});
@@ -223,6 +221,137 @@ QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str) {
         runs.append(run);
     }
     return runs;
+}
+
+// The heaviest weight a family really has (Qt reports a synthesised bold as if it were one).
+int HeaviestWeight(const QString& strFamily) {
+    static QHash<QString, int> s_cache;
+    const auto it = s_cache.constFind(strFamily);
+    if (it != s_cache.constEnd())
+        return *it;
+    int nHeaviest = 0;
+    for (const QString& strStyle : QFontDatabase::styles(strFamily))
+        nHeaviest = std::max(nHeaviest, QFontDatabase::weight(strFamily, strStyle));
+    s_cache.insert(strFamily, nHeaviest);
+    return nHeaviest;
+}
+
+// The glyphs of str in font as one unwrapped left-to-right line, which is how
+// QPainter::drawText places them, moved to put the baseline at y = 0.
+QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font) {
+    QTextLayout layout(str, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+        return {};
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const double dAscent = line.ascent();
+    QList<QGlyphRun> glyphRuns = layout.glyphRuns();
+    for (QGlyphRun& glyphRun : glyphRuns) {
+        QList<QPointF> positions = glyphRun.positions();
+        for (QPointF& pt : positions)
+            pt.ry() -= dAscent;
+        glyphRun.setPositions(positions);
+    }
+    return glyphRuns;
+}
+
+// What a LOGFONT maps to, at the reference size.
+struct CFontEntry {
+    QFont font;
+    double dScale = 1;
+    double dAscent = 0;
+    double dDescent = 0;
+};
+
+double ComputeReferenceScale(const LOGFONT& lf) {
+    if (lf.lfHeight < 0)
+        return -double(lf.lfHeight) / FontMapper::kReferencePixelSize;
+    if (lf.lfHeight == 0)
+        return kDefaultEmUnits / FontMapper::kReferencePixelSize;
+    const QFontMetricsF fm(NaturalReferenceFont(lf));
+    const double dCell = fm.ascent() + fm.descent();
+    return dCell > 0 ? lf.lfHeight / dCell : double(lf.lfHeight) / FontMapper::kReferencePixelSize;
+}
+
+CFontEntry MakeFontEntry(const LOGFONT& lf) {
+    CFontEntry entry;
+    entry.font = NaturalReferenceFont(lf);
+    entry.dScale = ComputeReferenceScale(lf);
+    if (lf.lfWidth != 0) {
+        const double dAverage = QFontMetricsF(entry.font).averageCharWidth() * entry.dScale;
+        if (dAverage > 0) {
+            const double dStretch = std::round(100.0 * std::abs(double(lf.lfWidth)) / dAverage);
+            entry.font.setStretch(int(qBound(1.0, dStretch, 4000.0)));
+        }
+    }
+    const QFontMetricsF fm(entry.font);
+    entry.dAscent = fm.ascent();
+    entry.dDescent = fm.descent();
+    return entry;
+}
+
+// The reference font is the same for every card of a title; a font kept alive also keeps
+// Qt's font engines for it, which would otherwise be made again.
+CFontEntry CachedFont(const LOGFONT& lf) {
+    static CLruCache<LOGFONT, CFontEntry> s_fonts(64);
+    if (const CFontEntry* pEntry = s_fonts.Find(lf))
+        return *pEntry;
+    return s_fonts.Insert(lf, MakeFontEntry(lf));
+}
+
+struct CTextKey {
+    LOGFONT lf;
+    QString str;
+    bool operator==(const CTextKey&) const = default;
+};
+
+size_t qHash(const CTextKey& key, size_t nSeed = 0) {
+    return qHashMulti(nSeed, key.lf, key.str);
+}
+
+FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
+    const QFont fontRef = CachedFont(lf).font;
+    FontMapper::CTextLayout layout;
+    layout.runs = SplitRuns(fontRef, str);
+    layout.bOwnLines = layout.runs.size() > 1 && (fontRef.underline() || fontRef.strikeOut());
+    const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
+    for (FontMapper::CTextRun& run : layout.runs) {
+        layout.dAdvance += run.dAdvance;
+        QFont fontDraw = run.font;
+        if (layout.bOwnLines) {
+            fontDraw.setUnderline(false);
+            fontDraw.setStrikeOut(false);
+        }
+        // Qt draws a font's lines from the text; glyphs alone would lose them.
+        if (!run.bColor && !fontDraw.underline() && !fontDraw.strikeOut())
+            run.glyphs = ShapeLine(run.strText, fontDraw);
+        // The IPA faces have no bold: the outlines are emboldened as the Windows font mapper
+        // does, without changing the advance, so that measuring stays device-independent.
+        if (!run.bColor && nWeight >= 600 &&
+            HeaviestWeight(QFontInfo(fontDraw).family()) < nWeight - 150)
+            run.pathBold.addText(QPointF(0, 0), fontDraw, run.strText);
+    }
+    return layout;
+}
+
+} // namespace
+
+namespace FontMapper {
+
+QStringList FallbackFamilies(const QString& strFamily) {
+    if (strFamily == kMincho || strFamily == kPMincho)
+        return {kSerifFallback, kSansFallback, kEmojiFallback};
+    if (strFamily == kGothic || strFamily == kPGothic)
+        return {kSansFallback, kEmojiFallback};
+    return {};
 }
 
 QString ResolveFamily(const LOGFONT& lf) {
@@ -241,45 +370,43 @@ QString ResolveFamily(const LOGFONT& lf) {
 }
 
 double ReferenceScale(const LOGFONT& lf) {
-    if (lf.lfHeight < 0)
-        return -double(lf.lfHeight) / kReferencePixelSize;
-    if (lf.lfHeight == 0)
-        return kDefaultEmUnits / kReferencePixelSize;
-    const QFontMetricsF fm(NaturalReferenceFont(lf));
-    const double dCell = fm.ascent() + fm.descent();
-    return dCell > 0 ? lf.lfHeight / dCell : double(lf.lfHeight) / kReferencePixelSize;
+    return CachedFont(lf).dScale;
 }
 
 QFont ReferenceFont(const LOGFONT& lf) {
-    QFont font = NaturalReferenceFont(lf);
-    if (lf.lfWidth != 0) {
-        const double dAverage = QFontMetricsF(font).averageCharWidth() * ReferenceScale(lf);
-        if (dAverage > 0) {
-            const double dStretch = std::round(100.0 * std::abs(double(lf.lfWidth)) / dAverage);
-            font.setStretch(int(qBound(1.0, dStretch, 4000.0)));
-        }
-    }
-    return font;
+    return CachedFont(lf).font;
 }
 
 QFont MakeFont(const LOGFONT& lf, double dPixelsPerUnit) {
-    QFont font = ReferenceFont(lf);
-    const double dPixels = kReferencePixelSize * ReferenceScale(lf) * dPixelsPerUnit;
+    const CFontEntry entry = CachedFont(lf);
+    QFont font = entry.font;
+    const double dPixels = kReferencePixelSize * entry.dScale * dPixelsPerUnit;
     font.setPixelSize(qMax(1, int(std::lround(dPixels))));
     return font;
 }
 
+QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str) {
+    return LayoutText(lf, str).runs;
+}
+
+CTextLayout LayoutText(const LOGFONT& lf, const QString& str) {
+    // Room for every text of a sheet of two titles, with the serial numbers passing through.
+    static CLruCache<CTextKey, CTextLayout> s_layouts(1024);
+    const CTextKey key{lf, str};
+    if (const CTextLayout* pLayout = s_layouts.Find(key))
+        return *pLayout;
+    return s_layouts.Insert(key, MakeLayout(lf, str));
+}
+
 QSizeF MeasureText(const LOGFONT& lf, const QString& str) {
-    const QFontMetricsF fm(ReferenceFont(lf));
-    const double dScale = ReferenceScale(lf);
-    double dAdvance = 0;
-    for (const CTextRun& run : TextRuns(lf, str))
-        dAdvance += run.dAdvance;
-    return {dAdvance * dScale, (fm.ascent() + fm.descent()) * dScale};
+    const CFontEntry entry = CachedFont(lf);
+    return {LayoutText(lf, str).dAdvance * entry.dScale,
+            (entry.dAscent + entry.dDescent) * entry.dScale};
 }
 
 double Ascent(const LOGFONT& lf) {
-    return QFontMetricsF(ReferenceFont(lf)).ascent() * ReferenceScale(lf);
+    const CFontEntry entry = CachedFont(lf);
+    return entry.dAscent * entry.dScale;
 }
 
 } // namespace FontMapper

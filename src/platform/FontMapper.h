@@ -4,7 +4,9 @@
 #include "platform/WinTypes.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
+#include <QPainterPath>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -43,7 +45,26 @@ struct CTextRun {
     double dAdvance = 0;
     // Colour bitmap glyphs (emoji), which no vector format holds as a font.
     bool bColor = false;
+    // The glyphs, shaped once, with the baseline at y = 0 and the run starting at x = 0, in
+    // the run's font without the lines that the whole text draws for itself; empty for a run
+    // that is drawn from its text (colour glyphs, a font that draws its own lines).
+    QList<QGlyphRun> glyphs;
+    // The outlines to thicken, placed as glyphs are, when lfWeight asks for a bold that the face
+    // does not have; empty otherwise.
+    QPainterPath pathBold;
 };
+
+// A text in the pieces that draw it and its whole advance, in reference-font pixels.
+struct CTextLayout {
+    QList<CTextRun> runs;
+    double dAdvance = 0;
+    // The lines under or through the text are drawn once across every run.
+    bool bOwnLines = false;
+};
+
+// TextRuns(lf, str) and what drawing them needs. Texts are shaped once and kept: a sheet draws
+// the same texts in the same fonts on every card.
+CTextLayout LayoutText(const LOGFONT& lf, const QString& str);
 
 // str in the pieces that ReferenceFont(lf) and the fallback faces draw, cut at grapheme
 // clusters: a cluster goes to the first face that has all of it, to the colour face first

@@ -1,10 +1,5 @@
 #include "platform/PainterDC.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QHash>
-#include <QPainterPath>
-
 #include "platform/FontMapper.h"
 
 #include <QFontMetricsF>
@@ -15,19 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// The heaviest weight a family really has (Qt reports a synthesised bold as if it were one).
-int HeaviestWeight(const QString& strFamily) {
-    static QHash<QString, int> s_cache;
-    const auto it = s_cache.constFind(strFamily);
-    if (it != s_cache.constEnd())
-        return *it;
-    int nHeaviest = 0;
-    for (const QString& strStyle : QFontDatabase::styles(strFamily))
-        nHeaviest = std::max(nHeaviest, QFontDatabase::weight(strFamily, strStyle));
-    s_cache.insert(strFamily, nHeaviest);
-    return nHeaviest;
-}
 
 // Pen patterns in 96ths of an inch, as the styles look on a 96 dpi screen; scaling them by the
 // device resolution keeps the look on a printer.
@@ -239,11 +221,8 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     const QFont font = FontMapper::ReferenceFont(lf);
     const double dScale = FontMapper::ReferenceScale(lf);
     const QFontMetricsF fm(font);
-    const QList<FontMapper::CTextRun> runs = FontMapper::TextRuns(lf, str);
-    double dAdvance = 0;
-    for (const FontMapper::CTextRun& run : runs)
-        dAdvance += run.dAdvance;
-    const QRectF rcCell(0, 0, dAdvance, fm.ascent() + fm.descent());
+    const FontMapper::CTextLayout layout = FontMapper::LayoutText(lf, str);
+    const QRectF rcCell(0, 0, layout.dAdvance, fm.ascent() + fm.descent());
 
     // Reference-font pixels to device pixels: positive scales only, so text is never mirrored;
     // the escapement turns counter-clockwise as seen on the page.
@@ -270,29 +249,32 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     // SVG viewer would draw them in the text colour or not at all.
     const QPaintEngine::Type eEngine = m_pPainter->paintEngine()->type();
     const bool bColorAsImage = eEngine == QPaintEngine::Pdf || eEngine == QPaintEngine::SVG;
-    // Lines through several faces follow the mapped face, not each face's own.
-    const bool bOwnLines = runs.size() > 1 && (font.underline() || font.strikeOut());
+    // Shaped glyphs draw as they would from the text on these engines only: an SVG would get
+    // outlines in place of text, a print preview's recording keeps the text itself.
+    const bool bGlyphRuns = eEngine == QPaintEngine::Raster || eEngine == QPaintEngine::Pdf;
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
     double dX = 0;
-    for (const FontMapper::CTextRun& run : runs) {
-        QFont fontRun = run.font;
-        if (bOwnLines) {
-            fontRun.setUnderline(false);
-            fontRun.setStrikeOut(false);
-        }
+    for (const FontMapper::CTextRun& run : layout.runs) {
         const QPointF ptBaseline(dX, fm.ascent());
-        if (run.bColor && bColorAsImage) {
-            DrawAsImage(m_pPainter, fontRun, ptBaseline, run, color);
+        if (bGlyphRuns && !run.glyphs.isEmpty()) {
+            // Shaped once for every card that shows the text.
+            for (const QGlyphRun& glyphRun : run.glyphs)
+                m_pPainter->drawGlyphRun(ptBaseline, glyphRun);
         } else {
-            m_pPainter->setFont(fontRun);
-            m_pPainter->drawText(ptBaseline, run.strText);
+            QFont fontRun = run.font;
+            if (layout.bOwnLines) {
+                fontRun.setUnderline(false);
+                fontRun.setStrikeOut(false);
+            }
+            if (run.bColor && bColorAsImage) {
+                DrawAsImage(m_pPainter, fontRun, ptBaseline, run, color);
+            } else {
+                m_pPainter->setFont(fontRun);
+                m_pPainter->drawText(ptBaseline, run.strText);
+            }
         }
-        // The IPA faces have no bold: embolden the outlines as the Windows font mapper does,
-        // without changing the advance, so that measuring stays device-independent.
-        if (!run.bColor && nWeight >= 600 &&
-            HeaviestWeight(QFontInfo(fontRun).family()) < nWeight - 150) {
-            QPainterPath path;
-            path.addText(ptBaseline, fontRun, run.strText);
+        if (!run.pathBold.isEmpty()) {
+            QPainterPath path = run.pathBold.translated(ptBaseline);
             const double dStroke = font.pixelSize() * (nWeight - 400) / 300.0 / 28.0;
             // Thickened towards the right only, as GDI does: the ink keeps its left edge.
             path.translate(dStroke / 2, 0);
@@ -301,17 +283,17 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
         }
         dX += run.dAdvance;
     }
-    if (bOwnLines) {
+    if (layout.bOwnLines) {
         QPen pen(color, fm.lineWidth());
         pen.setCapStyle(Qt::FlatCap);
         m_pPainter->setPen(pen);
         if (font.underline()) {
             const double dY = fm.ascent() + fm.underlinePos();
-            m_pPainter->drawLine(QPointF(0, dY), QPointF(dAdvance, dY));
+            m_pPainter->drawLine(QPointF(0, dY), QPointF(layout.dAdvance, dY));
         }
         if (font.strikeOut()) {
             const double dY = fm.ascent() - fm.strikeOutPos();
-            m_pPainter->drawLine(QPointF(0, dY), QPointF(dAdvance, dY));
+            m_pPainter->drawLine(QPointF(0, dY), QPointF(layout.dAdvance, dY));
         }
     }
     m_pPainter->restore();
