@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <map>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -46,21 +47,47 @@ bool WriteFile(const QString& strPath, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
-// Where cups-pdf puts the jobs of the current user ("Out" of its configuration).
-QString CupsPdfOutDir() {
-    const passwd* pw = getpwuid(getuid());
-    QString strOut = QStringLiteral("/var/spool/cups-pdf/${USER}");
+// A key of cups-pdf's configuration, or strDefault.
+QString CupsPdfSetting(const QByteArray& key, const QString& strDefault) {
+    QString strValue = strDefault;
     QFile conf("/etc/cups/cups-pdf.conf");
     if (conf.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : conf.readAll().split('\n')) {
             const QByteArray trimmed = line.trimmed();
-            if (trimmed.startsWith("Out ") || trimmed.startsWith("Out\t"))
-                strOut = QString::fromLocal8Bit(trimmed.mid(4).trimmed());
+            if (trimmed.startsWith(key + ' ') || trimmed.startsWith(key + '\t'))
+                strValue = QString::fromLocal8Bit(trimmed.mid(key.size()).trimmed());
         }
     }
+    return strValue;
+}
+
+// Where cups-pdf puts the jobs of the current user ("Out" of its configuration).
+QString CupsPdfOutDir() {
+    const passwd* pw = getpwuid(getuid());
+    QString strOut = CupsPdfSetting("Out", QStringLiteral("/var/spool/cups-pdf/${USER}"));
     strOut.replace("${HOME}", pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath());
     strOut.replace("${USER}", pw ? QString::fromLocal8Bit(pw->pw_name) : QString());
     return strOut;
+}
+
+// The sizes of cups-pdf's logs (one for each queue name, in the system's log folder whatever
+// server runs the backend), so that the test can take out what its own jobs added.
+std::map<QString, qint64> CupsPdfLogs() {
+    std::map<QString, qint64> logs;
+    const QDir dir(CupsPdfSetting("Log", QStringLiteral("/var/log/cups")));
+    for (const QFileInfo& info : dir.entryInfoList({"cups-pdf*_log"}, QDir::Files))
+        logs[info.absoluteFilePath()] = info.size();
+    return logs;
+}
+
+void RestoreCupsPdfLogs(const std::map<QString, qint64>& before) {
+    for (const auto& [strLog, nSize] : CupsPdfLogs()) {
+        const auto it = before.find(strLog);
+        if (it == before.end())
+            QFile::remove(strLog);
+        else if (nSize > it->second)
+            QFile::resize(strLog, it->second);
+    }
 }
 
 int RunTool(const QString& strProgram, const QStringList& args, QString* pOutput = nullptr) {
@@ -145,8 +172,10 @@ class CupsPrintTest : public AppTest {
 protected:
     static QProcess* s_pCupsd;
     static QString s_strSetupError;
+    static std::map<QString, qint64> s_logsBefore;
 
     static void SetUpTestSuite() {
+        s_logsBefore = CupsPdfLogs();
         QDir().mkpath(CupsDir());
         const QString strDir = CupsDir();
         for (const char* pszSub : {"spool", "cache", "state", "tmp", "log"})
@@ -208,6 +237,16 @@ protected:
 
     static void TearDownTestSuite() {
         if (s_pCupsd) {
+            // A job's backend logs its last lines after its file is written.
+            QElapsedTimer timer;
+            timer.start();
+            QString strJobs = "?";
+            while (!strJobs.trimmed().isEmpty() && timer.elapsed() < 30000) {
+                if (RunTool("lpstat", {"-o"}, &strJobs) != 0)
+                    break;
+                if (!strJobs.trimmed().isEmpty())
+                    QThread::msleep(100);
+            }
             s_pCupsd->terminate();
             if (!s_pCupsd->waitForFinished(10000))
                 s_pCupsd->kill();
@@ -215,6 +254,7 @@ protected:
             s_pCupsd = nullptr;
         }
         QDir(CupsDir()).removeRecursively();
+        RestoreCupsPdfLogs(s_logsBefore);
     }
 
     void SetUp() override {
@@ -249,6 +289,7 @@ protected:
 
 QProcess* CupsPrintTest::s_pCupsd = nullptr;
 QString CupsPrintTest::s_strSetupError;
+std::map<QString, qint64> CupsPrintTest::s_logsBefore;
 
 // Prints the sheet through queue strQueue and returns the pages that cups-pdf wrote, at nDpi.
 std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi) {
