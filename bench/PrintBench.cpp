@@ -1,8 +1,11 @@
 // zarvok-print to PDF: pages per second and peak memory by page count (100, 1000 and 10,000
-// pages: memory stays flat), and the first page of the largest grid against an ordinary one.
+// pages: memory stays flat), the first page of the largest grid against an ordinary one, and a
+// business-card job to PDF against the same job to the trace.
 #include "BenchProfile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <spawn.h>
@@ -20,9 +23,15 @@ struct CResult {
     double dPeakMiB = 0;
 };
 
-CResult RunPrint(const QString& strProfile, const QString& strOut, const QString& strPages) {
-    std::vector<QByteArray> args = {ZARVOK_PRINT, "--profile",       strProfile.toUtf8(),
-                                    "--pages",    strPages.toUtf8(), strOut.toUtf8()};
+CResult RunPrint(const QString& strProfile, const QString& strOut, const QString& strPages,
+                 const QString& strPaper = QString()) {
+    std::vector<QByteArray> args = {ZARVOK_PRINT, "--profile", strProfile.toUtf8(), "--pages",
+                                    strPages.toUtf8()};
+    if (!strPaper.isEmpty()) {
+        args.push_back("--paper");
+        args.push_back(strPaper.toUtf8());
+    }
+    args.push_back(strOut.toUtf8());
     std::vector<char*> argv;
     for (QByteArray& arg : args)
         argv.push_back(arg.data());
@@ -72,6 +81,98 @@ void BM_FirstPageOfGrid(benchmark::State& state) {
     state.counters["seconds"] = result.dSeconds;
 }
 BENCHMARK(BM_FirstPageOfGrid)->Arg(0)->Arg(32767)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A business card as a company orders it: Letter, 2 x 5 cards, nine texts (the name larger and
+// in Mincho), a rule and the serial number (UTF-8 behind a byte-order mark).
+bool WriteCardJob(const QString& strPath, int nPages) {
+    const char* const pszCard = R"(
+Width=350
+Height=200
+Gap=0
+GapLR=0
+NoCutLine=1
+シリアル=No. %i
+Initial=1
+Max=1000000
+シリアルxpos=220
+シリアルypos=177
+肩書き1=株式会社サンプル 営業部 部長
+肩書き1xpos=24
+肩書き1ypos=16
+氏名1=山田 太郎
+氏名1xpos=24
+氏名1ypos=40
+氏名1Font=-28 0 0 0 400 0 0 0 128 0 0 0 49 0
+氏名1FontFace=IPAMincho
+住所1=〒100-0005 東京都千代田区丸の内1-1-1
+住所1xpos=24
+住所1ypos=91
+住所2=サンプルビル 12階
+住所2xpos=24
+住所2ypos=106
+電話=TEL 03-1234-5678
+電話xpos=24
+電話ypos=126
+FAX=FAX 03-1234-5679
+FAXxpos=177
+FAXypos=126
+Email=taro.yamada@example.co.jp
+Emailxpos=24
+Emailypos=142
+HomePage=https://www.example.co.jp/
+HomePagexpos=24
+HomePageypos=157
+Line1sx=24
+Line1sy=80
+Line1ex=327
+Line1ey=80
+Line1Width=1
+)";
+    QString str =
+        QStringLiteral("\uFEFF[Option]\nColumn=2\nLine=5\nTop=55\nLeft=70\n\n[Default]\n");
+    str += QStringLiteral("MaxPage=%1").arg(nPages) + QString::fromUtf8(pszCard);
+    for (const char* pszItem :
+         {"肩書き1", "住所1", "住所2", "電話", "FAX", "Email", "HomePage", "シリアル"}) {
+        const QString strItem = QString::fromUtf8(pszItem);
+        str += strItem + "Font=-13 0 0 0 400 0 0 0 128 0 0 0 49 0\n" + strItem +
+               "FontFace=IPAGothic\n";
+    }
+    QFile file(strPath);
+    const QByteArray bytes = str.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The same 1,000 pages to PDF and to the trace, alternating; pdf_per_trace is the ratio of the
+// faster of each.
+void BM_PdfPerTrace(benchmark::State& state) {
+    QTemporaryDir dir;
+    const int nPages = int(state.range(0));
+    const QString strProfile = dir.path() + "/cards.ini";
+    if (!WriteCardJob(strProfile, nPages)) {
+        state.SkipWithError("cannot write the profile");
+        return;
+    }
+    const QString strPages = QString("1-%1").arg(nPages);
+    double dPdf = 0;
+    double dTrace = 0;
+    double dPeakMiB = 0;
+    for (auto _ : state) {
+        const CResult trace = RunPrint(strProfile, dir.path() + "/out.jsonl", strPages, "Letter");
+        const CResult pdf = RunPrint(strProfile, dir.path() + "/out.pdf", strPages, "Letter");
+        if (!trace.bOk || !pdf.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dTrace = dTrace == 0 ? trace.dSeconds : std::min(dTrace, trace.dSeconds);
+        dPdf = dPdf == 0 ? pdf.dSeconds : std::min(dPdf, pdf.dSeconds);
+        dPeakMiB = std::max(dPeakMiB, pdf.dPeakMiB);
+    }
+    state.counters["pdf_s"] = dPdf;
+    state.counters["trace_s"] = dTrace;
+    state.counters["pdf_per_trace"] = dPdf / dTrace;
+    state.counters["pdf_peak_MiB"] = dPeakMiB;
+}
+BENCHMARK(BM_PdfPerTrace)->Arg(1000)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 
