@@ -7,10 +7,13 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <algorithm>
 
 CToolBar::CToolBar(QWidget* pParent) : QToolBar(pParent) {
@@ -91,9 +94,16 @@ bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError, CCommandActi
         }
         // A shared action also says it is hovered in a menu, which shows the same prompt.
         connect(pAction, &QAction::hovered, this, [this, nID] { Q_EMIT buttonHovered(nID); });
-        // The bar shows no tips: a shared action's menu text would show as one.
-        if (QWidget* pButton = widgetForAction(pAction))
+        // The button's tip and name are its command's menu text without the mnemonic, the
+        // dots and the key (a shared action's own text would show all of them).
+        if (QWidget* pButton = widgetForAction(pAction)) {
             pButton->installEventFilter(this);
+            auto name = [pButton, pAction] {
+                pButton->setAccessibleName(ButtonText(pAction->text()));
+            };
+            name();
+            connect(pAction, &QAction::changed, pButton, name);
+        }
     }
     m_ids = std::move(ids);
     m_bSharedActions = pActions != nullptr;
@@ -126,8 +136,24 @@ bool CToolBar::event(QEvent* pEvent) {
     return QToolBar::event(pEvent);
 }
 
+QString CToolBar::ButtonText(const QString& strMenuText) {
+    QString str = strMenuText.section(QLatin1Char('\t'), 0, 0);
+    // "印刷(\x1eP\x1fｲ)..." and "印刷(&P)...": the mnemonic in brackets, then the dots.
+    static const QRegularExpression reMnemonic(QStringLiteral("\\([^()]*[\\x1e&][^()]*\\)"));
+    str.remove(reMnemonic);
+    str.remove(QChar(0x1E)).remove(QChar(0x1F)).remove(QLatin1Char('&'));
+    while (str.endsWith(QLatin1Char('.')) || str.endsWith(QChar(0x2026)))
+        str.chop(1);
+    return str.trimmed();
+}
+
 bool CToolBar::eventFilter(QObject* pWatched, QEvent* pEvent) {
-    if (pEvent->type() == QEvent::ToolTip)
+    if (pEvent->type() == QEvent::ToolTip) {
+        auto* pButton = qobject_cast<QWidget*>(pWatched);
+        auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        if (pButton && !pButton->accessibleName().isEmpty())
+            QToolTip::showText(pHelp->globalPos(), pButton->accessibleName(), pButton);
         return true;
+    }
     return QToolBar::eventFilter(pWatched, pEvent);
 }

@@ -26,6 +26,9 @@ public:
     // The command ids of the slots, 0 for separators.
     std::vector<int> GetButtonIds() const { return m_ids; }
     QAction* GetButtonAction(int nID) const;
+    // What a button's tip says and a screen reader reads: its command's menu text without the
+    // mnemonic, the dots and the key ("印刷(\x1eP\x1fｲ)...\tCtrl+P" is "印刷").
+    static QString ButtonText(const QString& strMenuText);
 
     // The bar's own actions only: shared ones follow the frame's update.
     void OnUpdateCmdUI(CFrameWnd* pTarget) override;

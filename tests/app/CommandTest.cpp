@@ -12,12 +12,15 @@
 #include "res/ResourceIds.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -264,6 +267,53 @@ TEST_F(CommandTest, PrintPreviewTakesTheKeysAwayAndGivesThemBack) {
     EXPECT_TRUE(Frame()->SendCommand(AFX_ID_PREVIEW_CLOSE));
     EXPECT_FALSE(Frame()->IsInPreviewMode());
     EXPECT_EQ(pPrint->shortcuts(), QList<QKeySequence>({QKeySequence("Ctrl+P")}));
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader and the tip name every toolbar button by its command.
+TEST_F(CommandTest, EveryToolbarButtonHasANameAndATip) {
+    Start();
+    CToolBar* pBar = Frame()->GetToolBar();
+    int nButtons = 0;
+    for (QAction* pAction : pBar->actions()) {
+        if (pAction->isSeparator())
+            continue;
+        ++nButtons;
+        QWidget* pButton = pBar->widgetForAction(pAction);
+        ASSERT_NE(pButton, nullptr);
+        QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(pButton);
+        ASSERT_NE(pInterface, nullptr);
+        EXPECT_FALSE(pInterface->text(QAccessible::Name).isEmpty()) << pAction->data().toInt();
+    }
+    EXPECT_EQ(nButtons, 11);
+    QWidget* pPrint = pBar->widgetForAction(pBar->GetButtonAction(ID_FILE_PRINT));
+    EXPECT_EQ(pPrint->accessibleName(), "印刷");
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), pPrint->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(pPrint, &tip);
+    EXPECT_EQ(QToolTip::text(), "印刷");
+    QToolTip::hideText();
+}
+
+TEST(ToolBarText, IsTheMenuTextWithoutMnemonicDotsAndKey) {
+    const struct {
+        const char* pszMenu;
+        const char* pszButton;
+    } kCases[] = {
+        {"印刷(\x1eP\x1fｲ)...\tCtrl+P", "印刷"},
+        {"新規作成(\x1eN\x1fｼ)\tCtrl+N", "新規作成"},
+        {"バージョン情報(\x1e"
+         "A\x1fﾊ)...",
+         "バージョン情報"},
+        {"複数枚同一", "複数枚同一"},
+        {"切り取り(&T)\tCtrl+X", "切り取り"},
+        {"ステータス バー(\x1eS\x1fｽ)", "ステータス バー"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(CToolBar::ButtonText(QString::fromUtf8(c.pszMenu)),
+                  QString::fromUtf8(c.pszButton));
 }
 
 } // namespace
