@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -201,6 +202,7 @@ void CFrameWnd::OnUpdateFrameTitle() {
 }
 
 void CFrameWnd::HookMenu(QMenu* pMenu) {
+    pMenu->installEventFilter(this);
     // The items are the shared actions, which send their commands themselves.
     connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] {
         CMenuBuilder::ShowItemTexts(pMenu);
@@ -389,6 +391,19 @@ bool CFrameWnd::eventFilter(QObject* pWatched, QEvent* pEvent) {
         // A modeless dialog opening or closing, such as the item dialog, changes what may run.
         if (IsOtherWindow(pWatched))
             OnIdleUpdateCmdUI();
+        break;
+    case QEvent::MouseMove:
+        // Qt tells no hover over a disabled item; its prompt shows all the same, as the
+        // framework's menus show it.
+        if (auto* pMenu = qobject_cast<QMenu*>(pWatched)) {
+            QAction* pAction =
+                pMenu->actionAt(static_cast<const QMouseEvent*>(pEvent)->position().toPoint());
+            if (pAction && !pAction->isEnabled() && !pAction->isSeparator()) {
+                const int nID = CMenuBuilder::CommandId(pAction);
+                SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0)
+                                   : QString());
+            }
+        }
         break;
     case QEvent::Leave:
         // Leaving the bar without opening a menu ends its prompt.

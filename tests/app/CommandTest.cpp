@@ -297,6 +297,29 @@ TEST_F(CommandTest, EveryToolbarButtonHasANameAndATip) {
     QToolTip::hideText();
 }
 
+// Pointing at a disabled item shows its prompt, and the prompt before it does not stay.
+TEST_F(CommandTest, ADisabledMenuItemShowsItsPrompt) {
+    Start();
+    QMenu* pFileMenu = nullptr;
+    for (QMenu* pMenu : CMenuBuilder::AllMenus(Frame()->GetMenu())) {
+        for (QAction* pAction : pMenu->actions())
+            if (CMenuBuilder::CommandId(pAction) == ID_FILE_NEW)
+                pFileMenu = pMenu;
+    }
+    ASSERT_NE(pFileMenu, nullptr);
+    pFileMenu->popup(Frame()->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFileMenu));
+    QAction* pPrint = MenuAction(ID_FILE_PRINT);
+    QAction* pNew = MenuAction(ID_FILE_NEW);
+    ASSERT_TRUE(pPrint->isEnabled());
+    ASSERT_FALSE(pNew->isEnabled());
+    QTest::mouseMove(pFileMenu, pFileMenu->actionGeometry(pPrint).center());
+    EXPECT_EQ(Frame()->GetMessageText(), "作業中の文書を印刷");
+    QTest::mouseMove(pFileMenu, pFileMenu->actionGeometry(pNew).center());
+    EXPECT_EQ(Frame()->GetMessageText(), "新規にﾌｧｲﾙを作成");
+    pFileMenu->close();
+}
+
 TEST(ToolBarText, IsTheMenuTextWithoutMnemonicDotsAndKey) {
     const struct {
         const char* pszMenu;
