@@ -8,12 +8,16 @@
 #include "platform/WinApp.h"
 #include "res/ResourceIds.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -88,12 +92,12 @@ double CScrollView::ScreenDpiX() const {
     const QScreen* pScreen = screen();
     // The logical inch, which follows the desktop's scale, as the original platform maps a
     // screen: the sheet grows with the menus and dialogs.
-    return pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
+    return (pScreen ? pScreen->logicalDotsPerInchX() : 96.0) * m_dZoom;
 }
 
 double CScrollView::ScreenDpiY() const {
     const QScreen* pScreen = screen();
-    return pScreen ? pScreen->logicalDotsPerInchY() : 96.0;
+    return (pScreen ? pScreen->logicalDotsPerInchY() : 96.0) * m_dZoom;
 }
 
 void CScrollView::UpdateBars() {
@@ -217,6 +221,109 @@ void CScrollView::paintEvent(QPaintEvent* pEvent) {
     CPainterDC dc(&painter, ScreenDpiX(), ScreenDpiY(), QRectF(pEvent->rect()));
     OnPrepareDC(&dc);
     OnDraw(&dc);
+}
+
+namespace {
+
+// The zoom steps, from a quarter to four times true size.
+constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1.0,
+                                 1.1,  1.25, 1.5, 2.0,  3.0,  4.0};
+
+} // namespace
+
+void CScrollView::SetZoom(double dZoom, const QPointF& ptAnchor) {
+    dZoom = std::clamp(dZoom, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+    if (dZoom == m_dZoom)
+        return;
+    // The sheet point under the anchor, in pixels at the old zoom, scaled to the new one.
+    const double dRatio = dZoom / m_dZoom;
+    const double dX = horizontalScrollBar()->value() + ptAnchor.x();
+    const double dY = verticalScrollBar()->value() + ptAnchor.y();
+    m_dZoom = dZoom;
+    UpdateBars();
+    horizontalScrollBar()->setValue(int(std::lround(dX * dRatio - ptAnchor.x())));
+    verticalScrollBar()->setValue(int(std::lround(dY * dRatio - ptAnchor.y())));
+    viewport()->update();
+    OnZoomChanged();
+}
+
+void CScrollView::OnZoomChanged() {
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Zoom"),
+                              int(std::lround(m_dZoom * 100)));
+}
+
+void CScrollView::showEvent(QShowEvent* pEvent) {
+    QAbstractScrollArea::showEvent(pEvent);
+    if (m_bZoomLoaded)
+        return;
+    m_bZoomLoaded = true;
+    CWinApp* pApp = AfxGetApp();
+    const int nPercent =
+        pApp ? pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Zoom"), 100) : 100;
+    if (nPercent != 100 && nPercent > 0) {
+        m_dZoom =
+            std::clamp(nPercent / 100.0, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+        UpdateBars();
+    }
+}
+
+void CScrollView::ZoomIn() {
+    for (double dStep : kZoomSteps) {
+        if (dStep > m_dZoom + 1e-9) {
+            SetZoom(dStep);
+            return;
+        }
+    }
+}
+
+void CScrollView::ZoomOut() {
+    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
+        if (*it < m_dZoom - 1e-9) {
+            SetZoom(*it);
+            return;
+        }
+    }
+}
+
+void CScrollView::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->modifiers() & Qt::ControlModifier) {
+        switch (pEvent->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomIn();
+            return;
+        case Qt::Key_Minus:
+            ZoomOut();
+            return;
+        case Qt::Key_0:
+            SetZoom(1.0);
+            return;
+        default:
+            break;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(pEvent);
+}
+
+void CScrollView::wheelEvent(QWheelEvent* pEvent) {
+    if (pEvent->modifiers() & Qt::ControlModifier) {
+        const int nDelta = pEvent->angleDelta().y();
+        const double dOld = m_dZoom;
+        double dNext = dOld;
+        for (double dStep : kZoomSteps) {
+            if (nDelta > 0 && dStep > dOld + 1e-9) {
+                dNext = dStep;
+                break;
+            }
+            if (nDelta < 0 && dStep < dOld - 1e-9)
+                dNext = dStep;
+        }
+        SetZoom(dNext, pEvent->position());
+        pEvent->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(pEvent);
 }
 
 void CScrollView::resizeEvent(QResizeEvent* pEvent) {

@@ -37,9 +37,19 @@ public:
     // Called once when the document is first shown.
     virtual void OnInitialUpdate() {}
 
-    // Pixels per inch of the screen the view is on.
+    // Pixels per inch of the screen the view is on, at the view's zoom.
     double ScreenDpiX() const;
     double ScreenDpiY() const;
+
+    // The view's zoom, 1 for true size (the logical inch). Ctrl with +, - and 0, and Ctrl with
+    // the wheel, step it; the sheet's point under the pointer (or the corner) stays put.
+    double GetZoom() const { return m_dZoom; }
+    void SetZoom(double dZoom, const QPointF& ptAnchor = QPointF());
+    void ZoomIn();
+    void ZoomOut();
+    // Told each change of the zoom; the framework keeps it in its settings
+    // ("Settings"/"Zoom", in percent), written only once the user has zoomed.
+    virtual void OnZoomChanged();
 
     // Repaints the whole view.
     virtual void OnUpdate() { viewport()->update(); }
@@ -82,6 +92,9 @@ protected:
 
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
@@ -91,6 +104,8 @@ private:
     void UpdateBars();
 
     CSize m_sizeTotal;
+    double m_dZoom = 1.0;
+    bool m_bZoomLoaded = false;
     // What a page click scrolls, in pixels: a tenth of the sheet, as the framework's default.
     int m_nPageX = 1;
     int m_nPageY = 1;

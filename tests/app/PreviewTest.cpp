@@ -225,3 +225,32 @@ TEST_F(PreviewTest, EscClosesAndCtrlWheelZooms) {
 }
 
 } // namespace
+
+namespace {
+
+// The sheet view zooms by Ctrl with +, - and 0 and by Ctrl and the wheel, and keeps its zoom.
+TEST_F(AppTest, TheSheetZoomsAndKeepsItsZoom) {
+    Start();
+    CZarvokView* pView = View();
+    const double dTrue = pView->ScreenDpiX();
+    QTest::keyClick(pView, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), 1.1);
+    EXPECT_DOUBLE_EQ(pView->ScreenDpiX(), dTrue * 1.1);
+    QTest::keyClick(pView, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(pView, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), 0.9);
+    QTest::keyClick(pView, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), 1.0);
+    const QPointF pt(20, 20);
+    QWheelEvent wheel(pt, pView->viewport()->mapToGlobal(pt), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pView->viewport(), &wheel);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), 1.1);
+    EXPECT_EQ(GetAppProfile().GetProfileString("Settings", "Zoom", ""), "110");
+    // The next start shows the sheet as it was left.
+    Stop();
+    Start();
+    EXPECT_DOUBLE_EQ(View()->GetZoom(), 1.1);
+}
+
+} // namespace
