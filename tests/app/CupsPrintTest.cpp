@@ -18,8 +18,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <fcntl.h>
 #include <map>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -70,11 +72,35 @@ QString CupsPdfOutDir() {
     return strOut;
 }
 
-// The sizes of cups-pdf's logs (one for each queue name, in the system's log folder whatever
-// server runs the backend), so that the test can take out what its own jobs added.
+// cups-pdf's log folder: one log for each queue name, whatever server runs the backend.
+QString CupsPdfLogDir() {
+    return CupsPdfSetting("Log", QStringLiteral("/var/log/cups"));
+}
+
+// Locks cups-pdf's log folder against the CUPS tests of other test runs (other build trees),
+// which share its output folder and logs; the descriptor, or -1.
+int LockCupsPdf(QString* pError) {
+    const int fd =
+        open(QFile::encodeName(CupsPdfLogDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (timer.elapsed() > 180000) {
+            *pError = "another test run holds the lock on " + CupsPdfLogDir();
+            close(fd);
+            return -1;
+        }
+        QThread::msleep(200);
+    }
+    return fd;
+}
+
+// The sizes of cups-pdf's logs, so that the test can take out what its own jobs added.
 std::map<QString, qint64> CupsPdfLogs() {
     std::map<QString, qint64> logs;
-    const QDir dir(CupsPdfSetting("Log", QStringLiteral("/var/log/cups")));
+    const QDir dir(CupsPdfLogDir());
     for (const QFileInfo& info : dir.entryInfoList({"cups-pdf*_log"}, QDir::Files))
         logs[info.absoluteFilePath()] = info.size();
     return logs;
@@ -173,9 +199,15 @@ protected:
     static QProcess* s_pCupsd;
     static QString s_strSetupError;
     static std::map<QString, qint64> s_logsBefore;
+    static bool s_bLogsTaken;
+    static int s_nLockFd;
 
     static void SetUpTestSuite() {
+        s_nLockFd = LockCupsPdf(&s_strSetupError);
+        if (!s_strSetupError.isEmpty())
+            return;
         s_logsBefore = CupsPdfLogs();
+        s_bLogsTaken = true;
         QDir().mkpath(CupsDir());
         const QString strDir = CupsDir();
         for (const char* pszSub : {"spool", "cache", "state", "tmp", "log"})
@@ -254,7 +286,13 @@ protected:
             s_pCupsd = nullptr;
         }
         QDir(CupsDir()).removeRecursively();
-        RestoreCupsPdfLogs(s_logsBefore);
+        if (s_bLogsTaken)
+            RestoreCupsPdfLogs(s_logsBefore);
+        s_bLogsTaken = false;
+        if (s_nLockFd >= 0) {
+            close(s_nLockFd);
+            s_nLockFd = -1;
+        }
     }
 
     void SetUp() override {
@@ -290,6 +328,8 @@ protected:
 QProcess* CupsPrintTest::s_pCupsd = nullptr;
 QString CupsPrintTest::s_strSetupError;
 std::map<QString, qint64> CupsPrintTest::s_logsBefore;
+bool CupsPrintTest::s_bLogsTaken = false;
+int CupsPrintTest::s_nLockFd = -1;
 
 // Prints the sheet through queue strQueue and returns the pages that cups-pdf wrote, at nDpi.
 std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi) {
