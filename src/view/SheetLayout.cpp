@@ -1,6 +1,7 @@
 #include "view/SheetLayout.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 // Floor and ceiling of a / b for b > 0.
@@ -74,11 +75,12 @@ std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow
     const bool bTopHorizontal = bFirstRow || grid.nGap != 0;
     const bool bLeftVertical = bFirstColumn || grid.nGapLR != 0;
 
-    std::vector<CSegment> segments;
-    segments.reserve(8);
+    // At most eight, gathered in place (a growing vector here trips GCC's bounds warning).
+    std::array<CSegment, 8> found;
+    size_t nFound = 0;
     auto add = [&](bool bDraw, std::int64_t nLen, CSegment segment) {
         if (bDraw && nLen > 0)
-            segments.push_back(segment);
+            found[nFound++] = segment;
     };
     add(bTopHorizontal, nLeftLen, {x0 - nLeftLen, y0, x0, y0});
     add(bLeftVertical, nUpLen, {x0, y0 + nUpLen, x0, y0});
@@ -88,5 +90,5 @@ std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow
     add(bLeftVertical, nDownLen, {x0, y1 - nDownLen, x0, y1});
     add(true, nRightLen, {x1 + nRightLen, y1, x1, y1});
     add(true, nDownLen, {x1, y1 - nDownLen, x1, y1});
-    return segments;
+    return std::vector<CSegment>(found.begin(), found.begin() + long(nFound));
 }
