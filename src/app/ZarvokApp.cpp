@@ -11,7 +11,7 @@
 #include "dialogs/ItemInputDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
-#include "platform/CaptionFit.h"
+#include "platform/MessageBox.h"
 #include "platform/PrintSpooler.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
@@ -20,7 +20,6 @@
 #include "view/EditorHooks.h"
 #include "view/ZarvokView.h"
 
-#include <QMessageBox>
 #include <QPrinter>
 
 const CCmdEntry<CZarvokApp> CZarvokApp::s_commandMap[] = {
@@ -69,10 +68,8 @@ bool CZarvokApp::WriteProfileInt(const QString& strSection, const QString& strEn
 }
 
 int CZarvokApp::DoMessageBox(const QString& strPrompt) {
-    QMessageBox box(QMessageBox::NoIcon, GetAppName(), strPrompt, QMessageBox::Ok, GetMainWnd());
-    FitCaption(&box);
-    box.exec();
-    return 1;
+    // The one message-box path of the program: its caption, width and test hook.
+    return CMessageBox::Show(GetMainWnd(), strPrompt, CMessageBox::NoBeep);
 }
 
 QString CZarvokApp::GetPrinterPort(QPrinter* pPrinter) {
