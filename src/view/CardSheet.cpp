@@ -4,6 +4,7 @@
 #include "settings/LeadingInt.h"
 #include "settings/ProfileStore.h"
 #include "view/CardItems.h"
+#include "view/MergeList.h"
 #include "view/SheetLayout.h"
 
 #include <algorithm>
@@ -57,6 +58,32 @@ struct CCardSheet::CCardExtent {
 
 void CCardSheet::SetCullThreshold(std::int64_t nCards) {
     g_nCullThreshold = nCards;
+}
+
+void CCardSheet::SetMerge(const CMergeList* pList) {
+    m_pMerge = pList;
+    m_mergeCards = pList ? pList->CardRows() : std::vector<int>();
+}
+
+std::int64_t CCardSheet::CardsPerPage(int nColumns, int nRows) const {
+    // Column 0 is drawn whatever the column count says.
+    return std::int64_t(std::max(nColumns, 1)) * std::max(nRows, 0);
+}
+
+bool CCardSheet::BeginMergeCard(std::int64_t nPosition) {
+    if (!m_pMerge)
+        return true;
+    if (m_nMergeFirstCard < 0) {
+        m_nMergeRow = m_nMergeScreenRow;
+        return true;
+    }
+    const std::int64_t nCard = m_nMergeFirstCard + nPosition;
+    if (nCard >= std::int64_t(m_mergeCards.size())) {
+        m_nMergeRow = -1;
+        return false;
+    }
+    m_nMergeRow = m_mergeCards[size_t(nCard)];
+    return true;
 }
 
 void CCardSheet::ReadTitle() {
@@ -118,12 +145,19 @@ void CCardSheet::OnDraw(CDC* pDC) {
         DrawGuideGrid(pDC, &penDot, &penDashDotDot, &penDashDot);
     }
 
-    // Column 0 is drawn whatever the column count says.
-    const std::int64_t nCards = std::int64_t(std::max(nColumns, 1)) * std::max(nRows, 0);
-    if (nCards > g_nCullThreshold)
+    const std::int64_t nCards = CardsPerPage(nColumns, nRows);
+    m_nMergeFirstCard = -1;
+    m_nMergeScreenRow = -1;
+    if (m_pMerge && pDC->IsPrinting())
+        m_nMergeFirstCard = std::int64_t(std::max(m_nPrintPage, 1) - 1) * nCards;
+    else if (m_pMerge && !m_mergeCards.empty())
+        m_nMergeScreenRow = m_mergeCards.front();
+    // Culling measures the title's texts, not the people's.
+    if (nCards > g_nCullThreshold && !m_pMerge)
         ComposeSheetCulled(pDC, nColumns, nRows, bCutLines, bCropMarks);
     else
         ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
+    m_nMergeRow = -1;
 
     penDot.DeleteObject();
     penDashDotDot.DeleteObject();
@@ -163,17 +197,20 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
     const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
     const std::int64_t nStepY = std::int64_t(m_nCardHeight) + m_nGap;
     const std::int64_t nCutRight = nLeft + 10 + std::int64_t(nColumns) * nStepX;
+    const std::int64_t nCols = std::max(nColumns, 1);
 
     for (int r = 0; r < nRows; ++r) {
         const std::int64_t y = nTopY + 5 - r * nStepY;
         m_strTitle = CurrentTitle();
-        DrawCard(pDC, ToInt(nLeft + 5), ToInt(y));
+        if (BeginMergeCard(r * nCols))
+            DrawCard(pDC, ToInt(nLeft + 5), ToInt(y));
         for (int c = 1; c < nColumns; ++c) {
             if (c % 2 == 0)
                 m_strTitle = CurrentTitle();
             else
                 m_strTitle = ReadText(kOption, QStringLiteral("CurTitle2"), m_strTitle);
-            DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y));
+            if (BeginMergeCard(r * nCols + c))
+                DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y));
         }
         if (bCutLines) {
             pDC->MoveTo(ToInt(nLeft), ToInt(y));
@@ -457,7 +494,12 @@ void CCardSheet::DrawCard(CDC* pDC, int x, int y) {
 }
 
 bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const QString& strItem) {
-    QString strText = ReadText(strTitle, strItem, "");
+    bool bMerged = false;
+    QString strText;
+    if (m_nMergeRow >= 0)
+        strText = m_pMerge->GetText(m_nMergeRow, strItem, &bMerged);
+    if (!bMerged)
+        strText = ReadText(strTitle, strItem, "");
     if (strItem == SerialItemName()) {
         if (strText.isEmpty())
             return true;
@@ -546,7 +588,17 @@ int CCardSheet::MeasureItemText(CDC* pDC, const QString& strTitle, const QString
 }
 
 bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
-    const int nMaxPage = ReadNumber(CurrentTitle(), QStringLiteral("MaxPage"), "1");
+    int nMaxPage = ReadNumber(CurrentTitle(), QStringLiteral("MaxPage"), "1");
+    if (m_pMerge) {
+        // The pages the list's cards fill, the last one in part.
+        m_mergeCards = m_pMerge->CardRows();
+        std::int64_t nPerPage = 1;
+        if (!m_bItemDialogOpen)
+            nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
+                                    ReadNumber(kOption, QStringLiteral("Line"), "4"));
+        const std::int64_t nCards = std::int64_t(m_mergeCards.size());
+        nMaxPage = nPerPage > 0 ? int((nCards + nPerPage - 1) / nPerPage) : 1;
+    }
     // Below 1 the page range would be empty; one page is printed instead.
     pInfo->SetMaxPage(std::max(nMaxPage, 1));
     return DoPreparePrinting(pInfo);
@@ -556,6 +608,7 @@ void CCardSheet::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     const QString strTitle = CurrentTitle();
     m_nSerialMax = ReadNumber(strTitle, QStringLiteral("Max"), "1");
     m_nSerial = SerialBaseForPage(pInfo->m_nCurPage);
+    m_nPrintPage = pInfo->m_nCurPage;
     OnDraw(pDC);
     pInfo->m_bContinuePrinting = pInfo->GetMaxPage() > pInfo->m_nCurPage;
 }

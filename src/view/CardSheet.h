@@ -8,6 +8,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+class CMergeList;
 
 class CCardSheet : public CView {
 public:
@@ -37,6 +40,13 @@ public:
     // before it were drawn, page 1 starting at the title's "Initial".
     int SerialBaseForPage(int nPage);
 
+    // While a list is set, printing gives each card of the job its person's texts, card k the
+    // row of the list's k-th job card, and the job has as many pages as those cards fill; the
+    // screen shows the first person on every card. nullptr: the title's own texts. The list's
+    // job cards are taken here and when printing is prepared.
+    void SetMerge(const CMergeList* pList);
+    const CMergeList* GetMerge() const { return m_pMerge; }
+
     // Grids with more card positions than this are painted card by card only where a card can
     // show on the surface; the others are counted. Tests lower it to compare both paths.
     static void SetCullThreshold(std::int64_t nCards);
@@ -62,6 +72,18 @@ public:
 
 private:
     struct CCardExtent;
+    // Picks the merge row of the card at nPosition on the page (row by row); false when the
+    // card is past the job's last one and stays blank.
+    bool BeginMergeCard(std::int64_t nPosition);
+    std::int64_t CardsPerPage(int nColumns, int nRows) const;
+    const CMergeList* m_pMerge = nullptr;
+    std::vector<int> m_mergeCards;
+    // The job's index of the page's first card, or -1 on screen.
+    std::int64_t m_nMergeFirstCard = -1;
+    int m_nMergeScreenRow = -1;
+    // The list row whose texts the card being drawn shows; -1: the title's own.
+    int m_nMergeRow = -1;
+    int m_nPrintPage = 1;
     void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
     void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
     void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
