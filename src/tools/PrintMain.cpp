@@ -5,6 +5,7 @@
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
 #include "view/CardSheet.h"
+#include "view/MergeList.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -19,7 +20,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: zarvok-print [--profile FILE] [--pages A[-B]] [--single-card] [--paper NAME]\n"
-    "                    [--dpi N] [--offset X,Y] OUTPUT\n"
+    "                    [--dpi N] [--offset X,Y] [--merge FILE] OUTPUT\n"
     "\n"
     "Renders the card sheet pages of the current title as printing does.\n"
     "OUTPUT's extension picks the format: .pdf (one file), .png or .svg (one file per page,\n"
@@ -33,6 +34,8 @@ const char kUsage[] =
     "  --offset X,Y    draw as a printer whose printable area starts X mm right of and Y mm\n"
     "                  below the page's corner (default: 0,0, the whole page); the trace is\n"
     "                  in the view's own units and does not move\n"
+    "  --merge FILE    print one card per person of a CSV list whose header names card\n"
+    "                  items (氏名1, 電話 ...) and 枚数, the copies; the pages the cards fill\n"
     "  --help          show this text\n"
     "  --version       show the version\n";
 
@@ -74,6 +77,7 @@ bool ParsePositive(const QString& str, int* pValue) {
 struct COptions {
     QByteArray profile;
     QByteArray output;
+    QByteArray merge;
     int nFrom = 0;
     int nTo = 0;
     bool bSingleCard = false;
@@ -139,6 +143,10 @@ int ParseArguments(const QByteArrayList& raw, COptions* pOpt, bool* pbExit) {
             if (pOpt->nTo < pOpt->nFrom)
                 return Usage(QString("bad page range '%1': the last page comes before the first")
                                  .arg(strValue));
+        } else if (strArg == "--merge") {
+            if (!value(&strValue) || strValue.isEmpty())
+                return Usage("--merge needs a file name");
+            pOpt->merge = raw[i];
         } else if (strArg == "--single-card") {
             pOpt->bSingleCard = true;
         } else if (strArg == "--paper") {
@@ -169,6 +177,40 @@ int ParseArguments(const QByteArrayList& raw, COptions* pOpt, bool* pbExit) {
     if (!bOutput)
         return Usage("no output file given");
     return 0;
+}
+
+QString DescribeProblem(const CMergeProblem& problem) {
+    switch (problem.eKind) {
+    case CMergeProblem::CannotRead:
+        return problem.strDetail;
+    case CMergeProblem::NotCsv:
+        return QString("not a CSV list (%1)").arg(problem.strDetail);
+    case CMergeProblem::UnknownHeader:
+        return QString("column %1: '%2' names no card item; the column is not used")
+            .arg(problem.nColumn)
+            .arg(problem.strDetail);
+    case CMergeProblem::TooManyCells:
+        return QString("row %1: more cells than the header; the row is left out").arg(problem.nRow);
+    case CMergeProblem::LineBreak:
+        return QString("row %1, column %2: a line break in the cell; the row is left out")
+            .arg(problem.nRow)
+            .arg(problem.nColumn);
+    case CMergeProblem::TooLong:
+        return QString("row %1, column %2: longer than 259 bytes; the row is left out")
+            .arg(problem.nRow)
+            .arg(problem.nColumn);
+    case CMergeProblem::NoGlyph:
+        return QString("row %1, column %2: no font draws '%3'")
+            .arg(problem.nRow)
+            .arg(problem.nColumn)
+            .arg(problem.strDetail);
+    case CMergeProblem::BadCopies:
+        return QString("row %1: 枚数 '%2' is not a whole number from 0 to 1000; the row is left "
+                       "out")
+            .arg(problem.nRow)
+            .arg(problem.strDetail);
+    }
+    return QString();
 }
 
 // Qt's own chatter (a missing runtime directory, platform notes) is not the user's business;
@@ -212,6 +254,19 @@ int Print(int argc, char** argv) {
     sheet.ReadTitle();
     sheet.m_bItemDialogOpen = opt.bSingleCard ? 1 : 0;
 
+    CMergeList mergeList;
+    if (!opt.merge.isEmpty()) {
+        const QString strMerge = QFile::decodeName(opt.merge);
+        const bool bLoaded = mergeList.Load(strMerge);
+        for (const CMergeProblem& problem : mergeList.GetProblems()) {
+            const QString strMessage = QString("'%1': %2").arg(strMerge, DescribeProblem(problem));
+            if (!bLoaded)
+                return Fail("cannot use the merge list " + strMessage);
+            std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
+        }
+        sheet.SetMerge(&mergeList);
+    }
+
     CPrintInfo info;
     info.m_bDirect = true;
     if (!sheet.OnPreparePrinting(&info))
@@ -222,9 +277,11 @@ int Print(int argc, char** argv) {
         opt.nTo = nMaxPage;
     }
     if (opt.nTo > nMaxPage)
-        return Usage(QString("page %1 is past the last page %2 (the title's MaxPage)")
+        return Usage(QString("page %1 is past the last page %2 (%3)")
                          .arg(opt.nTo)
-                         .arg(nMaxPage));
+                         .arg(nMaxPage)
+                         .arg(opt.merge.isEmpty() ? "the title's MaxPage"
+                                                  : "the last of the merge list's cards"));
     info.SetPageRange(opt.nFrom, opt.nTo);
     const int nPages = opt.nTo - opt.nFrom + 1;
 

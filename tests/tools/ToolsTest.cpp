@@ -759,4 +759,61 @@ TEST_F(ToolsTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
     }
 }
 
+TEST_F(ToolsTest, MergeListGivesEachCardItsPerson) {
+    Design();
+    auto list = [&](const QString& strName, const QString& strCsv) {
+        QFile file(Out(strName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(strCsv.toUtf8());
+        return file.fileName();
+    };
+    auto texts = [](const QByteArray& trace, int* pnPages) {
+        QStringList out;
+        *pnPages = 0;
+        for (const QByteArray& line : trace.split('\n')) {
+            const QJsonObject r = QJsonDocument::fromJson(line).object();
+            if (r["op"].toString() == "page")
+                ++*pnPages;
+            else if (r["op"].toString() == "text")
+                out << r["text"].toString();
+        }
+        return out;
+    };
+    const CRun plain = RunTool("zarvok-print", {"--profile", m_profile.Path(), "-"});
+    ASSERT_EQ(plain.nExit, 0) << plain.err.toStdString();
+
+    // One person on both pages' 16 cards draws what the title alone draws.
+    const CRun same =
+        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--merge",
+                                 list("one.csv", u"氏名1,枚数\r\n山田 太郎,16\r\n"_s), "-"});
+    ASSERT_EQ(same.nExit, 0) << same.err.toStdString();
+    EXPECT_EQ(same.out, plain.out);
+    EXPECT_TRUE(same.err.isEmpty()) << same.err.toStdString();
+
+    const QString strPeople =
+        list("people.csv", u"氏名1,住所1\n佐藤 一郎,大阪\n鈴木,\n\"x\ny\",z\n田中,名古屋\n"_s);
+    const CRun people =
+        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--merge", strPeople, "-"});
+    ASSERT_EQ(people.nExit, 0) << people.err.toStdString();
+    int nPages = 0;
+    EXPECT_EQ(texts(people.out, &nPages),
+              QStringList({"No.1", "佐藤 一郎", "大阪", "No.2", "鈴木", "No.3", "田中", "名古屋"}));
+    EXPECT_EQ(nPages, 1);
+    EXPECT_EQ(QString::fromUtf8(people.err),
+              "zarvok-print: '" + strPeople +
+                  "': row 3, column 1: a line break in the cell; the row is left out\n");
+    EXPECT_EQ(RunTool("zarvok-print",
+                      {"--profile", m_profile.Path(), "--merge", strPeople, "--pages", "2", "-"})
+                  .nExit,
+              2);
+
+    const CRun missing =
+        RunTool("zarvok-print", {"--profile", m_profile.Path(), "--merge", Out("none.csv"), "-"});
+    EXPECT_EQ(missing.nExit, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(missing.err.startsWith("zarvok-print: cannot use the merge list"))
+        << missing.err.toStdString();
+    EXPECT_EQ(missing.err.count('\n'), 1);
+}
+
 } // namespace
