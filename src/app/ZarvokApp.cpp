@@ -9,6 +9,7 @@
 #include "app/WriteFailureText.h"
 #include "app/ZarvokDoc.h"
 #include "dialogs/ItemInputDlg.h"
+#include "dialogs/MergeDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
 #include "platform/MessageBox.h"
@@ -42,7 +43,7 @@ bool CZarvokApp::InitInstance() {
     });
 
     // The view opens the editing dialogs through these.
-    SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog});
+    SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog});
 
     SetDialogBkColor();
     LoadStdProfileSettings();

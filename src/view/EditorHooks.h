@@ -13,6 +13,8 @@ struct CEditorHooks {
     // Run the options and the odd/even title dialogs modally; IDOK or IDCANCEL.
     std::function<int(CZarvokView*)> fnRunOptions;
     std::function<int(CZarvokView*)> fnRunSpecial;
+    // Runs the 複数種類 dialog modally, then prints or previews what it chose; IDOK or IDCANCEL.
+    std::function<int(CZarvokView*)> fnRunMerge;
 };
 
 void SetEditorHooks(CEditorHooks hooks);

@@ -3,6 +3,7 @@
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/MenuBuilder.h"
+#include "platform/PreviewView.h"
 #include "res/ResourceIds.h"
 #include "view/EditorHooks.h"
 
@@ -12,6 +13,7 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_ITEMS, &CZarvokView::OnInputItems, &CZarvokView::OnUpdateInputItems},
     {ID_OPTIONS, &CZarvokView::OnOptions, nullptr},
     {ID_INPUT_SPECIAL, &CZarvokView::OnSpecial, nullptr},
+    {ID_INPUT_MULTIPLE, &CZarvokView::OnInputMerge, &CZarvokView::OnUpdateInputMerge},
     {ID_FILE_PRINT, &CZarvokView::OnFilePrint, &CZarvokView::OnUpdateFilePrint},
     {ID_FILE_PRINT_PREVIEW, &CZarvokView::OnFilePrintPreview, nullptr},
     {ID_FILE_NEW, nullptr, &CZarvokView::OnUpdateFileNew},
@@ -68,6 +70,45 @@ void CZarvokView::OnSpecial() {
     if (!hooks.fnRunSpecial)
         return;
     hooks.fnRunSpecial(this);
+    UpdateAllViews();
+}
+
+void CZarvokView::OnInputMerge() {
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (m_bItemDialogOpen || !hooks.fnRunMerge)
+        return;
+    hooks.fnRunMerge(this);
+    UpdateAllViews();
+}
+
+void CZarvokView::OnUpdateInputMerge(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bItemDialogOpen == 0);
+}
+
+void CZarvokView::PrintMerge(const CMergeList& list, bool bPreview) {
+    CFrameWnd* pFrame = GetParentFrame();
+    if (m_pMerge || (bPreview && (!pFrame || pFrame->IsInPreviewMode())))
+        return;
+    m_pMerge = std::make_unique<CMergeList>(list);
+    m_sheet.SetMerge(m_pMerge.get());
+    if (!bPreview) {
+        OnFilePrint();
+        EndMerge();
+        return;
+    }
+    OnFilePrintPreview();
+    CPreviewView* pPreview = CPreviewView::GetPreview(pFrame);
+    if (!pPreview) {
+        EndMerge();
+        return;
+    }
+    // Deleted later than the preview's own print job, which still prints the list.
+    connect(pPreview, &QObject::destroyed, this, [this] { EndMerge(); });
+}
+
+void CZarvokView::EndMerge() {
+    m_sheet.SetMerge(nullptr);
+    m_pMerge.reset();
     UpdateAllViews();
 }
 

@@ -4,8 +4,10 @@
 
 #include "platform/ScrollView.h"
 #include "view/CardSheet.h"
+#include "view/MergeList.h"
 
 #include <QString>
+#include <memory>
 
 class CZarvokView : public CScrollView {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     void OnInputItems();
     void OnOptions();
     void OnSpecial();
+    void OnInputMerge();
+    void OnUpdateInputMerge(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
     // Nothing is ever opened or saved.
@@ -38,6 +42,10 @@ public:
     // text, -1 when no measurement gave a width.
     int GetItemTextWidth(const QString& strItem);
     int GetItemTextWidth(const QString& strTitle, const QString& strItem);
+
+    // Prints or previews one card per ticked row of the list. The view keeps its own copy for
+    // the sheet until the job ends or the preview closes (printing from it included).
+    void PrintMerge(const CMergeList& list, bool bPreview);
 
     // What the window shows and prints.
     CCardSheet m_sheet;
@@ -59,5 +67,8 @@ protected:
     void OnMouseMove(unsigned nFlags, const CPoint& point) override;
 
 private:
+    void EndMerge();
+
+    std::unique_ptr<CMergeList> m_pMerge;
     static const CCmdEntry<CZarvokView> s_commandMap[];
 };

@@ -39,7 +39,7 @@ const CCommandState kCommands[] = {
     {ID_APP_EXIT, true, true},         {ID_EDIT_UNDO, false, false},
     {ID_EDIT_CUT, false, false},       {ID_EDIT_COPY, false, false},
     {ID_EDIT_PASTE, false, false},     {ID_INPUT_ITEMS, true, false},
-    {ID_INPUT_MULTIPLE, false, false}, {ID_INPUT_SPECIAL, true, true},
+    {ID_INPUT_MULTIPLE, true, false},  {ID_INPUT_SPECIAL, true, true},
     {ID_OPTIONS, true, true},          {ID_VIEW_TOOLBAR, true, true},
     {ID_VIEW_STATUS_BAR, true, true},  {ID_VIEW_PREV_PAGE, false, false},
     {ID_VIEW_NEXT_PAGE, false, false}, {ID_HELP_INDEX, true, true},

@@ -36,7 +36,7 @@ TEST(ViewCommandTest, EnabledStatesWithTheItemDialogClosedAndOpen) {
         {ID_INPUT_SPECIAL, Enabled, Enabled},        {ID_FILE_PRINT, Enabled, Disabled},
         {ID_FILE_PRINT_PREVIEW, Enabled, Enabled},   {ID_FILE_NEW, Disabled, Disabled},
         {ID_FILE_OPEN, Disabled, Disabled},          {ID_FILE_SAVE, Disabled, Disabled},
-        {ID_FILE_SAVE_AS, Disabled, Disabled},       {ID_INPUT_MULTIPLE, NotHandled, NotHandled},
+        {ID_FILE_SAVE_AS, Disabled, Disabled},       {ID_INPUT_MULTIPLE, Enabled, Disabled},
         {ID_VIEW_PREV_PAGE, NotHandled, NotHandled}, {ID_VIEW_NEXT_PAGE, NotHandled, NotHandled},
         {ID_EDIT_UNDO, NotHandled, NotHandled},      {ID_EDIT_CUT, NotHandled, NotHandled},
         {ID_EDIT_COPY, NotHandled, NotHandled},      {ID_EDIT_PASTE, NotHandled, NotHandled},

@@ -1,0 +1,90 @@
+// 複数種類: a CSV file of people chosen and checked, the rows that print ticked, the cards and
+// sheets counted; the file is remembered for the current title only when the user prints or
+// previews.
+#pragma once
+
+#include "platform/Dialog.h"
+#include "view/MergeList.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CZarvokView;
+
+class CMergeDlg : public CDialog {
+public:
+    enum { IDD = 122 };
+    enum {
+        IDC_MERGE_FILE = 230,
+        IDC_MERGE_CHOOSE = 231,
+        IDC_MERGE_ROWS = 232,
+        IDC_MERGE_COUNTS = 233,
+        IDC_MERGE_PROBLEMS = 234,
+        IDC_MERGE_PRINT = 235,
+        IDC_MERGE_PREVIEW = 236,
+    };
+    enum : int {
+        IDS_MERGE_FILTER = 7101,
+        IDS_MERGE_CHOOSE_CAPTION = 7102,
+        IDS_MERGE_NO_FILE = 7103,
+        IDS_MERGE_COUNTS = 7104,
+        IDS_MERGE_NOTHING = 7105,
+        IDS_MERGE_ROW = 7106,
+        IDS_MERGE_BAD_ROW = 7107,
+        IDS_MERGE_AT_CELL = 7111,
+        IDS_MERGE_AT_ROW = 7112,
+        IDS_MERGE_AT_HEADER = 7113,
+        IDS_MERGE_AT_FILE = 7114,
+        IDS_MERGE_CANNOT_READ = 7121,
+        IDS_MERGE_NOT_CSV = 7122,
+        IDS_MERGE_UNKNOWN_HEADER = 7123,
+        IDS_MERGE_TOO_MANY_CELLS = 7124,
+        IDS_MERGE_LINE_BREAK = 7125,
+        IDS_MERGE_TOO_LONG = 7126,
+        IDS_MERGE_NO_GLYPH = 7127,
+        IDS_MERGE_BAD_COPIES = 7128,
+        IDS_MERGE_ITEM_NO_GLYPH = 7129,
+    };
+    // What the user asked for when the dialog ended with IDOK.
+    enum EAction { None, Print, Preview };
+
+    explicit CMergeDlg(QWidget* pParentWnd = nullptr);
+
+    // A problem as the dialog lists it: where, then what.
+    static QString DescribeProblem(const CMergeProblem& problem);
+
+    // While a hook is set it answers the file dialog instead of the user: the chosen path, or
+    // nothing for Cancel.
+    using FileHook = std::function<std::optional<QString>()>;
+    static void SetFileHook(FileHook fn);
+
+    // After IDOK: the list with the user's ticks, and what to do with it.
+    CMergeList m_list;
+    EAction m_eAction = None;
+
+protected:
+    bool OnInitDialog() override;
+    void OnChoose();
+    void OnPrint();
+    void OnPreview();
+
+private:
+    void LoadFile(const QString& strPath);
+    void FillRows();
+    void UpdateCounts();
+    // nRow from 0, as the list counts its rows.
+    void OnRowChanged(int nRow, bool bTicked);
+    void Finish(EAction eAction);
+    int CardsPerSheet() const;
+
+    QString m_strPath;
+    bool m_bLoaded = false;
+    bool m_bFilling = false;
+    // Rows left out, from 0: the list's own problems and characters no font draws.
+    std::vector<bool> m_rowBad;
+};
+
+// Runs the dialog over the view and prints or previews what the user chose; IDOK or IDCANCEL.
+int RunMergeDialog(CZarvokView* pView);

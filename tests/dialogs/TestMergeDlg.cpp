@@ -1,0 +1,275 @@
+// 複数種類: the rows of a CSV file with their ticks, the cards and sheets they make, the
+// problems by row and column, and the file remembered only when the user prints.
+#include "DialogDriver.h"
+
+#include "../app/PdfText.h"
+#include "TempProfile.h"
+#include "dialogs/MergeDlg.h"
+#include "platform/CmdUI.h"
+#include "platform/ListBox.h"
+#include "platform/WinApp.h"
+#include "res/ResourceIds.h"
+#include "settings/ProfileStore.h"
+#include "view/EditorHooks.h"
+#include "view/ZarvokView.h"
+
+#include <QFile>
+#include <QListWidgetItem>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using M = CMergeDlg;
+
+class MergeDialog : public ::testing::Test {
+protected:
+    MergeDialog() {
+        M::SetFileHook([this]() -> std::optional<QString> {
+            ++m_nFileDialogs;
+            return m_answer;
+        });
+    }
+    ~MergeDialog() override { M::SetFileHook({}); }
+
+    QString WriteCsv(const QByteArray& bytes, const QString& strName = "people.csv") {
+        const QString strPath = m_dir.filePath(strName);
+        QFile file(strPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return strPath;
+    }
+
+    // The rows as listed, each with "+" when ticked and "-" when not.
+    static QStringList Rows(CDialog& dlg) {
+        QStringList rows;
+        CListBox* pList = dlg.GetListBox(M::IDC_MERGE_ROWS);
+        for (int i = 0; pList && i < pList->count(); ++i) {
+            const QListWidgetItem* pItem = pList->item(i);
+            rows << (pItem->checkState() == Qt::Checked ? "+" : "-") + pItem->text();
+        }
+        return rows;
+    }
+
+    static void Tick(CDialog& dlg, int nIndex, bool bTicked) {
+        CListBox* pList = dlg.GetListBox(M::IDC_MERGE_ROWS);
+        ASSERT_TRUE(pList && nIndex < pList->count());
+        pList->item(nIndex)->setCheckState(bTicked ? Qt::Checked : Qt::Unchecked);
+    }
+
+    std::optional<QString> MergeFile(const QString& strTitle) {
+        if (!GetAppProfile().HasKey(strTitle, "MergeFile"))
+            return std::nullopt;
+        return GetAppProfile().GetProfileStringWhole(strTitle, "MergeFile", {});
+    }
+
+    CTempProfile m_profile;
+    CMessageCapture m_capture;
+    QTemporaryDir m_dir;
+    std::optional<QString> m_answer;
+    int m_nFileDialogs = 0;
+};
+
+const QByteArray kPeople = "氏名1,肩書き1,枚数\r\n"
+                           "山田太郎,部長,5\r\n"
+                           "佐藤花子,課長,4\r\n";
+
+TEST_F(MergeDialog, ChosenFileShowsItsRowsTickedAndTheCounts) {
+    m_answer = WriteCsv(kPeople);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
+        d.Click(M::IDC_MERGE_CHOOSE);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
+        // Two columns of four: nine cards take two sheets.
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 2 枚");
+        EXPECT_TRUE(d.Items(M::IDC_MERGE_PROBLEMS).isEmpty());
+    });
+    EXPECT_EQ(m_nFileDialogs, 1);
+    EXPECT_TRUE(m_capture.m_records.empty());
+}
+
+TEST_F(MergeDialog, UntickingARowLeavesItsCardsOutOfTheCounts) {
+    // The sheet's grid by the leading-integer rule: 3 by 1.
+    m_profile.Set("Option", "Column", "3枚");
+    m_profile.Set("Option", "Line", " 1");
+    m_answer = WriteCsv(kPeople);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 3 枚");
+        Tick(dlg, 0, false);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 4 枚、用紙 2 枚");
+        Tick(dlg, 1, false);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 0 枚、用紙 0 枚");
+        Tick(dlg, 0, true);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 5 枚、用紙 2 枚");
+        EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  山田太郎  5枚", "-2 行目  佐藤花子  4枚"}));
+    });
+    EXPECT_FALSE(dlg.m_list.IsRowSelected(1));
+}
+
+TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
+    m_answer = WriteCsv("氏名1,肩書き1,枚数\r\n"
+                        "山田太郎,部長,1\r\n"
+                        "\"佐藤\n花子\",課長,1\r\n"
+                        "鈴木一郎,主任,abc\r\n"
+                        "田中次郎,係長,2\r\n"
+                        "高橋\U0010FFFD,社長,1\r\n");
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        const QStringList problems = d.Items(M::IDC_MERGE_PROBLEMS);
+        EXPECT_TRUE(problems.contains("2 行目 1 列目: 改行は使えません"))
+            << problems.join('|').toStdString();
+        EXPECT_TRUE(
+            problems.contains("3 行目 3 列目: 枚数「abc」は0から1000までの整数にしてください"))
+            << problems.join('|').toStdString();
+        const QStringList rows = Rows(dlg);
+        EXPECT_TRUE(problems.contains(
+            "5 行目: 「氏名1」に印刷できない文字があります: \U0010FFFD (U+10FFFD)"))
+            << problems.join('|').toStdString();
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_EQ(rows[0], "+1 行目  山田太郎  1枚");
+        EXPECT_TRUE(rows[1].startsWith("-2 行目") && rows[1].endsWith("※印刷できません"))
+            << rows[1].toStdString();
+        EXPECT_EQ(rows[2], "-3 行目  鈴木一郎  ※印刷できません");
+        EXPECT_EQ(rows[3], "+4 行目  田中次郎  2枚");
+        EXPECT_EQ(rows[4], "-5 行目  高橋\U0010FFFD  ※印刷できません");
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 3 枚、用紙 1 枚");
+        // A row with a problem cannot be ticked back in.
+        Tick(dlg, 2, true);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 3 枚、用紙 1 枚");
+    });
+}
+
+TEST_F(MergeDialog, CloseWritesNothing) {
+    m_answer = WriteCsv(kPeople);
+    M dlg;
+    const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        d.Click(IDCANCEL);
+        EXPECT_FALSE(d.IsOpen());
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(dlg.m_eAction, M::None);
+    EXPECT_FALSE(QFile::exists(m_profile.Path()));
+}
+
+TEST_F(MergeDialog, PrintRemembersTheFileForTheCurrentTitleAndOpeningLoadsIt) {
+    m_profile.Set("Option", "CurTitle", "Card");
+    m_answer = WriteCsv(kPeople);
+    {
+        M dlg;
+        const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
+            d.Click(M::IDC_MERGE_CHOOSE);
+            EXPECT_FALSE(MergeFile("Card")) << "not before the user goes on";
+            Tick(dlg, 1, false);
+            d.Click(M::IDC_MERGE_PRINT);
+        });
+        EXPECT_EQ(nResult, IDOK);
+        EXPECT_EQ(dlg.m_eAction, M::Print);
+        EXPECT_EQ(dlg.m_list.CardRows(), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(MergeFile("Card"), *m_answer);
+        EXPECT_FALSE(MergeFile("Default"));
+    }
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 2 枚");
+        d.Click(M::IDC_MERGE_PREVIEW);
+    });
+    EXPECT_EQ(dlg.m_eAction, M::Preview);
+    EXPECT_EQ(m_nFileDialogs, 1);
+}
+
+TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {
+    m_answer = WriteCsv(kPeople);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_PRINT);
+        d.Click(M::IDC_MERGE_CHOOSE);
+        Tick(dlg, 0, false);
+        Tick(dlg, 1, false);
+        d.Click(M::IDC_MERGE_PRINT);
+        EXPECT_TRUE(d.IsOpen());
+    });
+    ASSERT_EQ(m_capture.m_records.size(), 2u);
+    EXPECT_EQ(m_capture.m_records[0].strText, "印刷する名刺がありません。");
+    EXPECT_TRUE(m_capture.m_records[1].bBeep);
+    EXPECT_FALSE(QFile::exists(m_profile.Path()));
+}
+
+// A PDF printer whose print dialog is answered with all pages.
+class CPdfApp : public CWinApp {
+public:
+    explicit CPdfApp(const QString& strPdf) {
+        GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        GetPrinter()->setOutputFileName(strPdf);
+        GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+        CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
+            ++m_nJobs;
+            m_nMaxPage = pInfo->GetMaxPage();
+            return true;
+        });
+    }
+    ~CPdfApp() override { CView::SetPrintDialogHandler({}); }
+    int GetProfileInt(const QString&, const QString&, int nDefault) override { return nDefault; }
+    bool WriteProfileInt(const QString&, const QString&, int) override { return true; }
+    int DoMessageBox(const QString& strPrompt) override {
+        m_messages << strPrompt;
+        return IDOK;
+    }
+    QStringList m_messages;
+    int m_nJobs = 0;
+    int m_nMaxPage = 0;
+};
+
+TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
+    CPdfApp app(m_dir.filePath("cards.pdf"));
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
+    m_answer = WriteCsv(kPeople);
+    int nOpened = 0;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        ++nOpened;
+        ASSERT_EQ(dlg.GetTemplateId(), M::IDD);
+        EXPECT_EQ(dlg.GetSafeHwnd()->windowTitle(), "複数種類");
+        CDialogDriver d(dlg);
+        d.Click(M::IDC_MERGE_CHOOSE);
+        d.Click(M::IDC_MERGE_PRINT);
+    });
+    CCmdUI state(ID_INPUT_MULTIPLE);
+    EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_UPDATE_COMMAND_UI, &state));
+    EXPECT_TRUE(state.m_bEnabled);
+    EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr));
+    EXPECT_EQ(nOpened, 1);
+    EXPECT_EQ(app.m_nJobs, 1);
+    // Nine cards, eight to a sheet.
+    EXPECT_EQ(app.m_nMaxPage, 2);
+    EXPECT_EQ(view.m_sheet.GetMerge(), nullptr) << "the sheet is its own again";
+    EXPECT_TRUE(app.m_messages.isEmpty()) << app.m_messages.join('|').toStdString();
+    const QString strPdf = m_dir.filePath("cards.pdf");
+    ASSERT_EQ(PdfPageCount(strPdf), 2);
+    // Five of 山田太郎, then four of 佐藤花子: three on the first sheet, the rest on the second.
+    EXPECT_EQ(PdfWords(strPdf, 1).count("山田太郎"), 5);
+    EXPECT_EQ(PdfWords(strPdf, 1).count("佐藤花子"), 3);
+    EXPECT_EQ(PdfWords(strPdf, 2).count("佐藤花子"), 1);
+    EXPECT_EQ(MergeFile("Default"), *m_answer);
+
+    // While the item dialog is open the command is off and does nothing.
+    view.m_bItemDialogOpen = 1;
+    EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_UPDATE_COMMAND_UI, &state));
+    EXPECT_FALSE(state.m_bEnabled);
+    view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    EXPECT_EQ(nOpened, 1);
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
+}
+
+} // namespace
