@@ -2,14 +2,15 @@
 
 #include "platform/ColorDialog.h"
 #include "settings/ColorProfile.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
 
 namespace {
 
 QString CurrentTitle() {
-    return GetAppProfile().GetProfileString(QStringLiteral("Option"), QStringLiteral("CurTitle"),
-                                            QStringLiteral("Default"));
+    return GetAppProfile().GetProfileString(ProfileKeys::kOption, ProfileKeys::kCurTitle,
+                                            ProfileKeys::kDefaultTitle);
 }
 
 } // namespace

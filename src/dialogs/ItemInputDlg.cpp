@@ -9,6 +9,7 @@
 #include "settings/Cp932.h"
 #include "settings/FontProfile.h"
 #include "settings/LeadingInt.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/CardItems.h"
 #include "view/ZarvokView.h"
@@ -22,8 +23,8 @@ constexpr int IDS_ITEM_INVALID_VALUE = 6101;
 constexpr int kMaxX = 358;
 constexpr int kMaxY = 220;
 
-const QString kOption = QStringLiteral("Option");
-const QString kCurTitle = QStringLiteral("CurTitle");
+using ProfileKeys::kCurTitle;
+using ProfileKeys::kOption;
 const QString kFirstItem = QStringLiteral("氏名1");
 
 // In the order they are added; the list box shows them sorted.

@@ -1,15 +1,16 @@
 #include "dialogs/OddEvenDlg.h"
 
 #include "dialogs/TitleListDlg.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
 #include <QWidget>
 
 namespace {
 
-const QString kOption = QStringLiteral("Option");
-const QString kOddKey = QStringLiteral("CurTitle");
-const QString kEvenKey = QStringLiteral("CurTitle2");
+using ProfileKeys::kOption;
+const QString& kOddKey = ProfileKeys::kCurTitle;
+const QString& kEvenKey = ProfileKeys::kCurTitle2;
 
 } // namespace
 
@@ -26,7 +27,7 @@ void COddEvenDlg::DoDataExchange(CDataExchange* pDX) {
 bool COddEvenDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CProfileStore& profile = GetAppProfile();
-    m_strOddTitle = profile.GetProfileString(kOption, kOddKey, QStringLiteral("Default"));
+    m_strOddTitle = profile.GetProfileString(kOption, kOddKey, ProfileKeys::kDefaultTitle);
     m_strEvenTitle = profile.GetProfileString(kOption, kEvenKey, m_strOddTitle);
     UpdateData(false);
     return true;

@@ -10,15 +10,19 @@
 #include "res/Resource.h"
 #include "settings/ColorProfile.h"
 #include "settings/LeadingInt.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
 #include <QWidget>
 
 namespace {
 
-const QString kOption = QStringLiteral("Option");
-const QString kPrintMode = QStringLiteral("PrintMode");
-const QString kCropMarks = QStringLiteral("CropMarks");
+using ProfileKeys::kCropMarks;
+using ProfileKeys::kCurTitle;
+using ProfileKeys::kOption;
+using ProfileKeys::kPrintMode;
+const QString kStandardWidth = QString::number(ProfileKeys::kDefaultCardWidth);
+const QString kStandardHeight = QString::number(ProfileKeys::kDefaultCardHeight);
 
 } // namespace
 
@@ -57,7 +61,7 @@ void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
 bool COptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CProfileStore& profile = GetAppProfile();
-    m_strSetting = profile.GetProfileString(kOption, QStringLiteral("CurTitle"), "Default");
+    m_strSetting = profile.GetProfileString(kOption, kCurTitle, ProfileKeys::kDefaultTitle);
     m_strColumns = profile.GetProfileString(kOption, QStringLiteral("Column"), "2");
     m_strLines = profile.GetProfileString(kOption, QStringLiteral("Line"), "4");
     const QString& strTitle = m_strSetting;
@@ -73,8 +77,8 @@ bool COptionsDlg::OnInitDialog() {
     m_strGapLR = profile.GetProfileString(strTitle, QStringLiteral("GapLR"), m_strGap);
     if (LeadingDecimalInt(m_strHeight) == 0 || LeadingDecimalInt(m_strWidth) == 0) {
         const bool bInch = m_nUnitMode == 1;
-        m_strWidth = bInch ? QStringLiteral("358") : QStringLiteral("910");
-        m_strHeight = bInch ? QStringLiteral("216") : QStringLiteral("540");
+        m_strWidth = bInch ? kStandardWidth : QStringLiteral("910");
+        m_strHeight = bInch ? kStandardHeight : QStringLiteral("540");
     }
     UpdateData(false);
     // The labels keep the stored unit's wording although only inch mode can be chosen.
@@ -122,11 +126,11 @@ void COptionsDlg::OnChangeMaxPage() {
 }
 
 void COptionsDlg::OnChangeWidth() {
-    CheckNotNegative(m_strWidth, QStringLiteral("358"));
+    CheckNotNegative(m_strWidth, kStandardWidth);
 }
 
 void COptionsDlg::OnChangeHeight() {
-    CheckNotNegative(m_strHeight, QStringLiteral("216"));
+    CheckNotNegative(m_strHeight, kStandardHeight);
 }
 
 void COptionsDlg::OnInchMode() {
@@ -138,8 +142,8 @@ void COptionsDlg::OnInchMode() {
 
 void COptionsDlg::OnStandardSize() {
     UpdateData(true);
-    m_strWidth = QStringLiteral("358");
-    m_strHeight = QStringLiteral("216");
+    m_strWidth = kStandardWidth;
+    m_strHeight = kStandardHeight;
     UpdateData(false);
 }
 
@@ -193,7 +197,7 @@ void COptionsDlg::OnOK() {
     }
     CProfileStore& profile = GetAppProfile();
     const QString& strTitle = m_strSetting;
-    profile.WriteProfileString(kOption, QStringLiteral("CurTitle"), strTitle);
+    profile.WriteProfileString(kOption, kCurTitle, strTitle);
     profile.WriteProfileString(kOption, QStringLiteral("Column"), m_strColumns);
     profile.WriteProfileString(kOption, QStringLiteral("Line"), m_strLines);
     profile.WriteProfileString(strTitle, QStringLiteral("MaxPage"), m_strMaxPage);

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "settings/Cp932.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
 #include <QSet>
@@ -13,7 +14,7 @@ namespace {
 
 const QString kListSection = QStringLiteral("CurSetting");
 const QString kListKey = QStringLiteral("Titles");
-const QString kOption = QStringLiteral("Option");
+using ProfileKeys::kOption;
 // Ends every name in the stored list, so no name can hold it.
 constexpr QChar kSeparator = u'|';
 // The most a profile read gives back.
@@ -100,11 +101,11 @@ bool CTitleListDlg::OnInitDialog() {
         m_strSection = kListSection;
     if (m_strKey.isEmpty())
         m_strKey = kListKey;
-    const QString strFirst = m_strSection == kOption ? kOption : QStringLiteral("Default");
+    const QString strFirst = m_strSection == kOption ? kOption : ProfileKeys::kDefaultTitle;
     // A name the caller hands in is kept: it is the title the caller is working on.
     if (m_strTitle.isEmpty())
         m_strTitle =
-            GetAppProfile().GetProfileString(m_strSection, QStringLiteral("CurTitle"), strFirst);
+            GetAppProfile().GetProfileString(m_strSection, ProfileKeys::kCurTitle, strFirst);
     CListBox* pList = List();
     pList->AddString(strFirst);
     // Read whole: a list cut at the profile's usual length would be stored cut by OK.

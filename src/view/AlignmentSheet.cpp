@@ -1,6 +1,7 @@
 #include "view/AlignmentSheet.h"
 
 #include "res/Resource.h"
+#include "settings/ProfileKeys.h"
 #include "view/SheetLayout.h"
 
 #include <algorithm>
@@ -44,8 +45,8 @@ int MillimetresToUnits(double dMM) {
 
 CAlignmentSheet::CAlignmentSheet(const CCardLayout& layout) : m_layout(layout) {
     if (m_layout.nWidth == 0 || m_layout.nHeight == 0) {
-        m_layout.nWidth = 358;
-        m_layout.nHeight = 216;
+        m_layout.nWidth = ProfileKeys::kDefaultCardWidth;
+        m_layout.nHeight = ProfileKeys::kDefaultCardHeight;
     }
 }
 
