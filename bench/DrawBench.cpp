@@ -9,6 +9,7 @@
 #include "settings/ProfileStore.h"
 #include "view/CardItems.h"
 #include "view/CardSheet.h"
+#include "view/MergeList.h"
 #include "view/ZarvokView.h"
 
 #include <QApplication>
@@ -237,6 +238,57 @@ void BM_LargestGridAnywhere(benchmark::State& state) {
     state.counters["records"] = double(out.m_nRecords) / double(nPaints);
 }
 BENCHMARK(BM_LargestGridAnywhere)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A merge list of 10,000 people with every item set: loading it (0), and a job of its first
+// 1,000 cards on a 2 x 4 sheet of titles with every item set, to the trace (1).
+void BM_MergeList(benchmark::State& state) {
+    static QTemporaryDir s_dir;
+    const QString strList = s_dir.filePath("people.csv");
+    const QString strProfile = s_dir.filePath("merge.ini");
+    if (!QFileInfo::exists(strList)) {
+        QStringList header;
+        for (const QString& strItem : ItemNames())
+            header << strItem;
+        QByteArray csv = (header.join(',') + "\r\n").toUtf8();
+        for (int r = 0; r < 10000; ++r) {
+            QStringList cells;
+            for (const QString& strItem : header)
+                cells << QString("\"%1 %2, 様\"").arg(strItem).arg(r);
+            csv += (cells.join(',') + "\r\n").toUtf8();
+        }
+        QFile file(strList);
+        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() ||
+            !WriteBenchProfile(strProfile, 2)) {
+            state.SkipWithError("cannot write the list");
+            return;
+        }
+    }
+    GetAppProfile().SetPath(strProfile);
+    CMergeList list;
+    if (state.range(0) == 0) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(list.Load(strList));
+        state.counters["rows"] = list.GetRowCount();
+        return;
+    }
+    list.Load(strList);
+    for (int r = 1000; r < list.GetRowCount(); ++r)
+        list.SetRowSelected(r, false);
+    CCardSheet sheet;
+    sheet.ReadTitle();
+    sheet.SetMerge(&list);
+    CNullDevice out;
+    out.open(QIODevice::WriteOnly);
+    for (auto _ : state) {
+        CTraceDC dc(&out, CRect{0, 0, 826, -1169});
+        CPrintInfo info;
+        info.m_bDirect = true;
+        sheet.OnPreparePrinting(&info);
+        RunPrintLoop(&sheet, &dc, &info);
+    }
+    state.counters["records"] = double(out.m_nRecords) / double(state.iterations());
+}
+BENCHMARK(BM_MergeList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "view/MergeList.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -147,6 +148,24 @@ TEST_F(MergeSheetTest, WithoutAListNothingChanges) {
     EXPECT_EQ(TraceDraw(m_sheet), screen);
     EXPECT_EQ(PageTexts(print).size(), 7u);
     EXPECT_EQ(PageTexts(print)[6].first(), "37");
+}
+
+TEST_F(MergeSheetTest, TheBatchToolDrawsTheSameJob) {
+    Grid(3, 2);
+    m_profile.Set("Option", "CurTitle2", "Second");
+    m_profile.Set("Second", "シリアル", "S%i");
+    m_profile.Set("Second", "肩書き1", "Sub");
+    m_profile.Set("Second", "肩書き1ypos", "30");
+    Load(u"氏名1,肩書き1,枚数\nA,a,5\nB,,1\nC,c,8\n"_s);
+    ASSERT_EQ(PageCount(), 3);
+    QProcess tool;
+    tool.start(QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-print",
+               {"--profile", m_profile.Path(), "--merge", m_list.GetPath(), "-"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const auto records = TracePrint(m_sheet);
+    EXPECT_EQ(ParseTrace(tool.readAllStandardOutput()), records);
+    EXPECT_EQ(PageTexts(records).back(), QStringList({"13", "C", "c", "t", "S14", "C", "c"}));
 }
 
 } // namespace
