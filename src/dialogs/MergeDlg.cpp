@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "settings/LeadingInt.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString kOption = QStringLiteral("Option");
+using ProfileKeys::kOption;
 const QString kMergeFile = QStringLiteral("MergeFile");
 
 CMergeDlg::FileHook& TheFileHook() {
@@ -22,8 +23,8 @@ CMergeDlg::FileHook& TheFileHook() {
 }
 
 QString CurrentTitle() {
-    return GetAppProfile().GetProfileString(kOption, QStringLiteral("CurTitle"),
-                                            QStringLiteral("Default"));
+    return GetAppProfile().GetProfileString(kOption, ProfileKeys::kCurTitle,
+                                            ProfileKeys::kDefaultTitle);
 }
 
 QString KindText(const CMergeProblem& problem) {
