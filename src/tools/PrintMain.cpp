@@ -12,7 +12,9 @@
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ const char kUsage[] =
     "Renders the card sheet pages of the current title as printing does.\n"
     "OUTPUT's extension picks the format: .pdf (one file), .png or .svg (one file per page,\n"
     "out-2.png for page 2), .jsonl (the drawing trace), or - (the trace on standard output).\n"
+    "An option's value follows a blank or '=' (--pages=2-3); '--' ends the options.\n"
     "\n"
     "  --profile FILE  the profile to read (default: the program's own profile)\n"
     "  --pages A[-B]   pages to render (default: 1 to the title's MaxPage)\n"
@@ -103,14 +106,49 @@ bool ParseOffset(const QString& str, QPointF* pOffset) {
 }
 
 // 0 when the arguments are good, otherwise the exit status (after the message).
-int ParseArguments(const QByteArrayList& raw, COptions* pOpt, bool* pbExit) {
+// "--opt=value" as "--opt value", for the options that take a value; "--" is kept and ends the
+// options.
+QByteArrayList SplitInlineValues(const QByteArrayList& raw) {
+    static const char* const kWithValue[] = {"--profile", "--pages",  "--paper",
+                                             "--dpi",     "--offset", "--merge"};
+    QByteArrayList out;
+    bool bOptions = true;
+    for (const QByteArray& arg : raw) {
+        if (bOptions && arg == "--")
+            bOptions = false;
+        const qsizetype nEq = bOptions && arg.startsWith("--") ? arg.indexOf('=') : -1;
+        const QByteArray name = nEq > 0 ? arg.left(nEq) : QByteArray();
+        if (nEq > 0 && std::any_of(std::begin(kWithValue), std::end(kWithValue),
+                                   [&](const char* psz) { return name == psz; })) {
+            out << name << arg.mid(nEq + 1);
+            continue;
+        }
+        out << arg;
+    }
+    return out;
+}
+
+int ParseArguments(const QByteArrayList& rawIn, COptions* pOpt, bool* pbExit) {
     *pbExit = false;
     bool bOutput = false;
+    bool bOptions = true;
+    const QByteArrayList raw = SplitInlineValues(rawIn);
     QStringList args;
     for (const QByteArray& arg : raw)
         args.append(QString::fromLocal8Bit(arg));
     for (int i = 1; i < args.size(); ++i) {
         const QString& strArg = args[i];
+        if (bOptions && strArg == "--") {
+            bOptions = false;
+            continue;
+        }
+        if (!bOptions) {
+            if (bOutput)
+                return Usage(QString("more than one output given ('%1')").arg(strArg));
+            pOpt->output = raw[i];
+            bOutput = true;
+            continue;
+        }
         auto value = [&](QString* pValue) {
             if (i + 1 >= args.size())
                 return false;

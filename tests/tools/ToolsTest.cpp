@@ -228,6 +228,21 @@ TEST_F(ToolsTest, OffsetDrawsAsAPrinterWithMargins) {
     EXPECT_EQ(a.out, b.out);
 }
 
+TEST_F(ToolsTest, OptionValuesAfterAnEqualsSignAndTheEndOfOptions) {
+    Design();
+    const QString strProfile = m_profile.Path();
+    const CRun spaced = RunTool("zarvok-print", {"--profile", strProfile, "--pages", "2", "-"});
+    const CRun joined = RunTool("zarvok-print", {"--profile=" + strProfile, "--pages=2", "-"});
+    EXPECT_EQ(spaced.nExit, 0);
+    EXPECT_EQ(joined.nExit, 0);
+    EXPECT_EQ(joined.out, spaced.out);
+    // After "--" a name that looks like an option is the output.
+    EXPECT_EQ(RunTool("zarvok-print", {"--profile", strProfile, "--", Out("-cards.jsonl")}).nExit,
+              0);
+    EXPECT_TRUE(QFileInfo::exists(Out("-cards.jsonl")));
+    EXPECT_EQ(RunTool("zarvok-print", {"--pages=x", "-"}).nExit, 2);
+}
+
 TEST_F(ToolsTest, HelpAndVersion) {
     for (const char* pszTool : {"zarvok-print", "zarvok-profile"}) {
         const CRun help = RunTool(pszTool, {"--help"});
