@@ -2,6 +2,7 @@
 
 #include "settings/FontProfile.h"
 #include "settings/LeadingInt.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/CardItems.h"
 #include "view/MergeList.h"
@@ -13,7 +14,8 @@ namespace {
 
 std::int64_t g_nCullThreshold = 4096;
 
-const QString kOption = QStringLiteral("Option");
+using ProfileKeys::kCurTitle2;
+using ProfileKeys::kOption;
 
 QString ReadText(const QString& strSection, const QString& strKey, const QString& strDefault) {
     return GetAppProfile().GetProfileString(strSection, strKey, strDefault);
@@ -24,7 +26,7 @@ int ReadNumber(const QString& strSection, const QString& strKey, const QString& 
 }
 
 QString CurrentTitle() {
-    return ReadText(kOption, QStringLiteral("CurTitle"), "Default");
+    return ReadText(kOption, ProfileKeys::kCurTitle, ProfileKeys::kDefaultTitle);
 }
 
 // Coordinates of far-off cards can pass the int range only in sums; keep them in range.
@@ -102,10 +104,10 @@ void CCardSheet::ReadCardSize() {
     m_nCardHeight = LeadingDecimalInt(m_strCardHeight);
     m_nCardWidth = LeadingDecimalInt(m_strCardWidth);
     if (m_nCardHeight == 0 || m_nCardWidth == 0) {
-        m_strCardWidth = QStringLiteral("358");
-        m_strCardHeight = QStringLiteral("216");
-        m_nCardWidth = 358;
-        m_nCardHeight = 216;
+        m_nCardWidth = ProfileKeys::kDefaultCardWidth;
+        m_nCardHeight = ProfileKeys::kDefaultCardHeight;
+        m_strCardWidth = QString::number(m_nCardWidth);
+        m_strCardHeight = QString::number(m_nCardHeight);
     }
 }
 
@@ -121,7 +123,7 @@ void CCardSheet::OnDraw(CDC* pDC) {
     const bool bCutMarks = profile.GetProfileInt(m_strTitle, QStringLiteral("NoCutLine"), 0) == 0;
     // Crop marks stand in for the cut lines; they are not drawn without them.
     const bool bCropMarks =
-        bCutMarks && profile.GetProfileInt(m_strTitle, QStringLiteral("CropMarks"), 0) != 0;
+        bCutMarks && profile.GetProfileInt(m_strTitle, ProfileKeys::kCropMarks, 0) != 0;
     const bool bCutLines = bCutMarks && !bCropMarks;
     m_nGap = profile.GetProfileInt(m_strTitle, QStringLiteral("Gap"), 10);
     m_nGapLR = profile.GetProfileInt(m_strTitle, QStringLiteral("GapLR"), m_nGap);
@@ -208,7 +210,7 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
             if (c % 2 == 0)
                 m_strTitle = CurrentTitle();
             else
-                m_strTitle = ReadText(kOption, QStringLiteral("CurTitle2"), m_strTitle);
+                m_strTitle = ReadText(kOption, kCurTitle2, m_strTitle);
             if (BeginMergeCard(r * nCols + c))
                 DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y));
         }
@@ -252,7 +254,7 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
     const std::int64_t nSlack = 2;
 
     const QString strTitleA = CurrentTitle();
-    const QString strTitleB = ReadText(kOption, QStringLiteral("CurTitle2"), strTitleA);
+    const QString strTitleB = ReadText(kOption, kCurTitle2, strTitleA);
     const bool bNumberedA = IsNumbered(strTitleA);
     const bool bNumberedB = IsNumbered(strTitleB);
     const CCardExtent extA = MeasureCard(pDC, strTitleA);
@@ -324,7 +326,7 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                     return;
                 CountCards(numberedIn(nNext, c - 1));
                 if (bOdd) {
-                    m_strTitle = ReadText(kOption, QStringLiteral("CurTitle2"), CurrentTitle());
+                    m_strTitle = ReadText(kOption, kCurTitle2, CurrentTitle());
                 } else {
                     m_strTitle = CurrentTitle();
                 }
@@ -615,7 +617,7 @@ void CCardSheet::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
 
 std::int64_t CCardSheet::NumberedCardsPerSheet() {
     const QString strTitleA = CurrentTitle();
-    const QString strTitleB = ReadText(kOption, QStringLiteral("CurTitle2"), strTitleA);
+    const QString strTitleB = ReadText(kOption, kCurTitle2, strTitleA);
     int nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
     int nRows = ReadNumber(kOption, QStringLiteral("Line"), "4");
     if (m_bItemDialogOpen) {
