@@ -55,15 +55,7 @@ public:
 
 class AlignmentDialog : public ::testing::Test {
 protected:
-    QStringList Messages() const {
-        QStringList texts;
-        for (const CMessageBoxRecord& record : m_capture.m_records) {
-            EXPECT_TRUE(record.bBeep) << record.strText.toStdString();
-            EXPECT_EQ(record.strCaption, QStringLiteral("名刺印刷ソフトZarvok"));
-            texts << record.strText;
-        }
-        return texts;
-    }
+    QStringList Messages() const { return m_capture.BeepedTexts(); }
 
     CTempProfile m_profile;
     CMessageCapture m_capture;

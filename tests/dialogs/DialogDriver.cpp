@@ -130,6 +130,16 @@ CMessageCapture::~CMessageCapture() {
     CMessageBox::SetHook({});
 }
 
+QStringList CMessageCapture::BeepedTexts() const {
+    QStringList texts;
+    for (const CMessageBoxRecord& record : m_records) {
+        EXPECT_TRUE(record.bBeep) << record.strText.toStdString();
+        EXPECT_EQ(record.strCaption, QStringLiteral("名刺印刷ソフトZarvok"));
+        texts << record.strText;
+    }
+    return texts;
+}
+
 CColorAnswer::CColorAnswer(std::optional<COLORREF> answer) : m_answer(answer) {
     CColorDialog::SetHook([this](COLORREF clrInit) {
         m_initial.push_back(clrInit);

@@ -47,6 +47,9 @@ class CMessageCapture {
 public:
     CMessageCapture();
     ~CMessageCapture();
+    // The texts of the boxes, each of which must have come after the beep with the program's
+    // caption.
+    QStringList BeepedTexts() const;
     std::vector<CMessageBoxRecord> m_records;
 };
 

@@ -4,6 +4,7 @@
 // Every case runs in a child process, which gives up root for permission checks to apply and
 // owns the small full disk it mounts.
 #include "TempProfile.h"
+#include "ToolRun.h"
 #include "settings/Cp932.h"
 
 #include "FaultUtil.h"
@@ -16,68 +17,21 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-extern char** environ;
 
 namespace {
 
-struct CRun {
-    int nExit = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Runs a program and waits for it; nStdout (if not -1) replaces the output pipe.
 CRun Exec(const QString& strProgram, const QStringList& args, int nStdout = -1) {
-    std::vector<QByteArray> argv8 = {QFile::encodeName(strProgram)};
+    QByteArrayList command = {QFile::encodeName(strProgram)};
     for (const QString& strArg : args)
-        argv8.push_back(strArg.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& arg : argv8)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int outPipe[2];
-    int errPipe[2];
-    CRun run;
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
-        return run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(nStdout >= 0 ? nStdout : outPipe[1], STDOUT_FILENO);
-        ::dup2(errPipe[1], STDERR_FILENO);
-        ::execve(argv[0], argv.data(), environ);
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    QByteArray* targets[2] = {&run.out, &run.err};
-    int nOpen = 2;
-    while (nOpen > 0 && ::poll(fds, 2, 120000) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            char buf[4096];
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof(buf));
-            if (n > 0) {
-                targets[i]->append(buf, n);
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --nOpen;
-            }
-        }
-    }
-    int nStatus = 0;
-    ::waitpid(pid, &nStatus, 0);
-    run.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return run;
+        command.push_back(strArg.toUtf8());
+    return ExecBytes(command, nStdout);
 }
 
 QByteArray Path8(const QString& str) {

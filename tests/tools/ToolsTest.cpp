@@ -1,5 +1,7 @@
 // The batch tools, run as a user runs them.
+#include "FileTestUtil.h"
 #include "TempProfile.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -25,15 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
-extern char** environ;
 
 namespace {
-
-struct CRun {
-    int nExit = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 CRun RunTool(const QString& strTool, const QStringList& args) {
     QProcess process;
@@ -356,127 +350,11 @@ TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
     EXPECT_EQ(RunTool("zarvok-profile", {"--profile=", "path"}).nExit, 2);
 }
 
-// Runs a tool with its arguments as bytes (a file name need not be UTF-8). nStdout, when not
-// -1, replaces the output pipe. A tool still running after nTimeoutMs is killed: nExit -2.
+// A tool of the build, with its arguments as bytes.
 CRun RunBytes(const char* pszTool, const QByteArrayList& args, int nStdout = -1,
               int nTimeoutMs = 120000) {
-    QByteArrayList argv8 = {QByteArray(ZARVOK_BIN_DIR) + "/" + pszTool};
-    argv8 += args;
-    std::vector<char*> argv;
-    for (QByteArray& arg : argv8)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    CRun run;
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
-        return run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(nStdout >= 0 ? nStdout : outPipe[1], STDOUT_FILENO);
-        ::dup2(errPipe[1], STDERR_FILENO);
-        ::execve(argv[0], argv.data(), environ);
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    QByteArray* targets[2] = {&run.out, &run.err};
-    int nOpen = 2;
-    bool bTimedOut = false;
-    while (nOpen > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ::poll(fds, 2, int(left.count())) == 0) {
-            bTimedOut = true;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            char buf[65536];
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof(buf));
-            if (n > 0) {
-                targets[i]->append(buf, n);
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --nOpen;
-            }
-        }
-    }
-    if (bTimedOut)
-        ::kill(pid, SIGKILL);
-    for (const pollfd& fd : fds)
-        if (fd.fd >= 0)
-            ::close(fd.fd);
-    int nStatus = 0;
-    ::waitpid(pid, &nStatus, 0);
-    run.nExit = bTimedOut ? -2 : WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return run;
-}
-
-// Reads a FIFO, in a thread of its own, from a writer's open to its close. It gives up after
-// half a minute, so that a tool that never writes there fails the test instead of hanging it.
-class CFifoReader {
-public:
-    explicit CFifoReader(const QByteArray& path)
-        : m_nFd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
-          m_thread([this] { Read(); }) {}
-    ~CFifoReader() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    QByteArray Take() {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_data;
-    }
-
-private:
-    void Read() {
-        if (m_nFd < 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd pfd = {m_nFd, POLLIN, 0};
-            if (::poll(&pfd, 1, 100) <= 0)
-                continue;
-            char buf[65536];
-            const ssize_t n = ::read(m_nFd, buf, sizeof(buf));
-            if (n > 0)
-                m_data.append(buf, n);
-            // Linux tells a hang-up only once a writer has come and gone.
-            else if (n == 0 && (pfd.revents & POLLHUP))
-                break;
-        }
-        ::close(m_nFd);
-    }
-
-    int m_nFd;
-    QByteArray m_data;
-    std::thread m_thread;
-};
-
-mode_t FileType(const QByteArray& path) {
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-// The names in a directory as bytes, sorted.
-QByteArrayList Entries(const QByteArray& dir) {
-    QByteArrayList names;
-    if (DIR* pDir = ::opendir(dir.constData())) {
-        while (const dirent* pEntry = ::readdir(pDir)) {
-            const QByteArray name(pEntry->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        ::closedir(pDir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return ExecBytes(QByteArrayList{QByteArray(ZARVOK_BIN_DIR) + "/" + pszTool} + args, nStdout,
+                     nTimeoutMs);
 }
 
 // By the bytes of the name: QFile would take it as text.
