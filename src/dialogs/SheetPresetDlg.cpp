@@ -3,7 +3,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
-#include "view/AlignmentSheet.h"
+#include "view/SheetLayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

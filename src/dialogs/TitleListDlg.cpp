@@ -81,20 +81,6 @@ void CTitleListDlg::Complain(int nIDS) {
     CMessageBox::Show(GetSafeHwnd(), LoadResString(nIDS), CMessageBox::Beep);
 }
 
-namespace {
-
-// A name as the list box's exact search compares it.
-QString FoldedName(const QString& str) {
-    QString out = str;
-    for (QChar& c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return out;
-}
-
-} // namespace
-
 bool CTitleListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_strSection.isEmpty())
@@ -112,11 +98,12 @@ bool CTitleListDlg::OnInitDialog() {
     const QString strStored = GetAppProfile().GetProfileStringWhole(kListSection, kListKey, {});
     // Each name once, as FindStringExact sees names (the case of ASCII letters aside), and all
     // in one go: a list of thousands of titles opens at once.
-    QSet<QString> seen{FoldedName(strFirst)};
+    QSet<QString> seen{CListBox::Folded(strFirst)};
     QStringList names;
     for (const QString& strName : strStored.split(kSeparator, Qt::SkipEmptyParts)) {
-        if (!seen.contains(FoldedName(strName))) {
-            seen.insert(FoldedName(strName));
+        const QString strFolded = CListBox::Folded(strName);
+        if (!seen.contains(strFolded)) {
+            seen.insert(strFolded);
             names << strName;
         }
     }

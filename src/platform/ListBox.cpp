@@ -45,6 +45,13 @@ void CListBox::resizeEvent(QResizeEvent* pEvent) {
     m_bFitting = false;
 }
 
+QString CListBox::Folded(const QString& str) {
+    QString out = str;
+    for (QChar& c : out)
+        c = QChar(FoldAscii(c.unicode()));
+    return out;
+}
+
 int CListBox::Compare(const QString& a, const QString& b) {
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {

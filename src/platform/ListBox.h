@@ -32,6 +32,8 @@ public:
 
     // Case of ASCII letters folded, then by UTF-16 code units: the order of the sort style.
     static int Compare(const QString& a, const QString& b);
+    // The text as Compare sees it: two texts are the same entry when their folds are equal.
+    static QString Folded(const QString& str);
 
     // Height of one entry in pixels.
     int RowHeight() const;

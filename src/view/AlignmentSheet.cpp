@@ -39,10 +39,6 @@ CIndexRange CardsOnAxis(std::int64_t nBase, std::int64_t nStep, std::int64_t nCo
 
 } // namespace
 
-int MillimetresToUnits(double dMM) {
-    return int(std::lround(dMM / 25.4 * 100));
-}
-
 CAlignmentSheet::CAlignmentSheet(const CCardLayout& layout) : m_layout(layout) {
     if (m_layout.nWidth == 0 || m_layout.nHeight == 0) {
         m_layout.nWidth = ProfileKeys::kDefaultCardWidth;

@@ -5,11 +5,9 @@
 #pragma once
 
 #include "platform/View.h"
+#include "view/SheetLayout.h"
 
 #include <QString>
-
-// Millimetres in hundredths of an inch, to the nearest unit (halves away from zero).
-int MillimetresToUnits(double dMM);
 
 // The sheet layout in hundredths of an inch, as the view reads it: card (r, c) has its top-left
 // corner at (nLeft + 5 + c * (nWidth + nGapLR), -nTop + 5 - r * (nHeight + nGap)).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 // Floor and ceiling of a / b for b > 0.
@@ -39,6 +40,10 @@ CIndexRange VisibleRange(std::int64_t nBase, std::int64_t nStep, std::int64_t nC
     if (range.nLast > nCount - 1)
         range.nLast = nCount - 1;
     return range;
+}
+
+int MillimetresToUnits(double dMM) {
+    return int(std::lround(dMM / 25.4 * 100));
 }
 
 std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t nCards) {

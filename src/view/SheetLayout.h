@@ -14,6 +14,9 @@ struct CIndexRange {
 CIndexRange VisibleRange(std::int64_t nBase, std::int64_t nStep, std::int64_t nCount,
                          std::int64_t nLo, std::int64_t nHi);
 
+// Millimetres in hundredths of an inch, to the nearest unit (halves away from zero).
+int MillimetresToUnits(double dMM);
+
 // Advances a serial counter over nCards numbered cards, as drawing them one by one would: each
 // card takes the next number while the counter has not passed nMax.
 std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t nCards);
