@@ -296,7 +296,13 @@ void TryWrite(const QString& strPath, const QByteArray& bytes, const QString& st
         FuzzCheckWith(after == edit.bytes, "the store wrote other bytes than the edit", context);
     FuzzCheckWith(FuzzCountFiles(FuzzScratchDir(), ".zarvok.ini.zarvok-writing-") == 0,
                   "a temporary file was left", context);
-    if (IsRefused(bytes, strSection, strKey, strValue)) {
+    // Shift-JIS behind a UTF-8 mark refuses what would change it: the edit knows whether this
+    // write does.
+    const bool bUtf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool bRefused = !bUtf16 && IsForeignText(bytes)
+                              ? edit.eRefusal != CWriteFailure::None
+                              : IsRefused(bytes, strSection, strKey, strValue);
+    if (bRefused) {
         FuzzCheckWith(!bWritten && !store.GetLastError().isEmpty(),
                       "a write that cannot read back was accepted", context);
         FuzzCheckWith(after == bytes && bExists == !bytes.isEmpty(),

@@ -483,7 +483,10 @@ CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSect
         return refuse(CWriteFailure::UnknownEncoding,
                       "it is neither Shift-JIS nor UTF-8 (UTF-16?)");
     // A UTF-8 mark over Shift-JIS text (no line UTF-8 beyond ASCII, some line Shift-JIS)
-    // reads as nothing; writing UTF-8 into it would hide what the user has.
+    // reads as nothing; writing UTF-8 into it would hide what the user has. A write that
+    // changes nothing is let through: an edit that took the file's last UTF-8 line away must
+    // not refuse its own repetition.
+    bool bMarkedShiftJis = false;
     if (text.m_bUtf8) {
         bool bUtf8Line = false;
         bool bCp932Line = false;
@@ -501,9 +504,7 @@ CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSect
             Cp932::Decode(QByteArray::fromRawData(p, n), &bOk);
             bCp932Line = bCp932Line || bOk;
         });
-        if (bCp932Line && !bUtf8Line)
-            return refuse(CWriteFailure::MarkedUtf8ButShiftJis,
-                          "it starts with a UTF-8 byte-order mark but holds Shift-JIS text");
+        bMarkedShiftJis = bCp932Line && !bUtf8Line;
     }
 
     // A character CP932 cannot hold turns the whole file into UTF-8 rather than being lost.
@@ -551,6 +552,9 @@ CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSect
             out.append('[' + section + ']' + nl + keyLine);
         }
     }
+    if (bMarkedShiftJis && out != bytes)
+        return refuse(CWriteFailure::MarkedUtf8ButShiftJis,
+                      "it starts with a UTF-8 byte-order mark but holds Shift-JIS text");
     edit.bytes = std::move(out);
     return edit;
 }

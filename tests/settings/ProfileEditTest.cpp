@@ -153,3 +153,24 @@ TEST(SettingsProfileEdit, AValueEditMovesTheParseAsAFreshParse) {
 }
 
 } // namespace
+
+namespace {
+
+// A write into Shift-JIS behind a UTF-8 mark is refused only when it would change the file: the
+// write that took away the file's one UTF-8 line can be made again.
+TEST(SettingsProfileEdit, AWriteThatChangesNothingIsNeverRefused) {
+    const QByteArray file = "\xEF\xBB\xBF[Option]\nCurTitle=\xE5\x96\xB6\nLeft\xEF\xBB=10\n\xBFH\n";
+    CProfileText text;
+    text.Load(file);
+    const CProfileEdit first = ComposeProfileEdit(text, "Option", "CurTitle", "Zv");
+    ASSERT_EQ(first.eRefusal, F::None);
+    CProfileText after;
+    after.Load(first.bytes);
+    const CProfileEdit again = ComposeProfileEdit(after, "Option", "CurTitle", "Zv");
+    EXPECT_EQ(again.eRefusal, F::None);
+    EXPECT_EQ(again.bytes, first.bytes);
+    EXPECT_EQ(ComposeProfileEdit(after, "Option", "CurTitle", "other").eRefusal,
+              F::MarkedUtf8ButShiftJis);
+}
+
+} // namespace
