@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,24 @@ void CScrollView::ZoomOut() {
     }
 }
 
+void CScrollView::ZoomToFitWidth() {
+    if (m_sizeTotal.cx <= 0 || m_sizeTotal.cy <= 0)
+        return;
+    // Pixels per logical unit at true size; the zoom only scales them.
+    const double dPerUnitX = ScreenDpiX() / m_dZoom / 100.0;
+    const double dPerUnitY = ScreenDpiY() / m_dZoom / 100.0;
+    int nWidth = viewport()->width();
+    // The sheet is as tall as its width allows: if that is taller than the window, the vertical
+    // bar takes its share of the width, so fit into what is left.
+    const QScrollBar* pBar = verticalScrollBar();
+    const int nBar = pBar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double dFit = nWidth / (m_sizeTotal.cx * dPerUnitX);
+    if (!pBar->isVisible() && m_sizeTotal.cy * dPerUnitY * dFit > viewport()->height())
+        nWidth -= nBar;
+    // Rounded down to a whole percent, as the zoom is kept, so the sheet never overflows.
+    SetZoom(std::floor(nWidth / (m_sizeTotal.cx * dPerUnitX) * 100.0) / 100.0);
+}
+
 void CScrollView::keyPressEvent(QKeyEvent* pEvent) {
     if (pEvent->modifiers() & Qt::ControlModifier) {
         switch (pEvent->key()) {
@@ -298,6 +317,9 @@ void CScrollView::keyPressEvent(QKeyEvent* pEvent) {
             return;
         case Qt::Key_0:
             SetZoom(1.0);
+            return;
+        case Qt::Key_9:
+            ZoomToFitWidth();
             return;
         default:
             break;

@@ -42,11 +42,13 @@ public:
     double ScreenDpiY() const;
 
     // The view's zoom, 1 for true size (the logical inch). Ctrl with +, - and 0, and Ctrl with
-    // the wheel, step it; the sheet's point under the pointer (or the corner) stays put.
+    // the wheel, step it; the sheet's point under the pointer (or the corner) stays put. Ctrl+9
+    // fits the sheet's width to the window.
     double GetZoom() const { return m_dZoom; }
     void SetZoom(double dZoom, const QPointF& ptAnchor = QPointF());
     void ZoomIn();
     void ZoomOut();
+    void ZoomToFitWidth();
     // Told each change of the zoom; the framework keeps it in its settings
     // ("Settings"/"Zoom", in percent), written only once the user has zoomed.
     virtual void OnZoomChanged();

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <cmath>
 
 namespace {
 
@@ -251,6 +253,26 @@ TEST_F(AppTest, TheSheetZoomsAndKeepsItsZoom) {
     Stop();
     Start();
     EXPECT_DOUBLE_EQ(View()->GetZoom(), 1.1);
+}
+
+// Ctrl+9 fits the sheet's width to the window, in a narrow window and a wide one, both shorter
+// than the sheet: no horizontal scrolling, and no more than 2 % of the width left over.
+TEST_F(AppTest, CtrlNineFitsTheSheetsWidth) {
+    Start();
+    CZarvokView* pView = View();
+    for (int nWidth : {500, 1400}) {
+        pView->window()->resize(nWidth, 500);
+        QApplication::processEvents();
+        QTest::keyClick(pView, Qt::Key_9, Qt::ControlModifier);
+        QApplication::processEvents();
+        const double dSheet = pView->GetTotalSize().cx * pView->ScreenDpiX() / 100.0;
+        const int nView = pView->viewport()->width();
+        EXPECT_LE(dSheet, nView + 1.0) << nWidth;
+        EXPECT_GT(dSheet, nView * 0.98) << nWidth;
+        EXPECT_EQ(pView->horizontalScrollBar()->maximum(), 0) << nWidth;
+    }
+    EXPECT_EQ(GetAppProfile().GetProfileString("Settings", "Zoom", ""),
+              QString::number(int(std::lround(View()->GetZoom() * 100))));
 }
 
 } // namespace
