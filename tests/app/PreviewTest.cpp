@@ -9,11 +9,13 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
+#include "view/MergeList.h"
 
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -113,6 +115,42 @@ TEST_F(PreviewTest, CloseGivesTheViewBackAndThePageCountIsKept) {
     StartPreview();
     EXPECT_EQ(Preview()->GetPagesShown(), 2);
     EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 1-2");
+}
+
+// Preview with a list: pages are the cards the people need, not MaxPage, each card shows its
+// person and the serials run on; closing gives the window its own title back.
+TEST_F(PreviewTest, PreviewOfAListShowsEachPersonAndEndsWithIt) {
+    QTemporaryDir dir;
+    QFile csv(dir.filePath("people.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("\xEF\xBB\xBF氏名1,枚数\r\n山田,5\r\n佐藤,6\r\n鈴木,\r\n");
+    csv.close();
+    m_profile.Set("Default", "氏名1", "見本");
+    Start();
+    m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    CMergeList list;
+    ASSERT_TRUE(list.Load(csv.fileName()));
+    View()->PrintMerge(list, true);
+    ASSERT_NE(Preview(), nullptr);
+    // Twelve cards, eight to a sheet; MaxPage says 3.
+    EXPECT_EQ(Preview()->GetPrintInfo().GetMaxPage(), 2u);
+    QStringList page1;
+    for (int i = 1; i <= 5; ++i)
+        page1 << QString::number(i) << "山田";
+    for (int i = 6; i <= 8; ++i)
+        page1 << QString::number(i) << "佐藤";
+    QStringList page2;
+    for (int i = 9; i <= 11; ++i)
+        page2 << QString::number(i) << "佐藤";
+    page2 << "12"
+          << "鈴木";
+    EXPECT_EQ(PageTexts(1), page1);
+    EXPECT_EQ(PageTexts(2), page2);
+    Button(AFX_ID_PREVIEW_CLOSE)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(View()->m_sheet.GetMerge(), nullptr);
+    EXPECT_FALSE(GetAppProfile().HasKey("Default", "MergeFile"))
+        << "the dialog stores it, not this";
 }
 
 TEST_F(PreviewTest, ClosingTheWindowEndsThePreviewFirst) {
