@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QListWidgetItem>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +73,27 @@ protected:
     std::optional<QString> m_answer;
     int m_nFileDialogs = 0;
 };
+
+// The words of a page, each with its box rounded to whole points.
+QStringList PdfWordBoxes(const QString& strPath, int nPage) {
+    QProcess proc;
+    proc.start("pdftotext",
+               {"-bbox", "-f", QString::number(nPage), "-l", QString::number(nPage), strPath, "-"});
+    if (!proc.waitForFinished(30000) || proc.exitCode() != 0)
+        return {"(pdftotext failed)"};
+    static const QRegularExpression re(
+        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+        "yMax=\"([-\\d.]+)\">([^<]*)</word>");
+    QStringList words;
+    for (auto it = re.globalMatch(QString::fromUtf8(proc.readAllStandardOutput())); it.hasNext();) {
+        const auto match = it.next();
+        QString strWord = match.captured(5);
+        for (int i = 1; i <= 4; ++i)
+            strWord += ' ' + QString::number(std::lround(match.captured(i).toDouble()));
+        words << strWord;
+    }
+    return words;
+}
 
 const QByteArray kPeople = "氏名1,肩書き1,枚数\r\n"
                            "山田太郎,部長,5\r\n"
@@ -261,6 +285,20 @@ TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
     EXPECT_EQ(PdfWords(strPdf, 1).count("佐藤花子"), 3);
     EXPECT_EQ(PdfWords(strPdf, 2).count("佐藤花子"), 1);
     EXPECT_EQ(MergeFile("Default"), *m_answer);
+
+    // zarvok-print draws the same job, page for page, word for word, in the same places.
+    const QString strTool = m_dir.filePath("tool.pdf");
+    QProcess tool;
+    tool.start(ZARVOK_BIN_DIR "/zarvok-print",
+               {"--profile", m_profile.Path(), "--paper", "A4", "--merge", *m_answer, strTool});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_EQ(PdfPageCount(strTool), 2);
+    for (int nPage = 1; nPage <= 2; ++nPage) {
+        const QStringList words = PdfWordBoxes(strPdf, nPage);
+        EXPECT_FALSE(words.isEmpty());
+        EXPECT_EQ(PdfWordBoxes(strTool, nPage), words) << "page " << nPage;
+    }
 
     // While the item dialog is open the command is off and does nothing.
     view.m_bItemDialogOpen = 1;
