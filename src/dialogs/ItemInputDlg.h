@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Dialog.h"
-#include "platform/GlyphCoverage.h"
+#include "platform/GlyphNotice.h"
 #include "platform/WinTypes.h"
 
 class CZarvokView;

@@ -1,8 +1,6 @@
 #include "platform/GlyphCoverage.h"
 
 #include "platform/FontMapper.h"
-#include "platform/MessageBox.h"
-#include "res/Resource.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,12 +9,6 @@
 #include <QTextBoundaryFinder>
 
 namespace {
-
-// res/data/strings/glyphs.json
-constexpr int IDS_GLYPH_MISSING = 6951;
-constexpr int IDS_GLYPHS_MISSING = 6952;
-constexpr int IDS_GLYPH_NAME = 6953;
-constexpr int IDS_GLYPH_LIST_SEPARATOR = 6954;
 
 // The faces every mapped Windows face starts from; their fallbacks come with them.
 const char* const kMappedFaces[] = {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho"};
@@ -163,21 +155,3 @@ QString CodePointNames(QStringView str) {
 }
 
 } // namespace GlyphCoverage
-
-void CGlyphNotice::Check(QWidget* pOwner, const QString& str) {
-    QStringList names;
-    for (const QString& strCluster : GlyphCoverage::UnprintableClusters(str)) {
-        if (m_setNamed.contains(strCluster))
-            continue;
-        m_setNamed.insert(strCluster);
-        names.append(LoadResString(IDS_GLYPH_NAME)
-                         .arg(strCluster, GlyphCoverage::CodePointNames(strCluster)));
-    }
-    if (names.isEmpty())
-        return;
-    const QString strText = names.size() == 1
-                                ? LoadResString(IDS_GLYPH_MISSING).arg(names.first())
-                                : LoadResString(IDS_GLYPHS_MISSING)
-                                      .arg(names.join(LoadResString(IDS_GLYPH_LIST_SEPARATOR)));
-    CMessageBox::Show(pOwner, strText, CMessageBox::NoBeep);
-}

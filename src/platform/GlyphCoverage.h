@@ -1,12 +1,9 @@
-// Which installed fonts have a glyph for a character, and the notice for characters that none has.
+// Which installed fonts have a glyph for a character.
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-class QWidget;
 
 namespace GlyphCoverage {
 
@@ -36,14 +33,3 @@ QStringList UnprintableClusters(const QString& str);
 QString CodePointNames(QStringView str);
 
 } // namespace GlyphCoverage
-
-// Tells the user which characters will print as boxes, once per character while it lives.
-class CGlyphNotice {
-public:
-    // One message box over pOwner for the characters of str that no font draws and that were
-    // not named before; nothing when there are none.
-    void Check(QWidget* pOwner, const QString& str);
-
-private:
-    QSet<QString> m_setNamed;
-};

@@ -2,6 +2,7 @@
 #include "Render.h"
 #include "platform/FontMapper.h"
 #include "platform/GlyphCoverage.h"
+#include "platform/GlyphNotice.h"
 #include "platform/MessageBox.h"
 #include "platform/PageDevice.h"
 #include "platform/PrinterDevice.h"
