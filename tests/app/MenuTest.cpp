@@ -107,6 +107,39 @@ TEST_F(AppTest, RecentFileEntryShowsAsAnEmptyList) {
     }
 }
 
+// 表示's two items carry a check mark while their bar shows, and toggling clears it.
+TEST_F(AppTest, ViewMenuChecksTheBarsThatShow) {
+    Start();
+    QAction* pToolBar = nullptr;
+    QAction* pStatusBar = nullptr;
+    QMenu* pViewMenu = nullptr;
+    for (QAction* pTop : Frame()->GetMenu()->actions()) {
+        for (QAction* pAction : pTop->menu() ? pTop->menu()->actions() : QList<QAction*>()) {
+            if (CMenuBuilder::CommandId(pAction) == ID_VIEW_TOOLBAR) {
+                pToolBar = pAction;
+                pViewMenu = pTop->menu();
+            }
+            if (CMenuBuilder::CommandId(pAction) == ID_VIEW_STATUS_BAR)
+                pStatusBar = pAction;
+        }
+    }
+    ASSERT_TRUE(pToolBar && pStatusBar && pViewMenu);
+    Q_EMIT pViewMenu->aboutToShow();
+    EXPECT_TRUE(pToolBar->isChecked());
+    EXPECT_TRUE(pStatusBar->isChecked());
+    ASSERT_TRUE(Frame()->SendCommand(ID_VIEW_TOOLBAR));
+    Q_EMIT pViewMenu->aboutToShow();
+    EXPECT_FALSE(Frame()->GetToolBar()->isVisible());
+    EXPECT_FALSE(pToolBar->isChecked());
+    EXPECT_TRUE(pStatusBar->isChecked());
+    ASSERT_TRUE(Frame()->SendCommand(ID_VIEW_STATUS_BAR));
+    Q_EMIT pViewMenu->aboutToShow();
+    EXPECT_FALSE(pStatusBar->isChecked());
+    ASSERT_TRUE(Frame()->SendCommand(ID_VIEW_TOOLBAR));
+    Q_EMIT pViewMenu->aboutToShow();
+    EXPECT_TRUE(pToolBar->isChecked());
+}
+
 void SendText(QWidget* pWidget, const QString& strText, Qt::KeyboardModifiers modifiers = {}) {
     QKeyEvent press(QEvent::KeyPress, 0, modifiers, strText);
     QApplication::sendEvent(pWidget, &press);
