@@ -263,7 +263,7 @@ const CProfileText::CEntry* CProfileText::Find(const QString& strSection,
         !EncodeName(TrimProfileBlanks(strKey), &key))
         return nullptr;
     auto it = m_mapEntries.constFind(IndexKey(FoldedName(section), FoldedName(key)));
-    return it == m_mapEntries.constEnd() ? nullptr : &*it;
+    return it == m_mapEntries.constEnd() ? nullptr : &m_vEntries[size_t(*it)];
 }
 
 const QString& CProfileText::Text(const CEntry& entry) const {
@@ -382,7 +382,8 @@ void CProfileText::ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetyp
     entry.nRawStart = nEq + 1;
     entry.nRawEnd = nEnd;
     SetValueRange(&entry);
-    m_mapEntries.insert(key, entry);
+    m_mapEntries.insert(key, qsizetype(m_vEntries.size()));
+    m_vEntries.push_back(std::move(entry));
 }
 
 void CProfileText::SetValueRange(CEntry* pEntry) const {
@@ -407,14 +408,20 @@ void CProfileText::ApplyValueEdit(const QByteArray& bytes, qsizetype nAt, qsizet
                                   qsizetype nNewLen) {
     m_bytes = bytes;
     const qsizetype nDelta = nNewLen - nOldLen;
-    for (CEntry& entry : m_mapEntries) {
-        if (entry.nRawStart == nAt) {
-            entry.nRawEnd += nDelta;
-            SetValueRange(&entry);
-        } else if (entry.nRawStart > nAt) {
-            entry.nRawStart += nDelta;
-            entry.nRawEnd += nDelta;
-            entry.nValueStart += nDelta;
+    // Entries are in file order: only the edited one and those after it move.
+    auto it = std::lower_bound(
+        m_vEntries.begin(), m_vEntries.end(), nAt,
+        [](const CEntry& entry, qsizetype nPos) { return entry.nRawStart < nPos; });
+    if (it != m_vEntries.end() && it->nRawStart == nAt) {
+        it->nRawEnd += nDelta;
+        SetValueRange(&*it);
+        ++it;
+    }
+    if (nDelta != 0) {
+        for (; it != m_vEntries.end(); ++it) {
+            it->nRawStart += nDelta;
+            it->nRawEnd += nDelta;
+            it->nValueStart += nDelta;
         }
     }
     for (CSection& section : m_vSections) {

@@ -51,7 +51,9 @@ public:
     bool m_bUtf8 = false;
     qsizetype m_nBodyStart = 0;
     QByteArray m_newline = "\r\n";
-    QHash<QByteArray, CEntry> m_mapEntries; // first match of (folded section, folded key)
+    // The first match of each (folded section, folded key), in file order, and where each is.
+    std::vector<CEntry> m_vEntries;
+    QHash<QByteArray, qsizetype> m_mapEntries;
     QHash<QByteArray, qsizetype> m_mapSectionIndex;
     std::vector<CSection> m_vSections;
 

@@ -101,10 +101,13 @@ namespace {
 // What a parse says about the file: every entry's places and every section's.
 std::string Shape(const CProfileText& text) {
     std::vector<std::string> parts;
-    for (auto it = text.m_mapEntries.constBegin(); it != text.m_mapEntries.constEnd(); ++it)
-        parts.push_back(it.key().toHex().toStdString() + ":" + std::to_string(it->nRawStart) + "," +
-                        std::to_string(it->nRawEnd) + "," + std::to_string(it->nValueStart) + "," +
-                        std::to_string(it->nValueLen) + "=" + text.WholeText(*it).toStdString());
+    for (auto it = text.m_mapEntries.constBegin(); it != text.m_mapEntries.constEnd(); ++it) {
+        const CProfileText::CEntry& entry = text.m_vEntries[size_t(*it)];
+        parts.push_back(it.key().toHex().toStdString() + ":" + std::to_string(entry.nRawStart) +
+                        "," + std::to_string(entry.nRawEnd) + "," +
+                        std::to_string(entry.nValueStart) + "," + std::to_string(entry.nValueLen) +
+                        "=" + text.WholeText(entry).toStdString());
+    }
     std::sort(parts.begin(), parts.end());
     std::string str;
     for (const std::string& part : parts)
