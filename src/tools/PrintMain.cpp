@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -270,7 +271,7 @@ int Print(int argc, char** argv) {
 
     CProfileStore& profile = GetAppProfile();
     const QByteArray profilePath =
-        opt.profile.isEmpty() ? QFile::encodeName(profile.GetPath()) : opt.profile;
+        opt.profile.isEmpty() ? profile.GetFilePath() : opt.profile;
     const QString strProfile = QFile::decodeName(profilePath);
     bool bExists = false;
     const QString strProblem = ProfileReadProblem(profilePath, &bExists);
@@ -388,6 +389,12 @@ int Print(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The PDF writer reads every page through a fresh buffer of about 10 MB and zlib's state
+    // of about 256 KB: kept on the heap and never given back, they cost no page faults and no
+    // mmap and munmap for each page.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
     // The tool shows no window; it needs the fonts of a GUI application only.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
