@@ -287,20 +287,36 @@ void CProfileStore::SetBeforeReplaceHook(std::function<void(const QString&)> fn)
     BeforeReplaceHook() = std::move(fn);
 }
 
-CProfileStore::CProfileStore(const QString& strPath) : m_strPath(strPath) {}
+CProfileStore::CProfileStore(const QString& strPath)
+    : m_strPath(strPath), m_path(QFile::encodeName(strPath)) {}
 
 CProfileStore::~CProfileStore() = default;
 
+QByteArray CProfileStore::DefaultFilePath() {
+    // The bytes of the environment, never decoded: decoding is lossy for names that are not
+    // UTF-8.
+    QByteArray base = qgetenv("XDG_CONFIG_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        base = (home.startsWith('/') ? home : QFile::encodeName(QDir::homePath())) + "/.config";
+    }
+    while (base.endsWith('/'))
+        base.chop(1);
+    return base + "/zarvok.ini";
+}
+
 QString CProfileStore::DefaultPath() {
-    const QString strXdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString strBase = !strXdg.isEmpty() && QDir::isAbsolutePath(strXdg)
-                                ? strXdg
-                                : QDir::homePath() + QStringLiteral("/.config");
-    return QDir(strBase).filePath(QStringLiteral("zarvok.ini"));
+    return QFile::decodeName(DefaultFilePath());
 }
 
 void CProfileStore::SetPath(const QString& strPath) {
+    SetFilePath(QFile::encodeName(strPath));
     m_strPath = strPath;
+}
+
+void CProfileStore::SetFilePath(const QByteArray& path) {
+    m_path = path;
+    m_strPath = QFile::decodeName(path);
     m_pParsed.reset();
     m_bSnapshotTaken = false;
     m_strLastError.clear();
@@ -317,7 +333,7 @@ const CProfileStore::CParsed& CProfileStore::Current() {
             return *m_pParsed;
         m_bSnapshotTaken = true;
     }
-    const QByteArray path = QFile::encodeName(m_strPath);
+    const QByteArray path = m_path;
     struct stat st;
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         // Missing (or no file at all, such as a directory): every read takes its default.
@@ -439,7 +455,7 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
     };
 
-    const QByteArray path = QFile::encodeName(m_strPath);
+    const QByteArray path = m_path;
     if (path.isEmpty())
         return Fail(why(CWriteFailure::NoFile),
                     QStringLiteral("Cannot store %1: no profile file is set").arg(strWhere));
@@ -722,6 +738,11 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
 }
 
 CProfileStore& GetAppProfile() {
-    static CProfileStore s_store(CProfileStore::DefaultPath());
+    static CProfileStore s_store{QString()};
+    static const bool s_bPathSet = [] {
+        s_store.SetFilePath(CProfileStore::DefaultFilePath());
+        return true;
+    }();
+    Q_UNUSED(s_bPathSet);
     return s_store;
 }

@@ -20,11 +20,16 @@ public:
     CProfileStore& operator=(const CProfileStore&) = delete;
 
     // ${XDG_CONFIG_HOME:-$HOME/.config}/zarvok.ini (a relative XDG_CONFIG_HOME is ignored, as the
-    // XDG base directory rules say).
+    // XDG base directory rules say), as the file system spells it: a directory whose name is not
+    // UTF-8 is still the one the user named. DefaultPath is that path as text.
+    static QByteArray DefaultFilePath();
     static QString DefaultPath();
 
     QString GetPath() const { return m_strPath; }
+    // The path the store opens; GetPath is its text for messages.
+    QByteArray GetFilePath() const { return m_path; }
     void SetPath(const QString& strPath);
+    void SetFilePath(const QByteArray& path);
 
     // The stored value, or strDefault when the key is missing; at most 259 bytes of CP932.
     // Section and key names are compared without blanks around them and ignoring ASCII case.
@@ -98,6 +103,7 @@ private:
     bool Fail(const CWriteFailure& failure, const QString& strReason);
 
     QString m_strPath;
+    QByteArray m_path;
     std::unique_ptr<CParsed> m_pParsed;
     int m_nParseCount = 0;
     QString m_strLastError;

@@ -79,7 +79,7 @@ int Run(int argc, char** argv) {
         args.append(QString::fromLocal8Bit(raw.back()));
     }
     CProfileStore& profile = GetAppProfile();
-    QByteArray path = QFile::encodeName(profile.GetPath());
+    QByteArray path = profile.GetFilePath();
 
     qsizetype i = 0;
     while (i < args.size() && args[i].startsWith("--")) {

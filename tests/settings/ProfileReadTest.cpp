@@ -203,6 +203,11 @@ TEST(SettingsProfileRead, DefaultPathFollowsXdgConfigHome) {
     EXPECT_EQ(CProfileStore::DefaultPath(), "/home/someone/.config/zarvok.ini");
     qputenv("XDG_CONFIG_HOME", "relative/dir");
     EXPECT_EQ(CProfileStore::DefaultPath(), "/home/someone/.config/zarvok.ini");
+    // Bytes that are not UTF-8 stay the bytes they are.
+    qputenv("XDG_CONFIG_HOME", "/tmp/\x96\xBC\xff//");
+    EXPECT_EQ(CProfileStore::DefaultFilePath(), QByteArray("/tmp/\x96\xBC\xff/zarvok.ini"));
+    qputenv("XDG_CONFIG_HOME", "/");
+    EXPECT_EQ(CProfileStore::DefaultFilePath(), "/zarvok.ini");
     qputenv("HOME", oldHome);
     if (oldXdg.isNull())
         qunsetenv("XDG_CONFIG_HOME");

@@ -26,7 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace {
 
 CRun RunTool(const QString& strTool, const QStringList& args) {
@@ -585,6 +584,28 @@ TEST_F(ToolsTest, FileNamesThatAreNotUtf8AreUsedByteForByte) {
         "zarvok-profile", {"--profile", dir + "/\xff.ini", "get", "Default", "Gap", "dflt"});
     EXPECT_EQ(missing.nExit, 0) << missing.err.toStdString();
     EXPECT_EQ(missing.out, "dflt\n");
+
+    // The default profile under a configuration directory of such a name.
+    const QByteArray config = dir + "/" + meishi + "\xff";
+    ASSERT_EQ(::mkdir(config.constData(), 0700), 0);
+    struct CRemoveConfig {
+        QByteArray dir;
+        QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        ~CRemoveConfig() {
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+            for (const QByteArray& name : Entries(dir))
+                ::unlink((dir + "/" + name).constData());
+            ::rmdir(dir.constData());
+        }
+    } removeConfig{config};
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(RunBytes("zarvok-profile", {"path"}).out, config + "/zarvok.ini\n");
+    ASSERT_EQ(RunBytes("zarvok-profile", {"set", "Default", u"氏名1"_s.toUtf8(), value}).nExit, 0);
+    EXPECT_TRUE(ReadBytes(config + "/zarvok.ini").contains("\x89\xD4\x8E\x71"));
+    EXPECT_EQ(RunBytes("zarvok-profile", {"get", "Default", u"氏名1"_s.toUtf8()}).out,
+              value + "\n");
+    EXPECT_TRUE(QString::fromUtf8(RunBytes("zarvok-print", {"-"}).out).contains(u"山田 花子"_s));
+    qputenv("XDG_CONFIG_HOME", removeConfig.oldXdg);
 
     // Written again, now that it exists: two pages, for the outputs of one file per page.
     ASSERT_EQ(
