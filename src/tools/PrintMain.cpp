@@ -271,7 +271,7 @@ int Print(int argc, char** argv) {
 
     CProfileStore& profile = GetAppProfile();
     const QByteArray profilePath =
-        opt.profile.isEmpty() ? profile.GetFilePath() : opt.profile;
+        opt.profile.isEmpty() ? QFile::encodeName(profile.GetPath()) : opt.profile;
     const QString strProfile = QFile::decodeName(profilePath);
     bool bExists = false;
     const QString strProblem = ProfileReadProblem(profilePath, &bExists);
