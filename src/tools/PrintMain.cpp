@@ -4,6 +4,7 @@
 #include "platform/PainterDC.h"
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
+#include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
 #include "view/MergeList.h"
 
@@ -107,114 +108,93 @@ bool ParseOffset(const QString& str, QPointF* pOffset) {
 }
 
 // 0 when the arguments are good, otherwise the exit status (after the message).
-// "--opt=value" as "--opt value", for the options that take a value; "--" is kept and ends the
-// options.
-QByteArrayList SplitInlineValues(const QByteArrayList& raw) {
-    static const char* const kWithValue[] = {"--profile", "--pages",  "--paper",
-                                             "--dpi",     "--offset", "--merge"};
-    QByteArrayList out;
-    bool bOptions = true;
-    for (const QByteArray& arg : raw) {
-        if (bOptions && arg == "--")
-            bOptions = false;
-        const qsizetype nEq = bOptions && arg.startsWith("--") ? arg.indexOf('=') : -1;
-        const QByteArray name = nEq > 0 ? arg.left(nEq) : QByteArray();
-        if (nEq > 0 && std::any_of(std::begin(kWithValue), std::end(kWithValue),
-                                   [&](const char* psz) { return name == psz; })) {
-            out << name << arg.mid(nEq + 1);
-            continue;
-        }
-        out << arg;
-    }
-    return out;
-}
-
-int ParseArguments(const QByteArrayList& rawIn, COptions* pOpt, bool* pbExit) {
+int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
     *pbExit = false;
-    bool bOutput = false;
-    bool bOptions = true;
-    const QByteArrayList raw = SplitInlineValues(rawIn);
-    QStringList args;
-    for (const QByteArray& arg : raw)
-        args.append(QString::fromLocal8Bit(arg));
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& strArg = args[i];
-        if (bOptions && strArg == "--") {
-            bOptions = false;
-            continue;
+    // Each option's name, and for those that take a value what is said when it is missing.
+    static const struct {
+        const char* pszName;
+        const char* pszNeeds;
+    } kOptions[] = {
+        {"profile", "--profile needs a file name"},
+        {"pages", "--pages needs a page or a range such as 2-5"},
+        {"merge", "--merge needs a file name"},
+        {"paper", "--paper needs a paper name such as A4"},
+        {"dpi", "--dpi needs a number"},
+        {"offset", "--offset needs X,Y in millimetres, such as 4.2,3"},
+    };
+    CToolArguments parser;
+    parser.AddOption({"h", "help"});
+    parser.AddOption({"version"});
+    parser.AddOption({"single-card"});
+    for (const auto& option : kOptions)
+        parser.AddOption({option.pszName}, true);
+    CToolArguments::CError error;
+    if (!parser.Parse(argc, argv, &error)) {
+        if (error.eError == CToolArguments::MissingValue) {
+            for (const auto& option : kOptions) {
+                if (error.strOption == QString("--") + option.pszName)
+                    return Usage(option.pszNeeds);
+            }
         }
-        if (!bOptions) {
-            if (bOutput)
-                return Usage(QString("more than one output given ('%1')").arg(strArg));
-            pOpt->output = raw[i];
-            bOutput = true;
-            continue;
-        }
-        auto value = [&](QString* pValue) {
-            if (i + 1 >= args.size())
-                return false;
-            *pValue = args[++i];
-            return true;
-        };
-        QString strValue;
-        if (strArg == "--help" || strArg == "-h") {
-            std::fputs(kUsage, stdout);
-            *pbExit = true;
-            return 0;
-        } else if (strArg == "--version") {
-            std::printf("zarvok-print %s\n", ZARVOK_VERSION);
-            *pbExit = true;
-            return 0;
-        } else if (strArg == "--profile") {
-            if (!value(&strValue) || strValue.isEmpty())
-                return Usage("--profile needs a file name");
-            pOpt->profile = raw[i];
-        } else if (strArg == "--pages") {
-            if (!value(&strValue))
-                return Usage("--pages needs a page or a range such as 2-5");
-            static const QRegularExpression re("^(\\d+)(?:-(\\d+))?$");
-            const auto match = re.match(strValue);
-            if (!match.hasMatch() || !ParsePositive(match.captured(1), &pOpt->nFrom))
-                return Usage(QString("bad page range '%1': give A or A-B, from 1").arg(strValue));
-            pOpt->nTo = pOpt->nFrom;
-            if (!match.captured(2).isEmpty() && !ParsePositive(match.captured(2), &pOpt->nTo))
-                return Usage(QString("bad page range '%1'").arg(strValue));
-            if (pOpt->nTo < pOpt->nFrom)
-                return Usage(QString("bad page range '%1': the last page comes before the first")
-                                 .arg(strValue));
-        } else if (strArg == "--merge") {
-            if (!value(&strValue) || strValue.isEmpty())
-                return Usage("--merge needs a file name");
-            pOpt->merge = raw[i];
-        } else if (strArg == "--single-card") {
-            pOpt->bSingleCard = true;
-        } else if (strArg == "--paper") {
-            if (!value(&strValue))
-                return Usage("--paper needs a paper name such as A4");
-            if (!FindPaper(strValue, &pOpt->pageSize))
-                return Usage(QString("unknown paper '%1'").arg(strValue));
-        } else if (strArg == "--dpi") {
-            if (!value(&strValue))
-                return Usage("--dpi needs a number");
-            if (!ParsePositive(strValue, &pOpt->nDpi) || pOpt->nDpi < 10 || pOpt->nDpi > 2400)
-                return Usage(QString("bad resolution '%1': give 10 to 2400").arg(strValue));
-        } else if (strArg == "--offset") {
-            if (!value(&strValue))
-                return Usage("--offset needs X,Y in millimetres, such as 4.2,3");
-            if (!ParseOffset(strValue, &pOpt->ptOffsetMM))
-                return Usage(
-                    QString("bad offset '%1': give X,Y in millimetres, 0 to 100").arg(strValue));
-        } else if (strArg.startsWith("--") || (strArg.startsWith('-') && strArg != "-")) {
-            return Usage(QString("unknown option '%1'").arg(strArg));
-        } else if (bOutput) {
-            return Usage(QString("more than one output given ('%1')").arg(strArg));
-        } else {
-            pOpt->output = raw[i];
-            bOutput = true;
-        }
+        return Usage(QString("unknown option '%1'").arg(error.strOption));
     }
-    if (!bOutput)
+    if (parser.IsSet("help")) {
+        std::fputs(kUsage, stdout);
+        *pbExit = true;
+        return 0;
+    }
+    if (parser.IsSet("version")) {
+        std::printf("zarvok-print %s\n", ZARVOK_VERSION);
+        *pbExit = true;
+        return 0;
+    }
+    pOpt->bSingleCard = parser.IsSet("single-card");
+    if (parser.IsSet("profile")) {
+        pOpt->profile = parser.Value("profile");
+        if (pOpt->profile.isEmpty())
+            return Usage("--profile needs a file name");
+    }
+    if (parser.IsSet("merge")) {
+        pOpt->merge = parser.Value("merge");
+        if (pOpt->merge.isEmpty())
+            return Usage("--merge needs a file name");
+    }
+    if (parser.IsSet("pages")) {
+        const QString strValue = CToolArguments::Text(parser.Value("pages"));
+        static const QRegularExpression re("^(\\d+)(?:-(\\d+))?$");
+        const auto match = re.match(strValue);
+        if (!match.hasMatch() || !ParsePositive(match.captured(1), &pOpt->nFrom))
+            return Usage(QString("bad page range '%1': give A or A-B, from 1").arg(strValue));
+        pOpt->nTo = pOpt->nFrom;
+        if (!match.captured(2).isEmpty() && !ParsePositive(match.captured(2), &pOpt->nTo))
+            return Usage(QString("bad page range '%1'").arg(strValue));
+        if (pOpt->nTo < pOpt->nFrom)
+            return Usage(
+                QString("bad page range '%1': the last page comes before the first").arg(strValue));
+    }
+    if (parser.IsSet("paper")) {
+        const QString strValue = CToolArguments::Text(parser.Value("paper"));
+        if (!FindPaper(strValue, &pOpt->pageSize))
+            return Usage(QString("unknown paper '%1'").arg(strValue));
+    }
+    if (parser.IsSet("dpi")) {
+        const QString strValue = CToolArguments::Text(parser.Value("dpi"));
+        if (!ParsePositive(strValue, &pOpt->nDpi) || pOpt->nDpi < 10 || pOpt->nDpi > 2400)
+            return Usage(QString("bad resolution '%1': give 10 to 2400").arg(strValue));
+    }
+    if (parser.IsSet("offset")) {
+        const QString strValue = CToolArguments::Text(parser.Value("offset"));
+        if (!ParseOffset(strValue, &pOpt->ptOffsetMM))
+            return Usage(
+                QString("bad offset '%1': give X,Y in millimetres, 0 to 100").arg(strValue));
+    }
+    const QByteArrayList outputs = parser.Positional();
+    if (outputs.isEmpty())
         return Usage("no output file given");
+    if (outputs.size() > 1)
+        return Usage(
+            QString("more than one output given ('%1')").arg(CToolArguments::Text(outputs[1])));
+    pOpt->output = outputs.front();
     return 0;
 }
 
@@ -263,15 +243,11 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& str
 int Print(int argc, char** argv) {
     COptions opt;
     bool bExit = false;
-    QByteArrayList raw;
-    for (int i = 0; i < argc; ++i)
-        raw.append(QByteArray(argv[i]));
-    if (const int nStatus = ParseArguments(raw, &opt, &bExit); nStatus != 0 || bExit)
+    if (const int nStatus = ParseArguments(argc, argv, &opt, &bExit); nStatus != 0 || bExit)
         return nStatus;
 
     CProfileStore& profile = GetAppProfile();
-    const QByteArray profilePath =
-        opt.profile.isEmpty() ? QFile::encodeName(profile.GetPath()) : opt.profile;
+    const QByteArray profilePath = opt.profile.isEmpty() ? profile.GetFilePath() : opt.profile;
     const QString strProfile = QFile::decodeName(profilePath);
     bool bExists = false;
     const QString strProblem = ProfileReadProblem(profilePath, &bExists);

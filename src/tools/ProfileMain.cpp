@@ -1,6 +1,7 @@
 // zarvok-profile: reads and writes single profile values with the program's own store.
 #include "platform/OutputFile.h"
 #include "settings/ProfileStore.h"
+#include "tools/ToolArguments.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,42 +73,36 @@ int Set(CProfileStore& profile, const QByteArray& path, const QStringList& args)
 
 // The exit status; the profile is named by the bytes given, which need not be UTF-8.
 int Run(int argc, char** argv) {
-    QByteArrayList raw;
-    QStringList args;
-    for (int i = 1; i < argc; ++i) {
-        raw.append(QByteArray(argv[i]));
-        args.append(QString::fromLocal8Bit(raw.back()));
+    CToolArguments parser;
+    parser.AddOption({"h", "help"});
+    parser.AddOption({"version"});
+    parser.AddOption({"profile"}, true);
+    parser.SetOptionsEndAtFirstArgument();
+    CToolArguments::CError error;
+    if (!parser.Parse(argc, argv, &error)) {
+        if (error.eError == CToolArguments::MissingValue)
+            return Usage("--profile needs a file name");
+        return Usage(QString("unknown option '%1'").arg(error.strOption));
+    }
+    if (parser.IsSet("help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parser.IsSet("version")) {
+        std::printf("zarvok-profile %s\n", ZARVOK_VERSION);
+        return 0;
     }
     CProfileStore& profile = GetAppProfile();
     QByteArray path = profile.GetFilePath();
-
-    qsizetype i = 0;
-    while (i < args.size() && args[i].startsWith("--")) {
-        const QString strOption = args[i++];
-        if (strOption == "--")
-            break;
-        if (strOption.startsWith("--profile=")) {
-            path = raw[i - 1].mid(int(sizeof("--profile=")) - 1);
-            if (path.isEmpty())
-                return Usage("--profile needs a file name");
-            continue;
-        }
-        if (strOption == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (strOption == "--version") {
-            std::printf("zarvok-profile %s\n", ZARVOK_VERSION);
-            return 0;
-        }
-        if (strOption == "--profile") {
-            if (i >= args.size() || raw[i].isEmpty())
-                return Usage("--profile needs a file name");
-            path = raw[i++];
-            continue;
-        }
-        return Usage(QString("unknown option '%1'").arg(strOption));
+    if (parser.IsSet("profile")) {
+        path = parser.Value("profile");
+        if (path.isEmpty())
+            return Usage("--profile needs a file name");
     }
+    QStringList args;
+    for (const QByteArray& arg : parser.Positional())
+        args << CToolArguments::Text(arg);
+    qsizetype i = 0;
     if (i >= args.size())
         return Usage("no command given (get, set or path)");
 

@@ -1,0 +1,45 @@
+#include "tools/ToolArguments.h"
+
+#include <QCommandLineOption>
+
+CToolArguments::CToolArguments() {
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+}
+
+void CToolArguments::AddOption(const QStringList& names, bool bTakesValue) {
+    QCommandLineOption option(names);
+    if (bTakesValue)
+        option.setValueName(QStringLiteral("value"));
+    m_parser.addOption(option);
+}
+
+bool CToolArguments::Parse(int argc, char** argv, CError* pError) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLatin1(argv[i]);
+    *pError = CError();
+    if (m_parser.parse(args))
+        return true;
+    const QStringList unknown = m_parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        // The argument that holds it, as typed: "-x" of "-xy" is shown as "-x".
+        const QString& strName = unknown.front();
+        *pError = {UnknownOption, Text((strName.size() == 1 ? "-" : "--") + strName.toLatin1())};
+        return false;
+    }
+    // The parser asks for a missing value only of the last argument.
+    *pError = {MissingValue, Text(args.back().toLatin1())};
+    return false;
+}
+
+QByteArray CToolArguments::Value(const QString& strName) const {
+    const QStringList values = m_parser.values(strName);
+    return values.isEmpty() ? QByteArray() : values.back().toLatin1();
+}
+
+QByteArrayList CToolArguments::Positional() const {
+    QByteArrayList out;
+    for (const QString& str : m_parser.positionalArguments())
+        out << str.toLatin1();
+    return out;
+}
