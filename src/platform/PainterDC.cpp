@@ -97,9 +97,12 @@ void DrawAsImage(QPainter* pPainter, const QFont& font, const QPointF& ptBaselin
     painter.drawText(ptBaseline, run.strText);
     painter.end();
     // JPEG, which a PDF would use otherwise, blurs the outlines.
-    pPainter->setRenderHint(QPainter::LosslessImageRendering, true);
-    pPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QPainter::RenderHints hintsImage =
+        QPainter::LosslessImageRendering | QPainter::SmoothPixmapTransform;
+    const QPainter::RenderHints hintsOld = pPainter->renderHints();
+    pPainter->setRenderHints(hintsImage);
     pPainter->drawImage(rcRun, image);
+    pPainter->setRenderHints(hintsImage & ~hintsOld, false);
 }
 
 } // namespace
@@ -239,8 +242,13 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
         !rcDevice.intersects(m_rcDevice))
         return;
 
-    m_pPainter->save();
-    m_pPainter->setTransform(transform, true);
+    // Put back by hand, not by save and restore: a restore writes the painter's whole state to
+    // a PDF again, for every text.
+    const QTransform transformOld = m_pPainter->worldTransform();
+    const QPen penOld = m_pPainter->pen();
+    const QFont fontOld = m_pPainter->font();
+    bool bFontSet = false;
+    m_pPainter->setWorldTransform(transform * transformOld);
     if (GetBkMode() == OPAQUE)
         m_pPainter->fillRect(rcCell, ToQColor(GetBkColor()));
     const QColor color = ToQColor(GetTextColor());
@@ -270,6 +278,7 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
                 DrawAsImage(m_pPainter, fontRun, ptBaseline, run, color);
             } else {
                 m_pPainter->setFont(fontRun);
+                bFontSet = true;
                 m_pPainter->drawText(ptBaseline, run.strText);
             }
         }
@@ -296,5 +305,8 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
             m_pPainter->drawLine(QPointF(0, dY), QPointF(layout.dAdvance, dY));
         }
     }
-    m_pPainter->restore();
+    m_pPainter->setWorldTransform(transformOld);
+    m_pPainter->setPen(penOld);
+    if (bFontSet)
+        m_pPainter->setFont(fontOld);
 }
