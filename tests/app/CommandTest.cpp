@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProxyStyle>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -297,6 +299,18 @@ TEST_F(CommandTest, EveryToolbarButtonHasANameAndATip) {
     QToolTip::hideText();
 }
 
+// A style, as some desktops have, whose menus never make a disabled item the active one: Qt
+// then tells no hover over it.
+class CNoActiveDisabledStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint eHint, const QStyleOption* pOption, const QWidget* pWidget,
+                  QStyleHintReturn* pReturn) const override {
+        if (eHint == QStyle::SH_Menu_AllowActiveAndDisabled)
+            return 0;
+        return QProxyStyle::styleHint(eHint, pOption, pWidget, pReturn);
+    }
+};
+
 // Pointing at a disabled item shows its prompt, and the prompt before it does not stay.
 TEST_F(CommandTest, ADisabledMenuItemShowsItsPrompt) {
     Start();
@@ -307,6 +321,8 @@ TEST_F(CommandTest, ADisabledMenuItemShowsItsPrompt) {
                 pFileMenu = pMenu;
     }
     ASSERT_NE(pFileMenu, nullptr);
+    CNoActiveDisabledStyle style;
+    pFileMenu->setStyle(&style);
     pFileMenu->popup(Frame()->mapToGlobal(QPoint(10, 10)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pFileMenu));
     QAction* pPrint = MenuAction(ID_FILE_PRINT);
@@ -318,6 +334,7 @@ TEST_F(CommandTest, ADisabledMenuItemShowsItsPrompt) {
     QTest::mouseMove(pFileMenu, pFileMenu->actionGeometry(pNew).center());
     EXPECT_EQ(Frame()->GetMessageText(), "新規にﾌｧｲﾙを作成");
     pFileMenu->close();
+    pFileMenu->setStyle(nullptr);
 }
 
 TEST(ToolBarText, IsTheMenuTextWithoutMnemonicDotsAndKey) {
