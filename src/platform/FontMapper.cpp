@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -342,6 +343,11 @@ FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
     return layout;
 }
 
+std::function<QSizeF(const LOGFONT&, const QString&)>& ThreadMeasurer() {
+    static thread_local std::function<QSizeF(const LOGFONT&, const QString&)> t_fnMeasure;
+    return t_fnMeasure;
+}
+
 } // namespace
 
 namespace FontMapper {
@@ -399,9 +405,15 @@ CTextLayout LayoutText(const LOGFONT& lf, const QString& str) {
 }
 
 QSizeF MeasureText(const LOGFONT& lf, const QString& str) {
+    if (const auto& fnMeasure = ThreadMeasurer())
+        return fnMeasure(lf, str);
     const CFontEntry entry = CachedFont(lf);
     return {LayoutText(lf, str).dAdvance * entry.dScale,
             (entry.dAscent + entry.dDescent) * entry.dScale};
+}
+
+void SetThreadMeasurer(std::function<QSizeF(const LOGFONT&, const QString&)> fnMeasure) {
+    ThreadMeasurer() = std::move(fnMeasure);
 }
 
 double Ascent(const LOGFONT& lf) {

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace FontMapper {
 
@@ -75,6 +76,10 @@ QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str);
 // Size of a one-line text in logical units (width: advance; height: ascent + descent),
 // independent of the device.
 QSizeF MeasureText(const LOGFONT& lf, const QString& str);
+
+// MeasureText on the calling thread asks fnMeasure instead, for a thread that leaves fonts to
+// another: Qt's fonts belong to the thread that made them. An empty function ends that.
+void SetThreadMeasurer(std::function<QSizeF(const LOGFONT&, const QString&)> fnMeasure);
 
 // Ascent of the font in logical units.
 double Ascent(const LOGFONT& lf);
