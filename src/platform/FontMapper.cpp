@@ -176,14 +176,14 @@ int ClusterFace(QStringView strCluster, const QStringList& primary, const QStrin
     return bText ? find([](bool bColor) { return bColor; }) : -1;
 }
 
-// str in the pieces that fontRef and the fallback faces draw (see TextRuns).
+// str in the pieces that fontRef and the fallback faces draw (see TextRuns), their advances
+// not yet measured.
 QList<FontMapper::CTextRun> SplitRuns(const QFont& fontRef, const QString& str) {
     const QStringList primary = fontRef.families();
     if (!str.contains(QChar(0xFE0F)) && FamiliesDraw(primary, str)) {
         FontMapper::CTextRun run;
         run.strText = str;
         run.font = fontRef;
-        run.dAdvance = QFontMetricsF(fontRef).horizontalAdvance(str);
         return {run};
     }
 
@@ -218,7 +218,6 @@ QList<FontMapper::CTextRun> SplitRuns(const QFont& fontRef, const QString& str) 
             run.font.setStyleStrategy(QFont::NoFontMerging);
             run.bColor = GlyphCoverage::IsColorFace(strFamily);
         }
-        run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
         runs.append(run);
     }
     return runs;
@@ -238,8 +237,8 @@ int HeaviestWeight(const QString& strFamily) {
 }
 
 // The glyphs of str in font as one unwrapped left-to-right line, which is how
-// QPainter::drawText places them, moved to put the baseline at y = 0.
-QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font) {
+// QPainter::drawText places them, moved to put the baseline at y = 0, and their advance.
+QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font, double* pAdvance) {
     QTextLayout layout(str, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -248,11 +247,15 @@ QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font) {
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    if (!line.isValid())
+    if (!line.isValid()) {
+        *pAdvance = QFontMetricsF(font).horizontalAdvance(str);
         return {};
+    }
     line.setLineWidth(1e6);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
+    // QFontMetricsF::horizontalAdvance's figure, without shaping the text a second time.
+    *pAdvance = line.horizontalAdvance();
     const double dAscent = line.ascent();
     QList<QGlyphRun> glyphRuns = layout.glyphRuns();
     for (QGlyphRun& glyphRun : glyphRuns) {
@@ -319,21 +322,29 @@ size_t qHash(const CTextKey& key, size_t nSeed = 0) {
 }
 
 FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
-    const QFont fontRef = CachedFont(lf).font;
+    const CFontEntry entry = CachedFont(lf);
+    const QFont& fontRef = entry.font;
     FontMapper::CTextLayout layout;
+    layout.font = entry.font;
+    layout.dScale = entry.dScale;
+    layout.dAscent = entry.dAscent;
+    layout.dDescent = entry.dDescent;
     layout.runs = SplitRuns(fontRef, str);
     layout.bOwnLines = layout.runs.size() > 1 && (fontRef.underline() || fontRef.strikeOut());
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
     for (FontMapper::CTextRun& run : layout.runs) {
-        layout.dAdvance += run.dAdvance;
         QFont fontDraw = run.font;
         if (layout.bOwnLines) {
             fontDraw.setUnderline(false);
             fontDraw.setStrikeOut(false);
         }
         // Qt draws a font's lines from the text; glyphs alone would lose them.
-        if (!run.bColor && !fontDraw.underline() && !fontDraw.strikeOut())
-            run.glyphs = ShapeLine(run.strText, fontDraw);
+        const bool bShaped = !run.bColor && !fontDraw.underline() && !fontDraw.strikeOut();
+        if (bShaped)
+            run.glyphs = ShapeLine(run.strText, fontDraw, &run.dAdvance);
+        if (!bShaped || layout.bOwnLines)
+            run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
+        layout.dAdvance += run.dAdvance;
         // The IPA faces have no bold: the outlines are emboldened as the Windows font mapper
         // does, without changing the advance, so that measuring stays device-independent.
         if (!run.bColor && nWeight >= 600 &&
@@ -407,9 +418,8 @@ CTextLayout LayoutText(const LOGFONT& lf, const QString& str) {
 QSizeF MeasureText(const LOGFONT& lf, const QString& str) {
     if (const auto& fnMeasure = ThreadMeasurer())
         return fnMeasure(lf, str);
-    const CFontEntry entry = CachedFont(lf);
-    return {LayoutText(lf, str).dAdvance * entry.dScale,
-            (entry.dAscent + entry.dDescent) * entry.dScale};
+    const CTextLayout layout = LayoutText(lf, str);
+    return {layout.dAdvance * layout.dScale, (layout.dAscent + layout.dDescent) * layout.dScale};
 }
 
 void SetThreadMeasurer(std::function<QSizeF(const LOGFONT&, const QString&)> fnMeasure) {

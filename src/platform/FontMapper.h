@@ -59,6 +59,12 @@ struct CTextRun {
 struct CTextLayout {
     QList<CTextRun> runs;
     double dAdvance = 0;
+    // ReferenceFont, ReferenceScale and the font's ascent and descent in reference-font pixels,
+    // which drawing needs with the runs.
+    QFont font;
+    double dScale = 1;
+    double dAscent = 0;
+    double dDescent = 0;
     // The lines under or through the text are drawn once across every run.
     bool bOwnLines = false;
 };

@@ -221,11 +221,10 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     if (!m_pPainter || !m_pPainter->isActive() || str.isEmpty())
         return;
     const LOGFONT lf = CurrentLogFont();
-    const QFont font = FontMapper::ReferenceFont(lf);
-    const double dScale = FontMapper::ReferenceScale(lf);
-    const QFontMetricsF fm(font);
     const FontMapper::CTextLayout layout = FontMapper::LayoutText(lf, str);
-    const QRectF rcCell(0, 0, layout.dAdvance, fm.ascent() + fm.descent());
+    const QFont& font = layout.font;
+    const double dScale = layout.dScale;
+    const QRectF rcCell(0, 0, layout.dAdvance, layout.dAscent + layout.dDescent);
 
     // Reference-font pixels to device pixels: positive scales only, so text is never mirrored;
     // the escapement turns counter-clockwise as seen on the page.
@@ -263,7 +262,7 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
     double dX = 0;
     for (const FontMapper::CTextRun& run : layout.runs) {
-        const QPointF ptBaseline(dX, fm.ascent());
+        const QPointF ptBaseline(dX, layout.dAscent);
         if (bGlyphRuns && !run.glyphs.isEmpty()) {
             // Shaped once for every card that shows the text.
             for (const QGlyphRun& glyphRun : run.glyphs)
@@ -293,6 +292,7 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
         dX += run.dAdvance;
     }
     if (layout.bOwnLines) {
+        const QFontMetricsF fm(font);
         QPen pen(color, fm.lineWidth());
         pen.setCapStyle(Qt::FlatCap);
         m_pPainter->setPen(pen);
