@@ -245,6 +245,8 @@ QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font, double* pAdvan
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout.setTextOption(option);
+    // Otherwise endLayout drops the shaped glyphs and glyphRuns shapes the text again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
