@@ -1,9 +1,10 @@
-#include "Render.h"
 #include "platform/FontMapper.h"
+#include "Render.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -149,6 +150,37 @@ TEST(FontMapper, ProportionalFacesHaveTheirOwnWidths) {
                 FontMapper::MeasureText(lfProp, "A").width() +
                     FontMapper::MeasureText(lfProp, "V").width(),
                 1e-9);
+}
+
+// The text is shaped once, for its glyphs; the advance must still be the metrics' own.
+TEST(FontMapper, TheAdvanceIsTheFontMetricsAdvance) {
+    for (const char* pszFace : {"IPAGothic", "IPAPMincho"}) {
+        const LOGFONT lf = MakeLogFont(-13, pszFace);
+        const QFontMetricsF fm(FontMapper::ReferenceFont(lf));
+        for (const char* psz : {"No. 12345", "trailing  ", "  leading", "a\tb", "e\u0301",
+                                "株式会社サンプル 営業部", "ＡＢＣ　ｱｲｳ"}) {
+            const QString str = QString::fromUtf8(psz);
+            const FontMapper::CTextLayout layout = FontMapper::LayoutText(lf, str);
+            ASSERT_EQ(layout.runs.size(), 1) << psz;
+            EXPECT_FALSE(layout.runs[0].glyphs.isEmpty()) << psz;
+            EXPECT_EQ(layout.dAdvance, fm.horizontalAdvance(str)) << pszFace << " " << psz;
+        }
+    }
+}
+
+TEST(FontMapper, AThreadWithAMeasurerMeasuresWithIt) {
+    const LOGFONT lf = MakeLogFont(-13, "IPAGothic");
+    const QSizeF sizeHere = FontMapper::MeasureText(lf, "abc");
+    QSizeF sizeThere;
+    std::thread thread([&] {
+        FontMapper::SetThreadMeasurer(
+            [](const LOGFONT&, const QString& str) { return QSizeF(str.size(), 7); });
+        sizeThere = FontMapper::MeasureText(lf, "abcd");
+        FontMapper::SetThreadMeasurer({});
+    });
+    thread.join();
+    EXPECT_EQ(sizeThere, QSizeF(4, 7));
+    EXPECT_EQ(FontMapper::MeasureText(lf, "abc"), sizeHere);
 }
 
 TEST(FontMapper, MakeFontIsSizedForTheDevice) {
