@@ -463,7 +463,7 @@ bool PaintPage(CPainterDC* pDC, const CComposedPage& page) {
 }
 
 // The print loop with the pages composed on a second thread while the main thread paints the
-// ones before: reading the profile for a sheet costs about as much as painting it to a PDF.
+// ones before, so that reading the profile for a sheet adds nothing to the time it takes.
 bool PrintPipelined(CCardSheet* pSheet, CPageDevice* pDevice, CPrintInfo* pInfo,
                     const std::function<bool(int nPage)>& fnPage) {
     CPageChannel channel;
