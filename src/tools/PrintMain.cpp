@@ -1,9 +1,8 @@
 // zarvok-print: renders the card sheet pages to a file, exactly as printing does.
-#include "platform/FontCache.h"
-#include "platform/FontMapper.h"
 #include "platform/OutputFile.h"
 #include "platform/PageDevice.h"
 #include "platform/PainterDC.h"
+#include "platform/PipelinedPrint.h"
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
 #include "tools/ToolArguments.h"
@@ -16,16 +15,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <iterator>
 #include <malloc.h>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -246,244 +240,6 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& str
         std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
 }
 
-// A drawing call of a page with the DC state it was made in.
-struct CDrawCall {
-    bool bText = false;
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-    QString strText;
-    bool bStockFont = true;
-    LOGFONT lf;
-    COLORREF textColor = 0;
-    COLORREF bkColor = 0;
-    int nBkMode = OPAQUE;
-    int nMapMode = MM_TEXT;
-    CPoint ptOrg;
-    int nPenStyle = PS_SOLID;
-    int nPenWidth = 0;
-    COLORREF penColor = 0;
-};
-
-struct CComposedPage {
-    int nPage = 0;
-    std::vector<CDrawCall> calls;
-};
-
-// Between the thread that composes the pages and the main thread, which paints them and
-// measures texts for the other: fonts belong to the thread that made them.
-class CPageChannel {
-public:
-    // A composed page, once painting is at most kAhead pages behind, which keeps memory flat;
-    // false once painting has failed.
-    bool Push(CComposedPage page) {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [&] { return m_pages.size() < kAhead || m_bFailed; });
-        if (m_bFailed)
-            return false;
-        m_pages.push_back(std::move(page));
-        // Each side is woken only when it may be waiting: a wake-up is a system call.
-        if (m_pages.size() == 1)
-            m_cv.notify_all();
-        return true;
-    }
-
-    QSizeF Measure(const LOGFONT& lf, const QString& str) {
-        std::unique_lock lock(m_mutex);
-        m_lfAsked = lf;
-        m_strAsked = str;
-        m_bAsked = true;
-        m_cv.notify_all();
-        m_cv.wait(lock, [&] { return m_bAnswered; });
-        m_bAnswered = false;
-        return m_sizeAnswer;
-    }
-
-    // No more pages.
-    void Close() {
-        const std::lock_guard lock(m_mutex);
-        m_bClosed = true;
-        m_cv.notify_all();
-    }
-
-    bool Failed() {
-        const std::lock_guard lock(m_mutex);
-        return m_bFailed;
-    }
-
-    // Answers measuring and paints the pages with fnPaint until Close; after a page fails, the
-    // pages still coming are dropped.
-    void Serve(const std::function<bool(const CComposedPage&)>& fnPaint) {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_cv.wait(lock, [&] { return m_bAsked || !m_pages.empty() || m_bClosed; });
-            if (m_bAsked) {
-                m_bAsked = false;
-                const LOGFONT lf = m_lfAsked;
-                const QString str = m_strAsked;
-                lock.unlock();
-                const QSizeF size = FontMapper::MeasureText(lf, str);
-                lock.lock();
-                m_sizeAnswer = size;
-                m_bAnswered = true;
-                m_cv.notify_all();
-            } else if (!m_pages.empty()) {
-                const CComposedPage page = std::move(m_pages.front());
-                m_pages.pop_front();
-                if (m_pages.size() == kAhead / 2)
-                    m_cv.notify_all();
-                if (m_bFailed)
-                    continue;
-                lock.unlock();
-                const bool bOk = fnPaint(page);
-                lock.lock();
-                if (!bOk) {
-                    m_bFailed = true;
-                    m_cv.notify_all();
-                }
-            } else {
-                return;
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kAhead = 8;
-
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<CComposedPage> m_pages;
-    bool m_bClosed = false;
-    bool m_bFailed = false;
-    bool m_bAsked = false;
-    bool m_bAnswered = false;
-    LOGFONT m_lfAsked;
-    QString m_strAsked;
-    QSizeF m_sizeAnswer;
-};
-
-struct CMeasureKey {
-    LOGFONT lf;
-    QString str;
-    bool operator==(const CMeasureKey&) const = default;
-};
-
-size_t qHash(const CMeasureKey& key, size_t nSeed = 0) {
-    return qHashMulti(nSeed, key.lf, key.str);
-}
-
-// The painting DC's geometry (clip box, resolution), with the calls kept for the page instead
-// of painted.
-class CComposingDC : public CPainterDC {
-public:
-    CComposingDC(CPageDevice* pDevice, CPageChannel* pChannel)
-        : CPainterDC(pDevice), m_pChannel(pChannel) {}
-
-    bool StartPage(int nPage) override {
-        m_page = CComposedPage{nPage, {}};
-        return !m_pChannel->Failed();
-    }
-    bool EndPage(int) override { return m_pChannel->Push(std::move(m_page)); }
-
-    // A sheet measures the same texts on every page: each is asked for once.
-    QSizeF Measure(const LOGFONT& lf, const QString& str) {
-        const CMeasureKey key{lf, str};
-        if (const QSizeF* pSize = m_measured.Find(key))
-            return *pSize;
-        return m_measured.Insert(key, m_pChannel->Measure(lf, str));
-    }
-
-protected:
-    void OnTextOut(int x, int y, const QString& str) override {
-        CDrawCall call = State();
-        call.bText = true;
-        call.x1 = x;
-        call.y1 = y;
-        call.strText = str;
-        m_page.calls.push_back(std::move(call));
-    }
-    void OnLine(int x1, int y1, int x2, int y2) override {
-        CDrawCall call = State();
-        call.x1 = x1;
-        call.y1 = y1;
-        call.x2 = x2;
-        call.y2 = y2;
-        m_page.calls.push_back(std::move(call));
-    }
-
-private:
-    CDrawCall State() const {
-        CDrawCall call;
-        call.bStockFont = IsStockFont(GetCurrentFont());
-        call.lf = GetCurrentFont()->GetLogFont();
-        call.textColor = GetTextColor();
-        call.bkColor = GetBkColor();
-        call.nBkMode = GetBkMode();
-        call.nMapMode = GetMapMode();
-        call.ptOrg = GetWindowOrg();
-        call.nPenStyle = GetCurrentPen()->GetStyle();
-        call.nPenWidth = GetCurrentPen()->GetWidth();
-        call.penColor = GetCurrentPen()->GetColor();
-        return call;
-    }
-
-    CPageChannel* m_pChannel;
-    CComposedPage m_page;
-    CLruCache<CMeasureKey, QSizeF> m_measured{1024};
-};
-
-bool PaintPage(CPainterDC* pDC, const CComposedPage& page) {
-    if (!pDC->StartPage(page.nPage))
-        return false;
-    for (const CDrawCall& call : page.calls) {
-        pDC->SetMapMode(call.nMapMode);
-        pDC->SetWindowOrg(call.ptOrg.x, call.ptOrg.y);
-        pDC->SetBkMode(call.nBkMode);
-        pDC->SetBkColor(call.bkColor);
-        if (call.bText) {
-            pDC->SetTextColor(call.textColor);
-            CFont font;
-            CFont* pOld = nullptr;
-            if (!call.bStockFont && font.CreateFontIndirect(&call.lf))
-                pOld = pDC->SelectObject(&font);
-            pDC->TextOut(call.x1, call.y1, call.strText);
-            if (pOld)
-                pDC->SelectObject(pOld);
-        } else {
-            CPen pen(call.nPenStyle, call.nPenWidth, call.penColor);
-            CPen* pOld = pDC->SelectObject(&pen);
-            pDC->MoveTo(call.x1, call.y1);
-            pDC->LineTo(call.x2, call.y2);
-            if (pOld)
-                pDC->SelectObject(pOld);
-        }
-    }
-    return pDC->EndPage(page.nPage);
-}
-
-// The print loop with the pages composed on a second thread while the main thread paints the
-// ones before, so that reading the profile for a sheet adds nothing to the time it takes.
-bool PrintPipelined(CCardSheet* pSheet, CPageDevice* pDevice, CPrintInfo* pInfo,
-                    const std::function<bool(int nPage)>& fnPage) {
-    CPageChannel channel;
-    CComposingDC composer(pDevice, &channel);
-    pInfo->m_rectDraw = composer.GetClipBox();
-    bool bComposed = false;
-    std::thread thread([&] {
-        FontMapper::SetThreadMeasurer(
-            [&](const LOGFONT& lf, const QString& str) { return composer.Measure(lf, str); });
-        bComposed = RunPrintLoop(pSheet, &composer, pInfo, {});
-        FontMapper::SetThreadMeasurer({});
-        channel.Close();
-    });
-    CPainterDC dc(pDevice);
-    channel.Serve(
-        [&](const CComposedPage& page) { return PaintPage(&dc, page) && fnPage(page.nPage); });
-    thread.join();
-    return bComposed && !channel.Failed();
-}
-
 // Everything after the application is set up; the exit status.
 int Print(int argc, char** argv) {
     COptions opt;
@@ -597,7 +353,7 @@ int Print(int argc, char** argv) {
             return Usage(strError);
         return Fail(strError);
     }
-    const bool bOk = PrintPipelined(&sheet, pDevice.get(), &info, progress);
+    const bool bOk = RunPrintLoopPipelined(&sheet, pDevice.get(), &info, progress);
     const bool bFinished = pDevice->Finish();
     if (!bOk || !bFinished)
         return Fail(pDevice->GetError().isEmpty() ? QString("cannot write '%1'").arg(strOutput)
