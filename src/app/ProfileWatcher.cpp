@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CProfileWatcher::CProfileWatcher() {
     m_timerSettle.setSingleShot(true);
@@ -13,6 +15,32 @@ CProfileWatcher::CProfileWatcher() {
                      [this] { OnEvent(); });
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher,
                      [this] { OnEvent(); });
+}
+
+CProfileWatcher::~CProfileWatcher() {
+    if (m_nFolderFd >= 0)
+        ::close(m_nFolderFd);
+}
+
+void CProfileWatcher::Watch(const QByteArray& path, std::function<void()> fnChanged) {
+    if (m_nFolderFd >= 0) {
+        ::close(m_nFolderFd);
+        m_nFolderFd = -1;
+    }
+    const QString strPath = QFile::decodeName(path);
+    const qsizetype nSlash = path.lastIndexOf('/');
+    if (QFile::encodeName(strPath) != path && nSlash >= 0) {
+        // The kernel follows /proc/self/fd/N to the folder itself, for stat and for the watch.
+        const QByteArray folder = nSlash == 0 ? QByteArray("/") : path.left(nSlash);
+        m_nFolderFd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_nFolderFd >= 0) {
+            Watch(QStringLiteral("/proc/self/fd/%1/").arg(m_nFolderFd) +
+                      QFile::decodeName(path.mid(nSlash + 1)),
+                  std::move(fnChanged));
+            return;
+        }
+    }
+    Watch(strPath, std::move(fnChanged));
 }
 
 void CProfileWatcher::Watch(const QString& strPath, std::function<void()> fnChanged) {

@@ -12,12 +12,16 @@
 class CProfileWatcher {
 public:
     CProfileWatcher();
+    ~CProfileWatcher();
     CProfileWatcher(const CProfileWatcher&) = delete;
     CProfileWatcher& operator=(const CProfileWatcher&) = delete;
 
     // Watches strPath, which need not exist yet; fnChanged runs after each settled change of what
     // the path holds (and not for changes of other files beside it).
     void Watch(const QString& strPath, std::function<void()> fnChanged);
+    // The same for the path's bytes. A folder whose name text cannot spell is watched through a
+    // descriptor on it, which the watcher keeps open.
+    void Watch(const QByteArray& path, std::function<void()> fnChanged);
     QString GetPath() const { return m_strPath; }
     // How long the file must stay quiet before the change is told.
     static constexpr int kSettleMs = 50;
@@ -45,4 +49,5 @@ private:
     dev_t m_devWatched = 0;
     ino_t m_inoWatched = 0;
     std::function<void()> m_fnChanged;
+    int m_nFolderFd = -1;
 };

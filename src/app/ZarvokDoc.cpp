@@ -7,6 +7,6 @@ bool CZarvokDoc::OnNewDocument() {
         return false;
     // The views read the profile as they paint: a repaint is all a change needs. The program's
     // own writes come back here too, for one harmless repaint; painting never writes.
-    m_profileWatcher.Watch(GetAppProfile().GetPath(), [this] { UpdateAllViews(nullptr); });
+    m_profileWatcher.Watch(GetAppProfile().GetFilePath(), [this] { UpdateAllViews(nullptr); });
     return true;
 }

@@ -4,12 +4,16 @@
 #include "AppFixture.h"
 
 #include "app/ProfileWatcher.h"
+#include "settings/ProfileStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +138,53 @@ TEST_F(WatchTest, ChangesByOtherProgramsRepaintTheViewWithTheNewValues) {
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after the file came back";
     Settle();
     EXPECT_EQ(View()->m_nColumns, 7);
+}
+
+// A configuration folder whose name is not UTF-8 is watched all the same.
+TEST_F(WatchTest, AProfileInAFolderThatTextCannotNameIsWatched) {
+    const QByteArray folder = QFile::encodeName(m_profile.Dir()) + "/\x96\xBC\xff";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray path = folder + "/zarvok.ini";
+    struct CRestore {
+        QByteArray folder;
+        QByteArray path;
+        QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        ~CRestore() {
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+            ::unlink(path.constData());
+            ::unlink((folder + "/.zarvok.ini.lock").constData());
+            ::rmdir(folder.constData());
+        }
+    } restore{folder, path};
+    qputenv("XDG_CONFIG_HOME", folder);
+    GetAppProfile().SetFilePath(CProfileStore::DefaultFilePath());
+    ASSERT_EQ(GetAppProfile().GetFilePath(), path);
+    m_profile.Set("Option", "Column", "2");
+    StartCounting();
+    ASSERT_EQ(View()->m_nColumns, 2);
+
+    // zarvok-profile finds the same file through the same variable.
+    int nBefore = m_pPaints->Count();
+    QProcess tool;
+    tool.start(QStringLiteral(ZARVOK_BIN_DIR "/zarvok-profile"), {"set", "Option", "Column", "3"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 3);
+
+    // Written in place.
+    nBefore = m_pPaints->Count();
+    const int nFd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(nFd, 0);
+    const QByteArray text = "[Option]\r\nColumn=4\r\n";
+    ASSERT_EQ(::write(nFd, text.constData(), size_t(text.size())), text.size());
+    ::close(nFd);
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 4);
+    Stop();
+    GetAppProfile().SetPath(m_profile.Path());
 }
 
 TEST_F(WatchTest, AProfileThatDoesNotExistYetIsWatchedFromItsFolder) {
