@@ -10,7 +10,7 @@ bool CComposingDC::EndPage(int) {
 }
 
 QSizeF CComposingDC::Measure(const LOGFONT& lf, const QString& str) {
-    const CMeasureKey key{lf, str};
+    const CTextKey key{lf, str};
     if (const QSizeF* pSize = m_measured.Find(key))
         return *pSize;
     return m_measured.Insert(key, m_pChannel->Measure(lf, str));

@@ -24,18 +24,9 @@ protected:
     void OnLine(int x1, int y1, int x2, int y2) override;
 
 private:
-    struct CMeasureKey {
-        LOGFONT lf;
-        QString str;
-        bool operator==(const CMeasureKey&) const = default;
-        friend size_t qHash(const CMeasureKey& key, size_t nSeed = 0) {
-            return qHashMulti(nSeed, key.lf, key.str);
-        }
-    };
-
     CDrawCall State() const;
 
     CPageChannel* m_pChannel;
     CComposedPage m_page;
-    CLruCache<CMeasureKey, QSizeF> m_measured{1024};
+    CLruCache<CTextKey, QSizeF> m_measured{1024};
 };

@@ -62,3 +62,14 @@ inline size_t qHash(const LOGFONT& lf, size_t nSeed = 0) {
                       lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily,
                       lf.lfFaceName);
 }
+
+// A text in a font, the key of what is measured or shaped once per text.
+struct CTextKey {
+    LOGFONT lf;
+    QString str;
+    bool operator==(const CTextKey&) const = default;
+};
+
+inline size_t qHash(const CTextKey& key, size_t nSeed = 0) {
+    return qHashMulti(nSeed, key.lf, key.str);
+}

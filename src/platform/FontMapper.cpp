@@ -313,16 +313,6 @@ CFontEntry CachedFont(const LOGFONT& lf) {
     return s_fonts.Insert(lf, MakeFontEntry(lf));
 }
 
-struct CTextKey {
-    LOGFONT lf;
-    QString str;
-    bool operator==(const CTextKey&) const = default;
-};
-
-size_t qHash(const CTextKey& key, size_t nSeed = 0) {
-    return qHashMulti(nSeed, key.lf, key.str);
-}
-
 FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
     const CFontEntry entry = CachedFont(lf);
     const QFont& fontRef = entry.font;
