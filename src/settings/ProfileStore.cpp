@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QStringDecoder>
 #include <vector>
 
 #include <cerrno>
@@ -27,9 +25,6 @@ namespace {
 
 // How many times a write starts again when another program changed the file under it.
 constexpr int kMaxRetries = 5;
-
-const QByteArray kBom("\xEF\xBB\xBF");
-const QByteArray kCrLf("\r\n");
 
 struct CFileId {
     dev_t nDev = 0;
@@ -460,6 +455,11 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         return Fail(why(CWriteFailure::NoFile),
                     QStringLiteral("Cannot store %1: no profile file is set").arg(strWhere));
     const QString strCannot = QStringLiteral("Cannot write the profile %1: %2");
+    auto dangling = [&] {
+        return Fail(why(CWriteFailure::DanglingLink),
+                    strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to a file that "
+                                                            "does not exist")));
+    };
 
     // A symbolic link is followed, so that its target is replaced and the link stays. It is
     // opened through the kernel first, so that its rules for links (a link planted in a
@@ -474,10 +474,7 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
             if (!linkFd.IsOpen()) {
                 const int nErr = errno;
                 if (nErr == ENOENT)
-                    return Fail(why(CWriteFailure::DanglingLink),
-                                strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to "
-                                                                        "a file that does not "
-                                                                        "exist")));
+                    return dangling();
                 return Fail(why(CWriteFailure::System, nErr),
                             strCannot.arg(m_strPath, ErrnoText(nErr)));
             }
@@ -490,9 +487,7 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         if (!pReal) {
             const int nErr = errno;
             if (nErr == ENOENT && S_ISLNK(stLink.st_mode))
-                return Fail(why(CWriteFailure::DanglingLink),
-                            strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to a "
-                                                                    "file that does not exist")));
+                return dangling();
             return Fail(why(CWriteFailure::System, nErr),
                         strCannot.arg(m_strPath, ErrnoText(nErr)));
         }
