@@ -137,16 +137,6 @@ QByteArray IndexKey(const QByteArray& foldedSection, const QByteArray& foldedKey
     return key;
 }
 
-QString TrimBlanksImpl(const QString& str) {
-    qsizetype nStart = 0;
-    qsizetype nEnd = str.size();
-    while (nStart < nEnd && (str.at(nStart) == u' ' || str.at(nStart) == u'\t'))
-        ++nStart;
-    while (nEnd > nStart && (str.at(nEnd - 1) == u' ' || str.at(nEnd - 1) == u'\t'))
-        --nEnd;
-    return str.mid(nStart, nEnd - nStart);
-}
-
 bool HasLineBreakOrNul(const QString& str) {
     for (QChar c : str) {
         if (c == u'\r' || c == u'\n' || c == QChar(0))
@@ -234,7 +224,13 @@ bool ToUtf8(const QByteArray& bytes, QByteArray* pOut, qsizetype* pBadLine) {
 } // namespace
 
 QString TrimProfileBlanks(const QString& str) {
-    return TrimBlanksImpl(str);
+    qsizetype nStart = 0;
+    qsizetype nEnd = str.size();
+    while (nStart < nEnd && (str.at(nStart) == u' ' || str.at(nStart) == u'\t'))
+        ++nStart;
+    while (nEnd > nStart && (str.at(nEnd - 1) == u' ' || str.at(nEnd - 1) == u'\t'))
+        --nEnd;
+    return str.mid(nStart, nEnd - nStart);
 }
 
 bool CProfileText::EncodeName(const QString& str, QByteArray* pOut) const {
@@ -470,8 +466,8 @@ CEntryCheck CheckProfileEntry(const QString& strSection, const QString& strKey,
 
 CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSectionIn,
                                 const QString& strKeyIn, const QString& strValue) {
-    const QString strSection = TrimBlanksImpl(strSectionIn);
-    const QString strKey = TrimBlanksImpl(strKeyIn);
+    const QString strSection = TrimProfileBlanks(strSectionIn);
+    const QString strKey = TrimProfileBlanks(strKeyIn);
     CProfileEdit edit;
     auto refuse = [&edit](CWriteFailure::EKind eKind, const char* pszWhy) {
         edit.eRefusal = eKind;
