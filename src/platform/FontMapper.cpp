@@ -325,23 +325,22 @@ FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
     layout.bOwnLines = layout.runs.size() > 1 && (fontRef.underline() || fontRef.strikeOut());
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
     for (FontMapper::CTextRun& run : layout.runs) {
-        QFont fontDraw = run.font;
         if (layout.bOwnLines) {
-            fontDraw.setUnderline(false);
-            fontDraw.setStrikeOut(false);
+            run.font.setUnderline(false);
+            run.font.setStrikeOut(false);
         }
         // Qt draws a font's lines from the text; glyphs alone would lose them.
-        const bool bShaped = !run.bColor && !fontDraw.underline() && !fontDraw.strikeOut();
+        const bool bShaped = !run.bColor && !run.font.underline() && !run.font.strikeOut();
         if (bShaped)
-            run.glyphs = ShapeLine(run.strText, fontDraw, &run.dAdvance);
+            run.glyphs = ShapeLine(run.strText, run.font, &run.dAdvance);
         if (!bShaped || layout.bOwnLines)
             run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
         layout.dAdvance += run.dAdvance;
         // The IPA faces have no bold: the outlines are emboldened as the Windows font mapper
         // does, without changing the advance, so that measuring stays device-independent.
         if (!run.bColor && nWeight >= 600 &&
-            HeaviestWeight(QFontInfo(fontDraw).family()) < nWeight - 150)
-            run.pathBold.addText(QPointF(0, 0), fontDraw, run.strText);
+            HeaviestWeight(QFontInfo(run.font).family()) < nWeight - 150)
+            run.pathBold.addText(QPointF(0, 0), run.font, run.strText);
     }
     return layout;
 }

@@ -42,13 +42,14 @@ QFont MakeFont(const LOGFONT& lf, double dPixelsPerUnit);
 // A piece of a text that one face draws, with its advance in reference-font pixels.
 struct CTextRun {
     QString strText;
+    // Without underline and strike-out when the whole text draws them (CTextLayout::bOwnLines).
     QFont font;
     double dAdvance = 0;
     // Colour bitmap glyphs (emoji), which no vector format holds as a font.
     bool bColor = false;
     // The glyphs, shaped once, with the baseline at y = 0 and the run starting at x = 0, in
-    // the run's font without the lines that the whole text draws for itself; empty for a run
-    // that is drawn from its text (colour glyphs, a font that draws its own lines).
+    // the run's font; empty for a run that is drawn from its text (colour glyphs, a font that
+    // draws its own lines).
     QList<QGlyphRun> glyphs;
     // The outlines to thicken, placed as glyphs are, when lfWeight asks for a bold that the face
     // does not have; empty otherwise.

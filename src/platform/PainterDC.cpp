@@ -267,19 +267,12 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
             // Shaped once for every card that shows the text.
             for (const QGlyphRun& glyphRun : run.glyphs)
                 m_pPainter->drawGlyphRun(ptBaseline, glyphRun);
+        } else if (run.bColor && bColorAsImage) {
+            DrawAsImage(m_pPainter, run.font, ptBaseline, run, color);
         } else {
-            QFont fontRun = run.font;
-            if (layout.bOwnLines) {
-                fontRun.setUnderline(false);
-                fontRun.setStrikeOut(false);
-            }
-            if (run.bColor && bColorAsImage) {
-                DrawAsImage(m_pPainter, fontRun, ptBaseline, run, color);
-            } else {
-                m_pPainter->setFont(fontRun);
-                bFontSet = true;
-                m_pPainter->drawText(ptBaseline, run.strText);
-            }
+            m_pPainter->setFont(run.font);
+            bFontSet = true;
+            m_pPainter->drawText(ptBaseline, run.strText);
         }
         if (!run.pathBold.isEmpty()) {
             QPainterPath path = run.pathBold.translated(ptBaseline);
