@@ -54,6 +54,18 @@ public:
     std::vector<std::thread::id> m_threads;
 };
 
+// A direct PNG job of the sheet into dir.
+struct CSheetJob {
+    CSheetJob(const QTemporaryDir& dir, int nDpi)
+        : pDevice(CreateFileDevice(dir.filePath("out.png"), kA6, nDpi, 12, nullptr)) {
+        info.m_bDirect = true;
+    }
+
+    std::unique_ptr<CPageDevice> pDevice;
+    CSheetOfCalls view;
+    CPrintInfo info;
+};
+
 // The images of a PNG job, page by page.
 std::vector<QImage> Pages(const QString& strDir) {
     std::vector<QImage> pages;
@@ -70,32 +82,26 @@ TEST(PipelinedPrint, PaintsThePagesThePrintLoopPaints) {
     QTemporaryDir direct;
     QTemporaryDir piped;
     {
-        auto pDevice = CreateFileDevice(direct.filePath("out.png"), kA6, 100, 12, nullptr);
-        ASSERT_TRUE(pDevice);
-        CSheetOfCalls view;
-        CPrintInfo info;
-        info.m_bDirect = true;
-        ASSERT_TRUE(view.OnPreparePrinting(&info));
-        CPainterDC dc(pDevice.get());
-        info.m_rectDraw = dc.GetClipBox();
-        ASSERT_TRUE(RunPrintLoop(&view, &dc, &info));
-        ASSERT_TRUE(pDevice->Finish());
+        CSheetJob job(direct, 100);
+        ASSERT_TRUE(job.pDevice);
+        ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+        CPainterDC dc(job.pDevice.get());
+        job.info.m_rectDraw = dc.GetClipBox();
+        ASSERT_TRUE(RunPrintLoop(&job.view, &dc, &job.info));
+        ASSERT_TRUE(job.pDevice->Finish());
     }
-    auto pDevice = CreateFileDevice(piped.filePath("out.png"), kA6, 100, 12, nullptr);
-    ASSERT_TRUE(pDevice);
-    CSheetOfCalls view;
-    CPrintInfo info;
-    info.m_bDirect = true;
-    ASSERT_TRUE(view.OnPreparePrinting(&info));
+    CSheetJob job(piped, 100);
+    ASSERT_TRUE(job.pDevice);
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
     std::vector<int> painted;
-    ASSERT_TRUE(RunPrintLoopPipelined(&view, pDevice.get(), &info, [&](int nPage) {
+    ASSERT_TRUE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info, [&](int nPage) {
         painted.push_back(nPage);
         return true;
     }));
-    ASSERT_TRUE(pDevice->Finish());
+    ASSERT_TRUE(job.pDevice->Finish());
     EXPECT_EQ(painted, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    ASSERT_EQ(view.m_threads.size(), 12u);
-    EXPECT_NE(view.m_threads.front(), std::this_thread::get_id());
+    ASSERT_EQ(job.view.m_threads.size(), 12u);
+    EXPECT_NE(job.view.m_threads.front(), std::this_thread::get_id());
 
     const std::vector<QImage> expected = Pages(direct.path());
     const std::vector<QImage> actual = Pages(piped.path());
@@ -107,20 +113,17 @@ TEST(PipelinedPrint, PaintsThePagesThePrintLoopPaints) {
 
 TEST(PipelinedPrint, ACancelEndsTheJobAndNoLaterPageIsPainted) {
     QTemporaryDir dir;
-    auto pDevice = CreateFileDevice(dir.filePath("out.png"), kA6, 50, 12, nullptr);
-    ASSERT_TRUE(pDevice);
-    CSheetOfCalls view;
-    CPrintInfo info;
-    info.m_bDirect = true;
-    ASSERT_TRUE(view.OnPreparePrinting(&info));
+    CSheetJob job(dir, 50);
+    ASSERT_TRUE(job.pDevice);
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
     std::vector<int> painted;
-    EXPECT_FALSE(RunPrintLoopPipelined(&view, pDevice.get(), &info, [&](int nPage) {
+    EXPECT_FALSE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info, [&](int nPage) {
         painted.push_back(nPage);
         return nPage < 3;
     }));
     EXPECT_EQ(painted, std::vector<int>({1, 2, 3}));
     // The composer stops within the pages it may run ahead.
-    EXPECT_LE(view.m_threads.size(), 3u + 8u + 1u);
+    EXPECT_LE(job.view.m_threads.size(), 3u + 8u + 1u);
 }
 
 } // namespace
