@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -129,16 +130,17 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
     parser.AddOption({"single-card"});
     for (const auto& option : kOptions)
         parser.AddOption({option.pszName}, true);
-    CToolArguments::CError error;
-    if (!parser.Parse(argc, argv, &error)) {
-        if (error.eError == CToolArguments::MissingValue) {
-            for (const auto& option : kOptions) {
-                if (error.strOption == QString("--") + option.pszName)
-                    return Usage(option.pszNeeds);
-            }
+    // An option refused as typed ("--pages"): one the tool knows can only lack its value.
+    auto refuse = [](const QString& strOption) {
+        for (const auto& option : kOptions) {
+            if (strOption == QString("--") + option.pszName)
+                return Usage(option.pszNeeds);
         }
-        return Usage(QString("unknown option '%1'").arg(error.strOption));
-    }
+        return Usage(QString("unknown option '%1'").arg(strOption));
+    };
+    CToolArguments::CError error;
+    if (!parser.Parse(argc, argv, &error))
+        return refuse(error.strOption);
     if (parser.IsSet("help")) {
         std::fputs(kUsage, stdout);
         *pbExit = true;
@@ -150,15 +152,14 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
         return 0;
     }
     pOpt->bSingleCard = parser.IsSet("single-card");
-    if (parser.IsSet("profile")) {
-        pOpt->profile = parser.Value("profile");
-        if (pOpt->profile.isEmpty())
-            return Usage("--profile needs a file name");
-    }
-    if (parser.IsSet("merge")) {
-        pOpt->merge = parser.Value("merge");
-        if (pOpt->merge.isEmpty())
-            return Usage("--merge needs a file name");
+    // An empty file name is no file name.
+    for (const auto& [pszName, pFile] :
+         {std::pair{"profile", &pOpt->profile}, std::pair{"merge", &pOpt->merge}}) {
+        if (parser.IsSet(pszName)) {
+            *pFile = parser.Value(pszName);
+            if (pFile->isEmpty())
+                return refuse(QString("--") + pszName);
+        }
     }
     if (parser.IsSet("pages")) {
         const QString strValue = CToolArguments::Text(parser.Value("pages"));
