@@ -125,8 +125,7 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
         {"offset", "--offset needs X,Y in millimetres, such as 4.2,3"},
     };
     CToolArguments parser;
-    parser.AddOption({"h", "help"});
-    parser.AddOption({"version"});
+    parser.AddHelpAndVersion();
     parser.AddOption({"single-card"});
     for (const auto& option : kOptions)
         parser.AddOption({option.pszName}, true);
@@ -141,13 +140,7 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
     CToolArguments::CError error;
     if (!parser.Parse(argc, argv, &error))
         return refuse(error.strOption);
-    if (parser.IsSet("help")) {
-        std::fputs(kUsage, stdout);
-        *pbExit = true;
-        return 0;
-    }
-    if (parser.IsSet("version")) {
-        std::printf("zarvok-print %s\n", ZARVOK_VERSION);
+    if (parser.ShowHelpOrVersion("zarvok-print", kUsage)) {
         *pbExit = true;
         return 0;
     }

@@ -74,8 +74,7 @@ int Set(CProfileStore& profile, const QByteArray& path, const QStringList& args)
 // The exit status; the profile is named by the bytes given, which need not be UTF-8.
 int Run(int argc, char** argv) {
     CToolArguments parser;
-    parser.AddOption({"h", "help"});
-    parser.AddOption({"version"});
+    parser.AddHelpAndVersion();
     parser.AddOption({"profile"}, true);
     parser.SetOptionsEndAtFirstArgument();
     CToolArguments::CError error;
@@ -84,14 +83,8 @@ int Run(int argc, char** argv) {
             return Usage("--profile needs a file name");
         return Usage(QString("unknown option '%1'").arg(error.strOption));
     }
-    if (parser.IsSet("help")) {
-        std::fputs(kUsage, stdout);
+    if (parser.ShowHelpOrVersion("zarvok-profile", kUsage))
         return 0;
-    }
-    if (parser.IsSet("version")) {
-        std::printf("zarvok-profile %s\n", ZARVOK_VERSION);
-        return 0;
-    }
     CProfileStore& profile = GetAppProfile();
     QByteArray path = profile.GetFilePath();
     if (parser.IsSet("profile")) {

@@ -1,6 +1,7 @@
 #include "tools/ToolArguments.h"
 
 #include <QCommandLineOption>
+#include <cstdio>
 
 CToolArguments::CToolArguments() {
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -11,6 +12,11 @@ void CToolArguments::AddOption(const QStringList& names, bool bTakesValue) {
     if (bTakesValue)
         option.setValueName(QStringLiteral("value"));
     m_parser.addOption(option);
+}
+
+void CToolArguments::AddHelpAndVersion() {
+    AddOption({"h", "help"});
+    AddOption({"version"});
 }
 
 bool CToolArguments::Parse(int argc, char** argv, CError* pError) {
@@ -42,4 +48,16 @@ QByteArrayList CToolArguments::Positional() const {
     for (const QString& str : m_parser.positionalArguments())
         out << str.toLatin1();
     return out;
+}
+
+bool CToolArguments::ShowHelpOrVersion(const char* pszTool, const char* pszUsage) const {
+    if (IsSet(QStringLiteral("help"))) {
+        std::fputs(pszUsage, stdout);
+        return true;
+    }
+    if (IsSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", pszTool, ZARVOK_VERSION);
+        return true;
+    }
+    return false;
 }

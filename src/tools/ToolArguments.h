@@ -23,6 +23,8 @@ public:
     // An option of these names (without dashes); with bTakesValue it takes the next argument,
     // or what follows '=' in --name=value.
     void AddOption(const QStringList& names, bool bTakesValue = false);
+    // --help (-h) and --version, which every tool has.
+    void AddHelpAndVersion();
     // Everything from the first argument that is not an option on is taken as it is, so a
     // command's own arguments may start with '-'.
     void SetOptionsEndAtFirstArgument() {
@@ -37,6 +39,9 @@ public:
     // The last value given for the option, as its bytes.
     QByteArray Value(const QString& strName) const;
     QByteArrayList Positional() const;
+    // Prints pszUsage for --help or the tool's version for --version; true when it did, and the
+    // tool is done.
+    bool ShowHelpOrVersion(const char* pszTool, const char* pszUsage) const;
 
     // The text of an argument's bytes, as the terminal showed it.
     static QString Text(const QByteArray& bytes) { return QString::fromLocal8Bit(bytes); }
