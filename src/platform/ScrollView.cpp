@@ -109,7 +109,7 @@ void CScrollView::UpdateBars() {
     m_nPageX = std::max(1, nWidth / 10);
     m_nPageY = std::max(1, nHeight / 10);
     // The thumb shows the visible part of the sheet; a page click still moves a tenth of it
-    // (OnPageAction).
+    // (the bars' actionTriggered, in the constructor).
     horizontalScrollBar()->setRange(0, qMax(0, nWidth - sizeView.width()));
     horizontalScrollBar()->setPageStep(std::max(1, sizeView.width()));
     horizontalScrollBar()->setSingleStep(std::max(1, m_nPageX / 10));
@@ -230,10 +230,26 @@ namespace {
 constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1.0,
                                  1.1,  1.25, 1.5, 2.0,  3.0,  4.0};
 
+double ClampZoom(double dZoom) {
+    return std::clamp(dZoom, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+}
+
+// The next step above dZoom (nDirection > 0) or below it (< 0); dZoom itself when there is none.
+double NextZoomStep(double dZoom, int nDirection) {
+    double dNext = dZoom;
+    for (double dStep : kZoomSteps) {
+        if (nDirection > 0 && dStep > dZoom + 1e-9)
+            return dStep;
+        if (nDirection < 0 && dStep < dZoom - 1e-9)
+            dNext = dStep;
+    }
+    return dNext;
+}
+
 } // namespace
 
 void CScrollView::SetZoom(double dZoom, const QPointF& ptAnchor) {
-    dZoom = std::clamp(dZoom, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+    dZoom = ClampZoom(dZoom);
     if (dZoom == m_dZoom)
         return;
     // The sheet point under the anchor, in pixels at the old zoom, scaled to the new one.
@@ -263,28 +279,17 @@ void CScrollView::showEvent(QShowEvent* pEvent) {
     const int nPercent =
         pApp ? pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Zoom"), 100) : 100;
     if (nPercent != 100 && nPercent > 0) {
-        m_dZoom =
-            std::clamp(nPercent / 100.0, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+        m_dZoom = ClampZoom(nPercent / 100.0);
         UpdateBars();
     }
 }
 
 void CScrollView::ZoomIn() {
-    for (double dStep : kZoomSteps) {
-        if (dStep > m_dZoom + 1e-9) {
-            SetZoom(dStep);
-            return;
-        }
-    }
+    SetZoom(NextZoomStep(m_dZoom, 1));
 }
 
 void CScrollView::ZoomOut() {
-    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
-        if (*it < m_dZoom - 1e-9) {
-            SetZoom(*it);
-            return;
-        }
-    }
+    SetZoom(NextZoomStep(m_dZoom, -1));
 }
 
 void CScrollView::ZoomToFitWidth() {
@@ -294,13 +299,12 @@ void CScrollView::ZoomToFitWidth() {
     const double dPerUnitX = ScreenDpiX() / m_dZoom / 100.0;
     const double dPerUnitY = ScreenDpiY() / m_dZoom / 100.0;
     int nWidth = viewport()->width();
-    // The sheet is as tall as its width allows: if that is taller than the window, the vertical
-    // bar takes its share of the width, so fit into what is left.
-    const QScrollBar* pBar = verticalScrollBar();
-    const int nBar = pBar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A sheet that, fitted, is taller than the window brings the vertical bar, which takes its
+    // share of the width: fit into what is left.
     const double dFit = nWidth / (m_sizeTotal.cx * dPerUnitX);
-    if (!pBar->isVisible() && m_sizeTotal.cy * dPerUnitY * dFit > viewport()->height())
-        nWidth -= nBar;
+    if (!verticalScrollBar()->isVisible() &&
+        m_sizeTotal.cy * dPerUnitY * dFit > viewport()->height())
+        nWidth -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // Rounded down to a whole percent, as the zoom is kept, so the sheet never overflows.
     SetZoom(std::floor(nWidth / (m_sizeTotal.cx * dPerUnitX) * 100.0) / 100.0);
 }
@@ -330,18 +334,7 @@ void CScrollView::keyPressEvent(QKeyEvent* pEvent) {
 
 void CScrollView::wheelEvent(QWheelEvent* pEvent) {
     if (pEvent->modifiers() & Qt::ControlModifier) {
-        const int nDelta = pEvent->angleDelta().y();
-        const double dOld = m_dZoom;
-        double dNext = dOld;
-        for (double dStep : kZoomSteps) {
-            if (nDelta > 0 && dStep > dOld + 1e-9) {
-                dNext = dStep;
-                break;
-            }
-            if (nDelta < 0 && dStep < dOld - 1e-9)
-                dNext = dStep;
-        }
-        SetZoom(dNext, pEvent->position());
+        SetZoom(NextZoomStep(m_dZoom, pEvent->angleDelta().y()), pEvent->position());
         pEvent->accept();
         return;
     }
