@@ -212,11 +212,13 @@ void CFrameWnd::HookMenu(QMenu* pMenu) {
         CMenuBuilder::RestoreItemTexts(pMenu);
         ShowIdleMessage();
     });
-    connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) {
-        const int nID = CMenuBuilder::CommandId(pAction);
-        // Pop-ups and separators have no prompt: the pane goes blank.
-        SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0) : QString());
-    });
+    connect(pMenu, &QMenu::hovered, this, [this](QAction* pAction) { ShowMenuPrompt(pAction); });
+}
+
+void CFrameWnd::ShowMenuPrompt(const QAction* pAction) {
+    const int nID = CMenuBuilder::CommandId(pAction);
+    // Pop-ups and separators have no prompt: the pane goes blank.
+    SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0) : QString());
 }
 
 void CFrameWnd::UpdateMenu(QMenu* pMenu) {
@@ -398,11 +400,8 @@ bool CFrameWnd::eventFilter(QObject* pWatched, QEvent* pEvent) {
         if (auto* pMenu = qobject_cast<QMenu*>(pWatched)) {
             QAction* pAction =
                 pMenu->actionAt(static_cast<const QMouseEvent*>(pEvent)->position().toPoint());
-            if (pAction && !pAction->isEnabled() && !pAction->isSeparator()) {
-                const int nID = CMenuBuilder::CommandId(pAction);
-                SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0)
-                                   : QString());
-            }
+            if (pAction && !pAction->isEnabled() && !pAction->isSeparator())
+                ShowMenuPrompt(pAction);
         }
         break;
     case QEvent::Leave:

@@ -21,6 +21,7 @@ class CDocument;
 class CKanaMnemonicFilter;
 class CScrollView;
 class CStatusBar;
+class QAction;
 class QMenu;
 class QStackedWidget;
 
@@ -119,6 +120,8 @@ private:
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     CStatusBar* GetMessageBar() const;
     void ShowIdleMessage();
+    // The status bar prompt of a menu item the pointer is on.
+    void ShowMenuPrompt(const QAction* pAction);
     bool IsOtherWindow(const QObject* pObject) const;
 
     QString m_strTitle;
