@@ -1,9 +1,10 @@
 #include "app/ProfileWatcher.h"
 
+#include "platform/OutputFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,20 +28,18 @@ void CProfileWatcher::Watch(const QByteArray& path, std::function<void()> fnChan
         ::close(m_nFolderFd);
         m_nFolderFd = -1;
     }
-    const QString strPath = QFile::decodeName(path);
     const qsizetype nSlash = path.lastIndexOf('/');
-    if (QFile::encodeName(strPath) != path && nSlash >= 0) {
-        // The kernel follows /proc/self/fd/N to the folder itself, for stat and for the watch.
-        const QByteArray folder = nSlash == 0 ? QByteArray("/") : path.left(nSlash);
-        m_nFolderFd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (m_nFolderFd >= 0) {
-            Watch(QStringLiteral("/proc/self/fd/%1/").arg(m_nFolderFd) +
-                      QFile::decodeName(path.mid(nSlash + 1)),
+    if (nSlash > 0) {
+        // The folder, not the file, which may not exist yet. A /proc/self/fd/N name is followed
+        // by the kernel to the folder itself, for stat and for the watch.
+        const QString strFolder = TextPathOf(path.left(nSlash), &m_nFolderFd);
+        if (!strFolder.isEmpty()) {
+            Watch(strFolder + QLatin1Char('/') + QFile::decodeName(path.mid(nSlash + 1)),
                   std::move(fnChanged));
             return;
         }
     }
-    Watch(strPath, std::move(fnChanged));
+    Watch(QFile::decodeName(path), std::move(fnChanged));
 }
 
 void CProfileWatcher::Watch(const QString& strPath, std::function<void()> fnChanged) {
