@@ -11,18 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The texts of each page of a traced print job.
-std::vector<QStringList> PageTexts(const std::vector<QJsonObject>& records) {
-    std::vector<QStringList> pages;
-    for (const QJsonObject& r : records) {
-        if (r["op"].toString() == "page")
-            pages.emplace_back();
-        else if (r["op"].toString() == "text" && !pages.empty())
-            pages.back() << r["text"].toString();
-    }
-    return pages;
-}
-
 std::vector<QJsonObject> NotText(const std::vector<QJsonObject>& records) {
     std::vector<QJsonObject> out;
     for (const QJsonObject& r : records) {

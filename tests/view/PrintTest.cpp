@@ -7,18 +7,6 @@
 
 namespace {
 
-// The texts of each page of a traced print job.
-std::vector<QStringList> PageTexts(const std::vector<QJsonObject>& records) {
-    std::vector<QStringList> pages;
-    for (const QJsonObject& r : records) {
-        if (r["op"].toString() == "page")
-            pages.emplace_back();
-        else if (r["op"].toString() == "text" && !pages.empty())
-            pages.back() << r["text"].toString();
-    }
-    return pages;
-}
-
 QStringList Numbers(int nFrom, int nTo) {
     QStringList list;
     for (int n = nFrom; n <= nTo; ++n)

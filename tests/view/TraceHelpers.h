@@ -63,3 +63,15 @@ inline QStringList Texts(const std::vector<QJsonObject>& records) {
         texts << record["text"].toString();
     return texts;
 }
+
+// The texts of each page of a traced print job.
+inline std::vector<QStringList> PageTexts(const std::vector<QJsonObject>& records) {
+    std::vector<QStringList> pages;
+    for (const QJsonObject& r : records) {
+        if (r["op"].toString() == "page")
+            pages.emplace_back();
+        else if (r["op"].toString() == "text" && !pages.empty())
+            pages.back() << r["text"].toString();
+    }
+    return pages;
+}
