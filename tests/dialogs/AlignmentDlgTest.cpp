@@ -1,17 +1,15 @@
 // The printing position corrected from the alignment sheet: the arithmetic, the refusals, the
 // labels, the way through the options dialog, and the sheet printed to a PDF printer.
 #include "DialogDriver.h"
+#include "PdfApp.h"
 
 #include "../app/PdfText.h"
 #include "TempProfile.h"
 #include "dialogs/AlignmentDlg.h"
 #include "dialogs/OptionsDlg.h"
-#include "platform/View.h"
-#include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "settings/ProfileStore.h"
 
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -29,29 +27,6 @@ QStringList Values(const CSheetValues& v) {
     return {v.strColumns, v.strLines, v.strWidth, v.strHeight,
             v.strGap,     v.strGapLR, v.strTop,   v.strLeft};
 }
-
-// An application object for the print button: a PDF printer, its messages recorded.
-class CPdfApp : public CWinApp {
-public:
-    explicit CPdfApp(const QString& strPdf) {
-        GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
-        GetPrinter()->setOutputFileName(strPdf);
-        GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
-        // The print dialog answered with all pages.
-        CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
-            m_nMaxPage = pInfo->GetMaxPage();
-            return true;
-        });
-    }
-    int GetProfileInt(const QString&, const QString&, int nDefault) override { return nDefault; }
-    bool WriteProfileInt(const QString&, const QString&, int) override { return true; }
-    int DoMessageBox(const QString& strPrompt) override {
-        m_messages << strPrompt;
-        return IDOK;
-    }
-    QStringList m_messages;
-    int m_nMaxPage = 0;
-};
 
 class AlignmentDialog : public ::testing::Test {
 protected:

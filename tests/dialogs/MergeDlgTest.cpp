@@ -1,13 +1,13 @@
 // 複数種類: the rows of a CSV file with their ticks, the cards and sheets they make, the
 // problems by row and column, and the file remembered only when the user prints.
 #include "DialogDriver.h"
+#include "PdfApp.h"
 
 #include "../app/PdfText.h"
 #include "TempProfile.h"
 #include "dialogs/MergeDlg.h"
 #include "platform/CmdUI.h"
 #include "platform/ListBox.h"
-#include "platform/WinApp.h"
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QListWidgetItem>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -225,31 +224,6 @@ TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {
     EXPECT_TRUE(m_capture.m_records[1].bBeep);
     EXPECT_FALSE(QFile::exists(m_profile.Path()));
 }
-
-// A PDF printer whose print dialog is answered with all pages.
-class CPdfApp : public CWinApp {
-public:
-    explicit CPdfApp(const QString& strPdf) {
-        GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
-        GetPrinter()->setOutputFileName(strPdf);
-        GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
-        CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
-            ++m_nJobs;
-            m_nMaxPage = pInfo->GetMaxPage();
-            return true;
-        });
-    }
-    ~CPdfApp() override { CView::SetPrintDialogHandler({}); }
-    int GetProfileInt(const QString&, const QString&, int nDefault) override { return nDefault; }
-    bool WriteProfileInt(const QString&, const QString&, int) override { return true; }
-    int DoMessageBox(const QString& strPrompt) override {
-        m_messages << strPrompt;
-        return IDOK;
-    }
-    QStringList m_messages;
-    int m_nJobs = 0;
-    int m_nMaxPage = 0;
-};
 
 TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
     CPdfApp app(m_dir.filePath("cards.pdf"));
