@@ -3,7 +3,6 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
-#include "view/SheetLayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,9 +80,11 @@ std::vector<CSheetPreset> LoadSheetPresets() {
     return presets;
 }
 
-CPresetUnits PresetUnits(const CSheetPreset& preset, double dLeft, double dTop,
-                         const QMarginsF& marginsMM) {
-    CPresetUnits units;
+CCardLayout PresetUnits(const CSheetPreset& preset, double dLeft, double dTop,
+                        const QMarginsF& marginsMM) {
+    CCardLayout units;
+    units.nColumns = preset.nColumns;
+    units.nLines = preset.nLines;
     units.nWidth = preset.ToUnits(preset.dCardWidth);
     units.nHeight = preset.ToUnits(preset.dCardHeight);
     units.nGap = preset.ToUnits(preset.dGap);
@@ -179,7 +180,7 @@ void CSheetPresetDlg::UpdateValueLabels() {
         bLeft = ParseDecimal(m_strLeftMargin, &dLeft) && dLeft >= 0;
         bTop = ParseDecimal(m_strTopMargin, &dTop) && dTop >= 0;
     }
-    const CPresetUnits units = PresetUnits(preset, dLeft, dTop, m_marginsMM);
+    const CCardLayout units = PresetUnits(preset, dLeft, dTop, m_marginsMM);
     const QString strUnit = LoadResString(preset.bInch ? IDS_PRESET_UNIT_INCH : IDS_PRESET_UNIT_MM);
     const auto length = [&strUnit](double d) { return QString::number(d) + strUnit; };
     const auto line = [&](int nID, int nIDS, double dLength, int nUnits, double dMM) {
@@ -269,9 +270,9 @@ void CSheetPresetDlg::OnOK() {
         }
         return;
     }
-    const CPresetUnits units = PresetUnits(*pPreset, dLeft, dTop, m_marginsMM);
-    m_values.strColumns = QString::number(pPreset->nColumns);
-    m_values.strLines = QString::number(pPreset->nLines);
+    const CCardLayout units = PresetUnits(*pPreset, dLeft, dTop, m_marginsMM);
+    m_values.strColumns = QString::number(units.nColumns);
+    m_values.strLines = QString::number(units.nLines);
     m_values.strWidth = QString::number(units.nWidth);
     m_values.strHeight = QString::number(units.nHeight);
     m_values.strGap = QString::number(units.nGap);

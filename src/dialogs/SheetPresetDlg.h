@@ -5,6 +5,7 @@
 
 #include "dialogs/SheetValues.h"
 #include "platform/Dialog.h"
+#include "view/SheetLayout.h"
 
 #include <QMarginsF>
 #include <QString>
@@ -43,20 +44,10 @@ std::vector<CSheetPreset> LoadSheetPresets();
 
 // What a preset sets, in hundredths of an inch. Left and top are the sheet's offsets: the first
 // card's left edge lies nLeft + 5 from the printable area's left edge, its top edge nTop - 5
-// below the printable area's top.
-struct CPresetUnits {
-    int nWidth = 0;
-    int nHeight = 0;
-    int nGap = 0;
-    int nGapLR = 0;
-    int nLeft = 0;
-    int nTop = 0;
-};
-
-// dLeft and dTop: the margins in the preset's unit; marginsMM: the printer's unprintable
-// margins in mm, which the offsets do not count.
-CPresetUnits PresetUnits(const CSheetPreset& preset, double dLeft, double dTop,
-                         const QMarginsF& marginsMM);
+// below the printable area's top. dLeft and dTop: the margins in the preset's unit; marginsMM:
+// the printer's unprintable margins in mm, which the offsets do not count.
+CCardLayout PresetUnits(const CSheetPreset& preset, double dLeft, double dTop,
+                        const QMarginsF& marginsMM);
 
 class CSheetPresetDlg : public CDialog {
 public:

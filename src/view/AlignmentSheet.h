@@ -9,19 +9,6 @@
 
 #include <QString>
 
-// The sheet layout in hundredths of an inch, as the view reads it: card (r, c) has its top-left
-// corner at (nLeft + 5 + c * (nWidth + nGapLR), -nTop + 5 - r * (nHeight + nGap)).
-struct CCardLayout {
-    int nColumns = 2;
-    int nLines = 4;
-    int nWidth = 358;
-    int nHeight = 216;
-    int nGap = 10;
-    int nGapLR = 10;
-    int nTop = 10;
-    int nLeft = 10;
-};
-
 class CAlignmentSheet : public CView {
 public:
     // A width or height of 0 gives the standard 358 x 216 card, as on the sheet.

@@ -21,6 +21,19 @@ int MillimetresToUnits(double dMM);
 // card takes the next number while the counter has not passed nMax.
 std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t nCards);
 
+// The sheet layout in hundredths of an inch, as the view reads it: card (r, c) has its top-left
+// corner at (nLeft + 5 + c * (nWidth + nGapLR), -nTop + 5 - r * (nHeight + nGap)).
+struct CCardLayout {
+    int nColumns = 2;
+    int nLines = 4;
+    int nWidth = 358;
+    int nHeight = 216;
+    int nGap = 10;
+    int nGapLR = 10;
+    int nTop = 10;
+    int nLeft = 10;
+};
+
 // The card grid in logical units (y up): nColumns x nRows cards of nWidth x nHeight, nGap between
 // rows and nGapLR between columns, card (0, 0)'s top-left corner at (nLeft + 5, -nTop + 5).
 struct CSheetGrid {
