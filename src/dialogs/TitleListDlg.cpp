@@ -7,6 +7,7 @@
 #include "settings/Cp932.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
 
 #include <QSet>
 
@@ -17,8 +18,6 @@ const QString kListKey = QStringLiteral("Titles");
 using ProfileKeys::kOption;
 // Ends every name in the stored list, so no name can hold it.
 constexpr QChar kSeparator = u'|';
-// The most a profile read gives back.
-constexpr int kMaxNameBytes = 259;
 
 bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t';
@@ -50,7 +49,7 @@ int TitleNameProblem(const QString& strName) {
     // share the section of "A" and read back as "A" from the file.
     if (!strName.isEmpty() && (IsBlank(strName.front()) || IsBlank(strName.back())))
         return IDS_TITLE_NAME_BLANKS;
-    if (Cp932::ByteLength(strName) > kMaxNameBytes)
+    if (Cp932::ByteLength(strName) > kMaxProfileValueBytes)
         return IDS_TITLE_NAME_TOO_LONG;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "view/MergeList.h"
 
 #include "settings/Cp932.h"
+#include "settings/ProfileText.h"
 #include "view/CardItems.h"
 
 #include <QFile>
@@ -12,8 +13,6 @@ namespace {
 
 const QString kCopies = QStringLiteral("枚数");
 constexpr int kMaxCopies = 1000;
-// The longest text a profile value holds.
-constexpr int kMaxCellBytes = 259;
 
 // The records libcsv hands over, cell by cell.
 struct CCsvRecords {
@@ -157,7 +156,7 @@ bool CMergeList::Load(const QString& strPath) {
             }
             if (strCell.contains(QLatin1Char('\n')) || strCell.contains(QLatin1Char('\r')))
                 problem(CMergeProblem::LineBreak, c + 1, QString());
-            else if (Cp932::ByteLength(strCell) > kMaxCellBytes)
+            else if (Cp932::ByteLength(strCell) > kMaxProfileValueBytes)
                 problem(CMergeProblem::TooLong, c + 1, QString());
         }
         m_rows.push_back(std::move(cells));
