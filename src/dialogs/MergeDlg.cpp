@@ -27,6 +27,11 @@ QString CurrentTitle() {
                                             ProfileKeys::kDefaultTitle);
 }
 
+// The characters followed by their code points and names, for a message.
+QString CharactersAndNames(const QString& str) {
+    return str + QStringLiteral(" (") + GlyphCoverage::CodePointNames(str) + QLatin1Char(')');
+}
+
 QString KindText(const CMergeProblem& problem) {
     switch (problem.eKind) {
     case CMergeProblem::CannotRead:
@@ -43,8 +48,7 @@ QString KindText(const CMergeProblem& problem) {
         return LoadResString(CMergeDlg::IDS_MERGE_TOO_LONG);
     case CMergeProblem::NoGlyph:
         return LoadResString(CMergeDlg::IDS_MERGE_NO_GLYPH)
-            .arg(problem.strDetail + QStringLiteral(" (") +
-                 GlyphCoverage::CodePointNames(problem.strDetail) + QLatin1Char(')'));
+            .arg(CharactersAndNames(problem.strDetail));
     case CMergeProblem::BadCopies:
         return LoadResString(CMergeDlg::IDS_MERGE_BAD_COPIES).arg(problem.strDetail);
     }
@@ -129,11 +133,8 @@ void CMergeDlg::LoadFile(const QString& strPath) {
             const QStringList missing = GlyphCoverage::UnprintableClusters(strText);
             if (!bHas || missing.isEmpty())
                 continue;
-            const QString strMissing = missing.join(QString());
-            const QString strWhat =
-                LoadResString(IDS_MERGE_ITEM_NO_GLYPH)
-                    .arg(strItem, strMissing + QStringLiteral(" (") +
-                                      GlyphCoverage::CodePointNames(strMissing) + QLatin1Char(')'));
+            const QString strWhat = LoadResString(IDS_MERGE_ITEM_NO_GLYPH)
+                                        .arg(strItem, CharactersAndNames(missing.join(QString())));
             problems << LoadResString(IDS_MERGE_AT_ROW).arg(QString::number(nRow + 1), strWhat);
             m_rowBad[size_t(nRow)] = true;
         }
