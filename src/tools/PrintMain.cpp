@@ -251,13 +251,7 @@ int Print(int argc, char** argv) {
     if (!opt.profile.isEmpty()) {
         if (!bExists)
             return Fail(QString("cannot read the profile '%1': no such file").arg(strProfile));
-        // The descriptor stays open for the run: the store may read through it.
-        int nFd = -1;
-        const QString strStorePath = TextPathOf(profilePath, &nFd);
-        if (const int nErr = errno; strStorePath.isEmpty())
-            return Fail(
-                QString("cannot read the profile '%1': %2").arg(strProfile, ErrnoReason(nErr)));
-        profile.SetPath(strStorePath);
+        profile.SetFilePath(profilePath);
     }
 
     CCardSheet sheet;

@@ -116,12 +116,7 @@ int Run(int argc, char** argv) {
         const QString strProblem = ProfileReadProblem(path, &bExists);
         if (!strProblem.isEmpty())
             return Fail(QString("cannot read '%1': %2").arg(strName, strProblem));
-        // A missing file that text cannot name is read as the store reads no file: empty.
-        int nFd = -1;
-        const QString strStorePath = TextPathOf(path, &nFd);
-        if (const int nErr = errno; strStorePath.isEmpty() && nErr != ENOENT)
-            return Fail(QString("cannot read '%1': %2").arg(strName, ErrnoReason(nErr)));
-        profile.SetPath(strStorePath);
+        profile.SetFilePath(path);
         if (args.size() == 2 && !profile.HasKey(args[0], args[1]))
             return Fail(QString("[%1] %2 is not in the profile %3 (give a DEFAULT to read it as "
                                 "that)")
