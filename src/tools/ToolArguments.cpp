@@ -11,6 +11,8 @@ void CToolArguments::AddOption(const QStringList& names, bool bTakesValue) {
     QCommandLineOption option(names);
     if (bTakesValue)
         option.setValueName(QStringLiteral("value"));
+    else
+        m_flags << names;
     m_parser.addOption(option);
 }
 
@@ -33,7 +35,18 @@ bool CToolArguments::Parse(int argc, char** argv, CError* pError) {
         *pError = {UnknownOption, Text((strName.size() == 1 ? "-" : "--") + strName.toLatin1())};
         return false;
     }
-    // The parser asks for a missing value only of the last argument.
+    // A value given to an option that takes none (--single-card=1) names no option there is.
+    for (const QString& strArg : args.mid(1)) {
+        if (strArg == QLatin1String("--"))
+            break;
+        const qsizetype nEq = strArg.indexOf(u'=');
+        if (strArg.startsWith(QLatin1String("--")) && nEq > 2 &&
+            m_flags.contains(strArg.mid(2, nEq - 2))) {
+            *pError = {UnknownOption, Text(strArg.toLatin1())};
+            return false;
+        }
+    }
+    // Otherwise the parser asks for a missing value, and only of the last argument.
     *pError = {MissingValue, Text(args.back().toLatin1())};
     return false;
 }

@@ -48,4 +48,5 @@ public:
 
 private:
     QCommandLineParser m_parser;
+    QStringList m_flags; // the names of the options that take no value
 };

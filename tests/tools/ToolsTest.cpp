@@ -234,6 +234,16 @@ TEST_F(ToolsTest, OptionValuesAfterAnEqualsSignAndTheEndOfOptions) {
               0);
     EXPECT_TRUE(QFileInfo::exists(Out("-cards.jsonl")));
     EXPECT_EQ(RunTool("zarvok-print", {"--pages=x", "-"}).nExit, 2);
+    // An option that takes no value, given one, is named as typed.
+    for (const char* pszTool : {"zarvok-print", "zarvok-profile"}) {
+        const CRun flag = RunTool(pszTool, {"--help=1", "-"});
+        EXPECT_EQ(flag.nExit, 2) << pszTool;
+        EXPECT_TRUE(flag.err.startsWith(QByteArray(pszTool) + ": unknown option '--help=1'\n"))
+            << flag.err.toStdString();
+    }
+    const CRun single = RunTool("zarvok-print", {"--single-card=1", "--profile", strProfile, "-"});
+    EXPECT_TRUE(single.err.startsWith("zarvok-print: unknown option '--single-card=1'\n"))
+        << single.err.toStdString();
 }
 
 TEST_F(ToolsTest, HelpAndVersion) {
