@@ -2,18 +2,8 @@
 
 #include "platform/ColorDialog.h"
 #include "settings/ColorProfile.h"
-#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
-
-namespace {
-
-QString CurrentTitle() {
-    return GetAppProfile().GetProfileString(ProfileKeys::kOption, ProfileKeys::kCurTitle,
-                                            ProfileKeys::kDefaultTitle);
-}
-
-} // namespace
 
 CDecoLineDlg::CDecoLineDlg(CZarvokView* pView) : CDialog(IDD, pView), m_pView(pView) {
     for (int nID :

@@ -69,7 +69,7 @@ bool CItemInputDlg::OnInitDialog() {
         LimitText(nID, kMaxFieldBytes, Cp932::ByteLength);
     CDialog::OnInitDialog();
     MoveToTopRight();
-    m_strTitle = GetAppProfile().GetProfileString(kOption, kCurTitle, QStringLiteral("Default"));
+    m_strTitle = CurrentTitle();
     CListBox* pList = GetListBox(IDC_ITEM_LIST);
     for (const char* pszName : kItemNames)
         pList->AddString(QString::fromUtf8(pszName));

@@ -22,11 +22,6 @@ CMergeDlg::FileHook& TheFileHook() {
     return s_fn;
 }
 
-QString CurrentTitle() {
-    return GetAppProfile().GetProfileString(kOption, ProfileKeys::kCurTitle,
-                                            ProfileKeys::kDefaultTitle);
-}
-
 // The characters followed by their code points and names, for a message.
 QString CharactersAndNames(const QString& str) {
     return str + QStringLiteral(" (") + GlyphCoverage::CodePointNames(str) + QLatin1Char(')');

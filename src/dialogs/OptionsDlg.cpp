@@ -61,7 +61,7 @@ void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
 bool COptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CProfileStore& profile = GetAppProfile();
-    m_strSetting = profile.GetProfileString(kOption, kCurTitle, ProfileKeys::kDefaultTitle);
+    m_strSetting = CurrentTitle();
     m_strColumns = profile.GetProfileString(kOption, QStringLiteral("Column"), "2");
     m_strLines = profile.GetProfileString(kOption, QStringLiteral("Line"), "4");
     const QString& strTitle = m_strSetting;

@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 #include "LeadingInt.h"
+#include "ProfileKeys.h"
 #include "ProfileText.h"
 
 #include <QDir>
@@ -740,4 +741,9 @@ CProfileStore& GetAppProfile() {
     }();
     Q_UNUSED(s_bPathSet);
     return s_store;
+}
+
+QString CurrentTitle() {
+    return GetAppProfile().GetProfileString(ProfileKeys::kOption, ProfileKeys::kCurTitle,
+                                            ProfileKeys::kDefaultTitle);
 }

@@ -117,3 +117,7 @@ private:
 
 // The one profile of this program. Its path starts at CProfileStore::DefaultPath().
 CProfileStore& GetAppProfile();
+
+// The program's current title ("Option"/"CurTitle", "Default" when none is stored): the
+// section that holds the design shown and printed.
+QString CurrentTitle();

@@ -25,10 +25,6 @@ int ReadNumber(const QString& strSection, const QString& strKey, const QString& 
     return LeadingDecimalInt(ReadText(strSection, strKey, strDefault));
 }
 
-QString CurrentTitle() {
-    return ReadText(kOption, ProfileKeys::kCurTitle, ProfileKeys::kDefaultTitle);
-}
-
 // Coordinates of far-off cards can pass the int range only in sums; keep them in range.
 int ToInt(std::int64_t n) {
     return int(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
