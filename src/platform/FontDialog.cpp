@@ -202,7 +202,9 @@ CFontDialogWnd::CFontDialogWnd(const LOGFONT& lfInit, COLORREF clrInit, unsigned
         m_pColor->addItem(Swatch(clrInit), QStringLiteral("カスタム"), uint(clrInit));
 
     m_pFace->setText(lfInit.lfFaceName);
-    SelectMatching(m_pFaceList, lfInit.lfFaceName);
+    // The list names faces as the locale does: "IPAMincho" is listed as "IPA明朝" under ja_JP.
+    const QString strListed = FontMapper::InstalledFamily(lfInit.lfFaceName);
+    SelectMatching(m_pFaceList, strListed.isEmpty() ? lfInit.lfFaceName : strListed);
     m_pStyleList->setCurrentRow(m_eInitStyle);
     m_pStyle->setText(m_pStyleList->currentItem()->text());
     m_pSize->setText(m_strInitSize);
@@ -269,11 +271,12 @@ CFontChoice CFontDialogWnd::GetChoice() const {
         lf.lfFaceName = strFace;
         // An installed face brings its own character set and pitch; a typed unknown name keeps
         // those it replaces.
-        if (QFontDatabase::families().contains(strFace)) {
+        const QString strListed = FontMapper::InstalledFamily(strFace);
+        if (!strListed.isEmpty()) {
             const bool bJapanese =
-                QFontDatabase::writingSystems(strFace).contains(QFontDatabase::Japanese);
+                QFontDatabase::writingSystems(strListed).contains(QFontDatabase::Japanese);
             lf.lfCharSet = bJapanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
-            lf.lfPitchAndFamily = PitchAndFamily(strFace);
+            lf.lfPitchAndFamily = PitchAndFamily(strListed);
         }
     }
     const int nStyle = m_pStyleList->currentRow();

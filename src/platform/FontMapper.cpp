@@ -13,10 +13,13 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace {
 
+// The program names faces by their Latin names, which the font database knows in every locale
+// (it lists them by their Japanese names under ja_JP) and an SVG reader's fontconfig knows too.
 const QString kGothic = QStringLiteral("IPAGothic");
 const QString kPGothic = QStringLiteral("IPAPGothic");
 const QString kMincho = QStringLiteral("IPAMincho");
@@ -57,7 +60,12 @@ const QHash<QString, QString>& SubstitutionTable() {
             {"MS PGothic", &kPGothic},
             {"ＭＳ ＵＩ ゴシック", &kPGothic},
             {"MS UI Gothic", &kPGothic},
-            // The IPA fonts' own Japanese names, which fontconfig knows but Qt does not list.
+            // The IPA fonts by either of their names, so that one face is one family in every
+            // locale.
+            {"IPAGothic", &kGothic},
+            {"IPAPGothic", &kPGothic},
+            {"IPAMincho", &kMincho},
+            {"IPAPMincho", &kPMincho},
             {"IPAゴシック", &kGothic},
             {"IPA Pゴシック", &kPGothic},
             {"IPA明朝", &kMincho},
@@ -99,16 +107,41 @@ QString FallbackFamily(BYTE nPitchAndFamily) {
     }
 }
 
+// Whether strFamily, by any of its names, is one of faces.
+bool IsFamilyOf(const QString& strFamily, std::initializer_list<const QString*> faces) {
+    const QString strInstalled = FontMapper::InstalledFamily(strFamily);
+    return std::any_of(faces.begin(), faces.end(), [&](const QString* pFace) {
+        return strFamily == *pFace ||
+               (!strInstalled.isEmpty() && strInstalled == FontMapper::InstalledFamily(*pFace));
+    });
+}
+
 bool IsIpaFamily(const QString& strFamily) {
-    return strFamily == kGothic || strFamily == kPGothic || strFamily == kMincho ||
-           strFamily == kPMincho;
+    return IsFamilyOf(strFamily, {&kGothic, &kPGothic, &kMincho, &kPMincho});
 }
 
 // Widgets that show a mapped face (the font dialog's sample, dialog texts) fall back as drawing
-// does, not to whichever font fontconfig ranks first (DejaVu's black-and-white emoji).
+// does, not to whichever font fontconfig ranks first (DejaVu's black-and-white emoji). By both
+// names: the font database is not up yet, and a widget may name either.
 void InstallSubstitutions() {
-    for (const QString* pFamily : {&kGothic, &kPGothic, &kMincho, &kPMincho})
-        QFont::insertSubstitutions(*pFamily, FontMapper::FallbackFamilies(*pFamily));
+    const struct {
+        const QString* pLatin;
+        const char* pszJapanese;
+        bool bSerif;
+    } faces[] = {
+        {&kGothic, "IPAゴシック", false},
+        {&kPGothic, "IPA Pゴシック", false},
+        {&kMincho, "IPA明朝", true},
+        {&kPMincho, "IPA P明朝", true},
+    };
+    for (const auto& face : faces) {
+        QStringList fallbacks;
+        if (face.bSerif)
+            fallbacks << kSerifFallback;
+        fallbacks << kSansFallback << kEmojiFallback;
+        QFont::insertSubstitutions(*face.pLatin, fallbacks);
+        QFont::insertSubstitutions(QString::fromUtf8(face.pszJapanese), fallbacks);
+    }
 }
 Q_COREAPP_STARTUP_FUNCTION(InstallSubstitutions)
 
@@ -355,11 +388,31 @@ std::function<QSizeF(const LOGFONT&, const QString&)>& ThreadMeasurer() {
 namespace FontMapper {
 
 QStringList FallbackFamilies(const QString& strFamily) {
-    if (strFamily == kMincho || strFamily == kPMincho)
+    if (IsFamilyOf(strFamily, {&kMincho, &kPMincho}))
         return {kSerifFallback, kSansFallback, kEmojiFallback};
-    if (strFamily == kGothic || strFamily == kPGothic)
+    if (IsFamilyOf(strFamily, {&kGothic, &kPGothic}))
         return {kSansFallback, kEmojiFallback};
     return {};
+}
+
+QString InstalledFamily(const QString& strName) {
+    const QString strKey = strName.trimmed().toCaseFolded();
+    if (strKey.isEmpty())
+        return {};
+    static QHash<QString, QString> s_cache;
+    const auto it = s_cache.constFind(strKey);
+    if (it != s_cache.constEnd())
+        return *it;
+    QString strFamily = InstalledFamilies().value(strKey);
+    // Another of the font's names: the database resolves it to the family it lists. Exact
+    // names only, as fontconfig would answer any name with some default face.
+    if (strFamily.isEmpty() && QFontDatabase::hasFamily(strName.trimmed())) {
+        QFont font;
+        font.setFamilies({strName.trimmed()});
+        font.setStyleStrategy(QFont::NoFontMerging);
+        strFamily = QFontInfo(font).family();
+    }
+    return *s_cache.insert(strKey, strFamily);
 }
 
 QString ResolveFamily(const LOGFONT& lf) {
@@ -368,11 +421,9 @@ QString ResolveFamily(const LOGFONT& lf) {
         const auto itSub = SubstitutionTable().constFind(strKey);
         if (itSub != SubstitutionTable().constEnd())
             return *itSub;
-        // Exact names only: fontconfig would answer any name with some default face.
-        const auto itInstalled =
-            InstalledFamilies().constFind(lf.lfFaceName.trimmed().toCaseFolded());
-        if (itInstalled != InstalledFamilies().constEnd())
-            return *itInstalled;
+        const QString strInstalled = InstalledFamily(lf.lfFaceName);
+        if (!strInstalled.isEmpty())
+            return strInstalled;
     }
     return FallbackFamily(lf.lfPitchAndFamily);
 }

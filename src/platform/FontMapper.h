@@ -18,6 +18,11 @@ namespace FontMapper {
 // a text has the same advance on every device (2048 is the IPA fonts' design grid).
 constexpr int kReferencePixelSize = 2048;
 
+// The family that a font known by strName (any of the names fontconfig has for it, Latin or
+// Japanese) is listed as in this process's font database, which names families by the locale
+// ("IPAMincho" is "IPA明朝" under ja_JP); empty when no installed font has that name.
+QString InstalledFamily(const QString& strName);
+
 // The family the face name resolves to: the substitution table for Windows faces first, then
 // the face itself when fontconfig knows it, else a Japanese family chosen by lfPitchAndFamily.
 QString ResolveFamily(const LOGFONT& lf);

@@ -39,7 +39,8 @@ const CFaceInfo& Face(const QString& strFamily) {
     CFaceInfo info;
     info.raw = QRawFont::fromFont(font);
     // Qt answers an unknown family with some other font, which must not count.
-    if (!info.raw.isValid() || !SameFamily(strFamily, info.raw.familyName())) {
+    const QString strInstalled = FontMapper::InstalledFamily(strFamily);
+    if (!info.raw.isValid() || !SameFamily(strInstalled, info.raw.familyName())) {
         info.raw = QRawFont();
     } else {
         for (const char* pszTable : {"CBDT", "sbix", "COLR"}) {

@@ -1,4 +1,5 @@
 #include "DialogDriver.h"
+#include "platform/FontMapper.h"
 
 #include "platform/ListBox.h"
 #include "res/Resource.h"
@@ -257,7 +258,8 @@ TEST(Dialog, DialogUnitsFitTheJapaneseTexts) {
         ASSERT_TRUE(pDlg->Create());
         pDlg->GetSafeHwnd()->show();
         const QFontMetrics fm(pDlg->GetDialogFont());
-        EXPECT_EQ(QFontInfo(pDlg->GetDialogFont()).family(), "IPAGothic");
+        EXPECT_EQ(QFontInfo(pDlg->GetDialogFont()).family(),
+                  FontMapper::InstalledFamily("IPAGothic"));
         EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("漢")),
                   pDlg->MapDialogRect(QRect(0, 0, 8, 8)).width());
         EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("ｶ")),
@@ -315,7 +317,7 @@ TEST(Dialog, OtherFacesKeepTheirPointSize) {
         R"({"size": [10, 10], "font": {"face": "IPAMincho", "points": 12}})", &tmpl, &strError));
     CDialog dlg(tmpl);
     ASSERT_TRUE(dlg.Create());
-    EXPECT_EQ(QFontInfo(dlg.GetDialogFont()).family(), "IPAMincho");
+    EXPECT_EQ(QFontInfo(dlg.GetDialogFont()).family(), FontMapper::InstalledFamily("IPAMincho"));
     EXPECT_EQ(dlg.GetDialogFont().pointSize(), 12);
     EXPECT_FALSE(dlg.GetSafeHwnd()->isVisible()); // not a visible template
 }

@@ -1,5 +1,6 @@
-#include "platform/Dialog.h"
 #include "platform/FontDialog.h"
+#include "platform/Dialog.h"
+#include "platform/FontMapper.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,9 +153,11 @@ TEST(FontDialog, EditsFaceStyleSizeEffectsAndColour) {
         std::function<void(LOGFONT&)> want;
         COLORREF color;
     } kRows[] = {
-        {"face from the list", [](CFontWindow& w) { w.Pick("faceList", "IPAMincho"); },
+        // The list names a face as the locale does ("IPA明朝" under ja_JP), and so is it kept.
+        {"face from the list",
+         [](CFontWindow& w) { w.Pick("faceList", FontMapper::InstalledFamily("IPAMincho")); },
          [](LOGFONT& lf) {
-             lf.lfFaceName = "IPAMincho";
+             lf.lfFaceName = FontMapper::InstalledFamily("IPAMincho");
              lf.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
          },
          0},

@@ -42,7 +42,9 @@ TEST(FontMapper, WindowsFacesMapToIpaFamilies) {
             MakeLogFont(-13, QString::fromUtf8(c.pszFace), VARIABLE_PITCH | FF_SWISS);
         EXPECT_EQ(FontMapper::ResolveFamily(lf), c.pszFamily) << c.pszFace;
         // The font really comes from that family, not from a fontconfig guess.
-        EXPECT_EQ(QFontInfo(FontMapper::ReferenceFont(lf)).family(), c.pszFamily) << c.pszFace;
+        EXPECT_EQ(QFontInfo(FontMapper::ReferenceFont(lf)).family(),
+                  FontMapper::InstalledFamily(c.pszFamily))
+            << c.pszFace;
     }
 }
 
@@ -50,7 +52,7 @@ TEST(FontMapper, InstalledFacesAreUsedAsTheyAre) {
     const LOGFONT lf = MakeLogFont(-13, "dejavu sans", FIXED_PITCH | FF_ROMAN);
     EXPECT_EQ(FontMapper::ResolveFamily(lf), "DejaVu Sans");
     const QFont font = FontMapper::ReferenceFont(lf);
-    EXPECT_EQ(QFontInfo(font).family(), "DejaVu Sans");
+    EXPECT_EQ(QFontInfo(font).family(), FontMapper::InstalledFamily("DejaVu Sans"));
     // Japanese glyphs still come from the IPA face that the pitch and family choose.
     EXPECT_EQ(font.families(), (QStringList{"DejaVu Sans", "IPAMincho"}));
     EXPECT_NEAR(FontMapper::MeasureText(lf, QString::fromUtf8("名刺")).width(), 26.0, 0.01);
@@ -78,7 +80,9 @@ TEST(FontMapper, UnknownFacesFallBackByPitchAndFamily) {
     for (const auto& c : cases) {
         const LOGFONT lf = MakeLogFont(-13, QString::fromUtf8(c.pszFace), c.nPitchAndFamily);
         EXPECT_EQ(FontMapper::ResolveFamily(lf), c.pszFamily) << c.pszFace;
-        EXPECT_EQ(QFontInfo(FontMapper::ReferenceFont(lf)).family(), c.pszFamily) << c.pszFace;
+        EXPECT_EQ(QFontInfo(FontMapper::ReferenceFont(lf)).family(),
+                  FontMapper::InstalledFamily(c.pszFamily))
+            << c.pszFace;
     }
 }
 
@@ -192,7 +196,7 @@ TEST(FontMapper, MakeFontIsSizedForTheDevice) {
     for (const auto& c : cases) {
         const QFont font = FontMapper::MakeFont(lf, c.dPixelsPerUnit);
         EXPECT_EQ(font.pixelSize(), c.nPixels) << c.dPixelsPerUnit;
-        EXPECT_EQ(QFontInfo(font).family(), "IPAGothic");
+        EXPECT_EQ(QFontInfo(font).family(), FontMapper::InstalledFamily("IPAGothic"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Render.h"
 #include "platform/PainterDC.h"
 
+#include "ErrnoText.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -189,7 +190,7 @@ TEST(PageDevice, ErrorsNameThePathAndTheReason) {
             << c.strPath.toStdString();
         EXPECT_TRUE(strError.contains(QDir::toNativeSeparators(c.strPath)))
             << strError.toStdString();
-        EXPECT_TRUE(strError.contains(c.pszReason)) << strError.toStdString();
+        EXPECT_TRUE(HasReason(strError, c.pszReason)) << strError.toStdString();
     }
     QString strError;
     EXPECT_EQ(CreateFileDevice(dir.filePath("x.pdf"), QPageSize(), 300, 1, &strError), nullptr);
@@ -274,7 +275,7 @@ TEST(PageDevice, FilesThatAreFifosOrDevicesAreWrittenStraightInto) {
             pDevice = CreateFileDevice(base + "." + c.pszExt, kA4, 30, 2, &strError);
             ASSERT_TRUE(pDevice) << strError.toStdString();
             EXPECT_FALSE(DrawPages(pDevice.get(), 1, 2));
-            EXPECT_TRUE(pDevice->GetError().contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+            EXPECT_TRUE(HasReason(pDevice->GetError(), EnglishErrno(ENOSPC)))
                 << pDevice->GetError().toStdString();
             pDevice.reset();
             EXPECT_EQ(FileType(full), S_IFCHR);

@@ -10,6 +10,7 @@
 #include "FaultUtil.h"
 #include "ProfileTestUtil.h"
 
+#include "ErrnoText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
 
 namespace {
 
@@ -84,7 +84,7 @@ bool MakeFault(EFault fault, const QString& strDir, const QByteArray& original, 
         return WriteFileBytes(strPath, original) &&
                ::chmod(Path8(strPath).constData(), 0444) == 0 && DropRoot();
     case EFault::ReadOnlyDirectory:
-        *pReason = QString::fromLocal8Bit(strerror(EACCES));
+        *pReason = EnglishErrno(EACCES);
         return WriteFileBytes(strPath, original) &&
                ::chmod(Path8(strPath).constData(), 0666) == 0 &&
                ::chmod(Path8(strDir).constData(), 0555) == 0 && DropRoot();
@@ -139,7 +139,7 @@ TEST_F(ToolsFaultTest, ProfileFaultsGiveTheReasonAndLoseNothing) {
                                   {"--profile", strPath, "set", "Default", u"氏名1"_s, strLong});
             if (set.nExit != 1 || !set.err.startsWith("zarvok-profile: ") ||
                 !QString::fromUtf8(set.err).contains(strPath) ||
-                !QString::fromUtf8(set.err).contains(strReason, Qt::CaseInsensitive))
+                !HasReason(QString::fromUtf8(set.err), strReason))
                 return Describe("set", set) + " (wanted '" + strReason.toStdString() + "')";
             const CRun get =
                 Exec(Tool("zarvok-profile"), {"--profile", strPath, "get", "Default", u"氏名1"_s});
@@ -208,7 +208,7 @@ TEST_F(ToolsFaultTest, OutputFaultsKeepTheOldOutput) {
                 EFullDisk how = EFullDisk::None;
                 switch (f.fault) {
                 case EFault::ReadOnlyDirectory:
-                    strReason = QString::fromLocal8Bit(strerror(EACCES));
+                    strReason = EnglishErrno(EACCES);
                     if (!WriteFileBytes(strFile, old) ||
                         ::chmod(Path8(strFile).constData(), 0666) != 0 ||
                         ::chmod(Path8(m_strDir).constData(), 0555) != 0 || !DropRoot())
@@ -235,8 +235,7 @@ TEST_F(ToolsFaultTest, OutputFaultsKeepTheOldOutput) {
                 if (run.nExit != 1 || !strErr.contains("zarvok-print: ") ||
                     // The page's file, or the name given when no page could start.
                     !(strErr.contains(strFile) || strErr.contains(m_strDir + "/" + o.pszOutput)) ||
-                    (f.fault != EFault::Directory &&
-                     !strErr.contains(strReason, Qt::CaseInsensitive)))
+                    (f.fault != EFault::Directory && !HasReason(strErr, strReason)))
                     return Describe("print", run) + " (wanted '" + strReason.toStdString() + "')";
                 if (f.fault == EFault::Directory ? !QFileInfo(strFile).isDir()
                                                  : ReadFileBytes(strFile) != old)
@@ -264,7 +263,7 @@ TEST_F(ToolsFaultTest, OutputFaultsKeepTheOldOutput) {
     const CRun run = Exec(Tool("zarvok-print"), {"--profile", strProfile, "-"}, nFull);
     ::close(nFull);
     EXPECT_EQ(run.nExit, 1);
-    EXPECT_TRUE(QString::fromUtf8(run.err).contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+    EXPECT_TRUE(HasReason(QString::fromUtf8(run.err), EnglishErrno(ENOSPC)))
         << run.err.toStdString();
     std::printf("[  fault   ] tools, output: %d cases and a full standard output\n", nCases + 1);
 }
@@ -307,7 +306,7 @@ TEST_F(ToolsFaultTest, OutputLinksToDevicesAsAUser) {
                 const QString strErr = QString::fromUtf8(run.err);
                 if (run.nExit != d.nExit)
                     return Describe("print", run);
-                if (d.nErrno && (!strErr.contains(QString::fromLocal8Bit(strerror(d.nErrno))) ||
+                if (d.nErrno && (!HasReason(strErr, EnglishErrno(d.nErrno)) ||
                                  !strErr.contains(m_strDir + "/" + o.links.front())))
                     return Describe("print", run) + " (wanted the link and '" + strerror(d.nErrno) +
                            "')";

@@ -3,6 +3,7 @@
 #include "TempProfile.h"
 #include "ToolRun.h"
 
+#include "ErrnoText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -428,7 +429,7 @@ TEST_F(ToolsTest, OutputsThatAreNotRegularFilesAreWrittenStraightInto) {
         ASSERT_EQ(::mknod(null.constData(), S_IFCHR | 0666, makedev(1, 3)), 0) << strerror(errno);
         ASSERT_EQ(::mknod(full.constData(), S_IFCHR | 0666, makedev(1, 7)), 0) << strerror(errno);
     }
-    const QString strNoSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+    const QString strNoSpace = EnglishErrno(ENOSPC);
     enum EKind { Null, Full, Fifo, Stdout, LinkToFile };
     const struct {
         const char* pszName;
@@ -479,7 +480,7 @@ TEST_F(ToolsTest, OutputsThatAreNotRegularFilesAreWrittenStraightInto) {
 
             if (k.kind == Full) {
                 EXPECT_EQ(run.nExit, 1);
-                EXPECT_TRUE(QString::fromUtf8(run.err).contains(strNoSpace))
+                EXPECT_TRUE(HasReason(QString::fromUtf8(run.err), strNoSpace))
                     << run.err.toStdString();
                 EXPECT_TRUE(run.err.contains(out + "/" + OutputFiles(o)[0]))
                     << run.err.toStdString();
@@ -666,7 +667,7 @@ TEST_F(ToolsTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
         {"zarvok-print", {"--help"}},
         {"zarvok-print", {"--version"}},
     };
-    const QString strNoSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+    const QString strNoSpace = EnglishErrno(ENOSPC);
     for (const auto& r : runs) {
         SCOPED_TRACE(std::string(r.pszTool) + " " + r.args.join(' ').toStdString());
         // Writing into /dev/full is safe: it is opened here, never named to the tool.
@@ -676,7 +677,7 @@ TEST_F(ToolsTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
         ::close(nFull);
         EXPECT_EQ(run.nExit, 1);
         EXPECT_TRUE(run.err.startsWith(QByteArray(r.pszTool) + ": ")) << run.err.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(run.err).contains(strNoSpace)) << run.err.toStdString();
+        EXPECT_TRUE(HasReason(QString::fromUtf8(run.err), strNoSpace)) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << "one message: " << run.err.toStdString();
         // The same to a pipe succeeds.
         EXPECT_EQ(RunBytes(r.pszTool, r.args).nExit, 0);
