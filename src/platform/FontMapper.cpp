@@ -362,11 +362,12 @@ FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
             run.font.setUnderline(false);
             run.font.setStrikeOut(false);
         }
-        // Qt draws a font's lines from the text; glyphs alone would lose them.
-        const bool bShaped = !run.bColor && !run.font.underline() && !run.font.strikeOut();
-        if (bShaped)
+        // Qt draws a font's lines from the text; glyphs alone would lose them. Their glyphs
+        // are still known, for the text of a PDF.
+        run.bFromText = run.font.underline() || run.font.strikeOut();
+        if (!run.bColor)
             run.glyphs = ShapeLine(run.strText, run.font, &run.dAdvance);
-        if (!bShaped || layout.bOwnLines)
+        if (run.bColor || run.bFromText || layout.bOwnLines)
             run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
         layout.dAdvance += run.dAdvance;
         // The IPA faces have no bold: the outlines are emboldened as the Windows font mapper

@@ -53,9 +53,10 @@ struct CTextRun {
     // Colour bitmap glyphs (emoji), which no vector format holds as a font.
     bool bColor = false;
     // The glyphs, shaped once, with the baseline at y = 0 and the run starting at x = 0, in
-    // the run's font; empty for a run that is drawn from its text (colour glyphs, a font that
-    // draws its own lines).
+    // the run's font; empty for colour glyphs.
     QList<QGlyphRun> glyphs;
+    // Drawn from its text, not its glyphs: a font that draws its own lines.
+    bool bFromText = false;
     // The outlines to thicken, placed as glyphs are, when lfWeight asks for a bold that the face
     // does not have; empty otherwise.
     QPainterPath pathBold;

@@ -1,5 +1,7 @@
 #include "platform/PageDevice.h"
 
+#include "platform/PdfText.h"
+
 #include "platform/OutputFile.h"
 
 #include <QDir>
@@ -75,6 +77,40 @@ QString Title(const QByteArray& path) {
     return QFileInfo(QFile::decodeName(path)).completeBaseName();
 }
 
+// Passes what the PDF writer writes on to the file, except from Hold on: the writer then ends
+// the document, and its fonts are put right before they go out.
+class CTailDevice : public QIODevice {
+public:
+    explicit CTailDevice(QIODevice* pTarget) : m_pTarget(pTarget) { open(QIODevice::WriteOnly); }
+    void Hold() { m_bHolding = true; }
+    // Writes what was held, as pdfText puts it right (or as it came when it cannot).
+    bool Release(const CPdfTextRecord& pdfText) {
+        QByteArray fixed;
+        const QByteArray& out = pdfText.FixTail(m_held, m_nPassed, &fixed) ? fixed : m_held;
+        m_bHolding = false;
+        return m_pTarget->write(out) == out.size();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* pData, qint64 nSize) override {
+        if (m_bHolding) {
+            m_held.append(pData, nSize);
+            return nSize;
+        }
+        const qint64 nWritten = m_pTarget->write(pData, nSize);
+        if (nWritten > 0)
+            m_nPassed += nWritten;
+        return nWritten;
+    }
+
+private:
+    QIODevice* m_pTarget;
+    QByteArray m_held;
+    qint64 m_nPassed = 0;
+    bool m_bHolding = false;
+};
+
 // One file for all pages; the writer streams each page out, so memory does not grow with them.
 // A regular file is written aside and renamed over the old one only once complete, so a job
 // that fails (a full disk) leaves what was there.
@@ -92,7 +128,8 @@ public:
             m_strError = WriteError(m_path, m_out.GetReason());
             return false;
         }
-        m_pWriter = std::make_unique<QPdfWriter>(m_out.GetDevice());
+        m_pTail = std::make_unique<CTailDevice>(m_out.GetDevice());
+        m_pWriter = std::make_unique<QPdfWriter>(m_pTail.get());
         m_pWriter->setCreator(QStringLiteral("Zarvok"));
         m_pWriter->setTitle(Title(m_path));
         m_pWriter->setResolution(m_nDpi);
@@ -122,14 +159,19 @@ public:
         // A job without pages still gives a valid file, with one blank page.
         if (!m_bBegun && m_painter.begin(m_pWriter.get()))
             m_bBegun = true;
-        if (m_painter.isActive())
+        if (m_painter.isActive()) {
+            m_pTail->Hold();
             m_painter.end();
+            if (!m_pTail->Release(m_pdfText))
+                return Check(false);
+        }
         return Check(m_out.Commit());
     }
 
     double DpiX() const override { return m_nDpi; }
     double DpiY() const override { return m_nDpi; }
     QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
+    CPdfTextRecord* PdfText() override { return &m_pdfText; }
 
 private:
     bool Check(bool bOk) {
@@ -142,6 +184,8 @@ private:
     COutputFile m_out; // outlives the writer, which writes into it
     QPageSize m_pageSize;
     int m_nDpi;
+    CPdfTextRecord m_pdfText;
+    std::unique_ptr<CTailDevice> m_pTail; // between the writer and the file
     std::unique_ptr<QPdfWriter> m_pWriter;
     QPainter m_painter;
     bool m_bBegun = false;

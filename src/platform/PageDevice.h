@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class CPdfTextRecord;
+
 class CPageDevice {
 public:
     virtual ~CPageDevice() = default;
@@ -22,6 +24,8 @@ public:
     // Size of the drawing surface in inches (the whole page for files).
     virtual QSizeF SurfaceInches() const = 0;
     QString GetError() const { return m_strError; }
+    // Where a PDF's drawing notes the texts of its glyphs; nullptr for other formats.
+    virtual CPdfTextRecord* PdfText() { return nullptr; }
 
 protected:
     QString m_strError;

@@ -1,6 +1,8 @@
 #include "platform/PainterDC.h"
 
 #include "platform/FontMapper.h"
+#include "platform/PageDevice.h"
+#include "platform/PdfText.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -260,15 +262,31 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
     // outlines in place of text, a print preview's recording keeps the text itself.
     const bool bGlyphRuns = eEngine == QPaintEngine::Raster || eEngine == QPaintEngine::Pdf;
     const int nWeight = lf.lfWeight > 0 ? lf.lfWeight : 400;
+    CPdfTextRecord* pPdfText =
+        eEngine == QPaintEngine::Pdf && m_pDevice ? m_pDevice->PdfText() : nullptr;
     double dX = 0;
     for (const FontMapper::CTextRun& run : layout.runs) {
         const QPointF ptBaseline(dX, layout.dAscent);
-        if (bGlyphRuns && !run.glyphs.isEmpty()) {
+        if (pPdfText) {
+            for (const QGlyphRun& glyphRun : run.glyphs)
+                pPdfText->AddGlyphRun(glyphRun, run.strText);
+        }
+        if (bGlyphRuns && !run.glyphs.isEmpty() && !run.bFromText) {
             // Shaped once for every card that shows the text.
             for (const QGlyphRun& glyphRun : run.glyphs)
                 m_pPainter->drawGlyphRun(ptBaseline, glyphRun);
         } else if (run.bColor && bColorAsImage) {
             DrawAsImage(m_pPainter, run.font, ptBaseline, run, color);
+            if (pPdfText) {
+                // The picture's text, in glyphs that show nothing.
+                const QGlyphRun carrier =
+                    pPdfText->TextCarrier(run.strText, run.dAdvance, font.pixelSize());
+                if (!carrier.glyphIndexes().isEmpty()) {
+                    m_pPainter->setPen(Qt::transparent);
+                    m_pPainter->drawGlyphRun(ptBaseline, carrier);
+                    m_pPainter->setPen(color);
+                }
+            }
         } else {
             m_pPainter->setFont(run.font);
             bFontSet = true;

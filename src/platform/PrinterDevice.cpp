@@ -57,7 +57,13 @@ bool CPrinterDevice::EndPage(int) {
 bool CPrinterDevice::Finish() {
     if (!m_bStarted)
         return true;
-    return m_painter.end();
+    if (!m_painter.end())
+        return false;
+    // A PDF file's fonts are put right once it is complete; it prints as it is if they cannot.
+    if (m_pPrinter->outputFormat() == QPrinter::PdfFormat &&
+        !m_pPrinter->outputFileName().isEmpty())
+        m_pdfText.FixFile(m_pPrinter->outputFileName());
+    return true;
 }
 
 void CPrinterDevice::Abort() {
@@ -65,6 +71,10 @@ void CPrinterDevice::Abort() {
         m_pPrinter->abort();
     if (m_painter.isActive())
         m_painter.end();
+}
+
+CPdfTextRecord* CPrinterDevice::PdfText() {
+    return m_pPrinter && m_pPrinter->outputFormat() == QPrinter::PdfFormat ? &m_pdfText : nullptr;
 }
 
 double CPrinterDevice::DpiX() const {

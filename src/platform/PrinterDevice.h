@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/PageDevice.h"
+#include "platform/PdfText.h"
 
 class QPrinter;
 
@@ -30,8 +31,10 @@ public:
     double DpiX() const override;
     double DpiY() const override;
     QSizeF SurfaceInches() const override;
+    CPdfTextRecord* PdfText() override;
 
 private:
+    CPdfTextRecord m_pdfText;
     QPrinter* m_pPrinter;
     QPainter m_painter;
     bool m_bStarted = false;

@@ -1,5 +1,5 @@
-#include "Render.h"
 #include "platform/FontCache.h"
+#include "Render.h"
 #include "platform/FontMapper.h"
 
 #include <QImage>
@@ -102,7 +102,7 @@ TEST(FontCache, GlyphRunsDrawAsTheTextDoes) {
             double dX = 0;
             for (const FontMapper::CTextRun& run : layout.runs) {
                 const QPointF ptBaseline(dX, 2048);
-                if (bGlyphs && !run.glyphs.isEmpty()) {
+                if (bGlyphs && !run.glyphs.isEmpty() && !run.bFromText) {
                     for (const QGlyphRun& glyphRun : run.glyphs)
                         painter.drawGlyphRun(ptBaseline, glyphRun);
                 } else {

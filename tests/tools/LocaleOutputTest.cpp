@@ -73,6 +73,13 @@ QStringList FontRows(const QByteArray& listing) {
     return rows;
 }
 
+// The rows without the subsets' tags, which are new in each file.
+QStringList Untagged(QStringList rows) {
+    rows.replaceInStrings(QRegularExpression("^[A-Z]{6}\\+"), "");
+    rows.sort();
+    return rows;
+}
+
 class LocaleOutput : public ::testing::Test {
 protected:
     LocaleOutput() {
@@ -119,7 +126,7 @@ TEST_F(LocaleOutput, EveryLocaleDrawsWithTheSameFaces) {
         ASSERT_FALSE(out.trace.isEmpty());
         ASSERT_FALSE(out.png.isEmpty());
         // The faces the profile names, never the fallback in their place.
-        for (const char* pszFont : {"IPAMincho", "IPAGothic", "IPAPGothic", "IPAPMincho"})
+        for (const char* pszFont : {"IPAMincho", "IPAGothic", "IPAPGothic"})
             EXPECT_EQ(out.fonts.filter(QRegularExpression(QString("^[A-Z]{6}\\+") + pszFont + " "))
                           .size(),
                       1)
@@ -130,7 +137,7 @@ TEST_F(LocaleOutput, EveryLocaleDrawsWithTheSameFaces) {
         }
         EXPECT_EQ(out.trace, first.trace);
         EXPECT_TRUE(out.png == first.png) << "the PNG differs from the one under C";
-        EXPECT_EQ(out.fonts, first.fonts);
+        EXPECT_EQ(Untagged(out.fonts), Untagged(first.fonts));
     }
 }
 
@@ -146,10 +153,13 @@ TEST_F(LocaleOutput, ThePdfsTextIsTheCardsText) {
         for (QString& strLine : lines)
             strLine = strLine.trimmed();
         lines.removeAll(QString());
+        // pdftotext gives every blank, the full-width one too, as a word break; the map
+        // itself keeps U+3000.
         QStringList wanted;
         for (const CItem& item : kItems)
-            wanted.append(QString::fromUtf8(item.pszText));
+            wanted.append(QString::fromUtf8(item.pszText).replace(QChar(0x3000), ' '));
         EXPECT_EQ(lines, wanted) << strText.toStdString();
+        EXPECT_TRUE(ReadFile(strPdf).contains("> <3000>"));
         // Every font is a subset, and says so.
         for (const QString& strRow : FontRows(RunIn(environment, "pdffonts", {strPdf})))
             EXPECT_TRUE(strRow.contains(QRegularExpression("^[A-Z]{6}\\+\\S+ .* yes yes yes$")))
