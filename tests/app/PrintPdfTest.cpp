@@ -198,3 +198,45 @@ TEST_F(PrintPdfTest, PartOfTheJobKeepsItsNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+// The PDF that the print dialog writes reads back as the card's texts, whichever face draws
+// them; the job spooled to a queue is written the same way.
+TEST_F(PrintPdfTest, ThePdfsTextIsTheCardsText) {
+    const struct {
+        const char* pszItem;
+        const char* pszText;
+        const char* pszFace;
+    } kItems[] = {
+        {"氏名1", "山田 太郎", "ＭＳ 明朝"},
+        {"氏名2", "𠮷野 髙橋 﨑", "ＭＳ ゴシック"},
+        {"肩書き1", "名刺 😀", "IPAPGothic"},
+    };
+    m_profile.Set("Default", "MaxPage", "1");
+    m_profile.Set("Default", "シリアル", "");
+    m_profile.Set("Option", "Column", "1");
+    m_profile.Set("Option", "Line", "1");
+    int nY = 20;
+    QStringList wanted;
+    for (const auto& item : kItems) {
+        const QString strItem = QString::fromUtf8(item.pszItem);
+        m_profile.Set("Default", strItem, QString::fromUtf8(item.pszText));
+        m_profile.Set("Default", strItem + "xpos", "10");
+        m_profile.Set("Default", strItem + "ypos", QString::number(nY += 30));
+        m_profile.Set("Default", strItem + "FontFace", QString::fromUtf8(item.pszFace));
+        wanted << QString::fromUtf8(item.pszText).split(' ');
+    }
+    Print([](QPrintDialog* pDialog) { pDialog->accept(); });
+    EXPECT_EQ(PdfWords(m_strPdf, 1), wanted);
+    QProcess fonts;
+    fonts.start("pdffonts", {m_strPdf});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QStringList rows =
+        QString::fromUtf8(fonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(rows.isEmpty());
+    for (const QString& strRow : rows)
+        EXPECT_TRUE(strRow.contains(QRegularExpression("^[A-Z]{6}\\+"))) << strRow.toStdString();
+}
+
+} // namespace
