@@ -11,10 +11,12 @@
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
+#include "view/MergeJob.h"
 #include "view/ZarvokView.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFile>
-#include <QListWidgetItem>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -43,21 +45,36 @@ protected:
         return strPath;
     }
 
+    static QAbstractItemModel* RowModel(CDialog& dlg) {
+        auto* pView = qobject_cast<QAbstractItemView*>(dlg.GetDlgItem(M::IDC_MERGE_ROWS));
+        return pView ? pView->model() : nullptr;
+    }
+
     // The rows as listed, each with "+" when ticked and "-" when not.
     static QStringList Rows(CDialog& dlg) {
         QStringList rows;
-        CListBox* pList = dlg.GetListBox(M::IDC_MERGE_ROWS);
-        for (int i = 0; pList && i < pList->count(); ++i) {
-            const QListWidgetItem* pItem = pList->item(i);
-            rows << (pItem->checkState() == Qt::Checked ? "+" : "-") + pItem->text();
+        QAbstractItemModel* pModel = RowModel(dlg);
+        for (int i = 0; pModel && i < pModel->rowCount(); ++i) {
+            const QModelIndex index = pModel->index(i, 0);
+            rows << (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "+" : "-") +
+                        index.data().toString();
         }
         return rows;
     }
 
+    // As a click on the row's box does: only a row that takes a tick changes.
     static void Tick(CDialog& dlg, int nIndex, bool bTicked) {
-        CListBox* pList = dlg.GetListBox(M::IDC_MERGE_ROWS);
-        ASSERT_TRUE(pList && nIndex < pList->count());
-        pList->item(nIndex)->setCheckState(bTicked ? Qt::Checked : Qt::Unchecked);
+        QAbstractItemModel* pModel = RowModel(dlg);
+        ASSERT_TRUE(pModel && nIndex < pModel->rowCount());
+        const QModelIndex index = pModel->index(nIndex, 0);
+        if (index.flags() & Qt::ItemIsUserCheckable)
+            pModel->setData(index, bTicked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    // The event loop runs until the list has loaded.
+    static void WaitLoaded(M& dlg) {
+        while (dlg.IsLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     std::optional<QString> MergeFile(const QString& strTitle) {
@@ -72,6 +89,15 @@ protected:
     std::optional<QString> m_answer;
     int m_nFileDialogs = 0;
 };
+
+// The row of each card of the job, card by card.
+std::vector<int> CardRows(const CMergeList& list) {
+    const CMergeJob job(list);
+    std::vector<int> rows;
+    for (std::int64_t k = 0; k < job.GetCardCount(); ++k)
+        rows.push_back(job.RowOfCard(k));
+    return rows;
+}
 
 // The words of a page, each with its box rounded to whole points.
 QStringList PdfWordBoxes(const QString& strPath, int nPage) {
@@ -104,6 +130,7 @@ TEST_F(MergeDialog, ChosenFileShowsItsRowsTickedAndTheCounts) {
     RunModal(dlg, [&](CDialogDriver& d) {
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
         EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
         // Two columns of four: nine cards take two sheets.
@@ -122,6 +149,7 @@ TEST_F(MergeDialog, UntickingARowLeavesItsCardsOutOfTheCounts) {
     M dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 3 枚");
         Tick(dlg, 0, false);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 4 枚、用紙 2 枚");
@@ -144,6 +172,7 @@ TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
     M dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         const QStringList problems = d.Items(M::IDC_MERGE_PROBLEMS);
         EXPECT_TRUE(problems.contains("2 行目 1 列目: 改行は使えません"))
             << problems.join('|').toStdString();
@@ -173,6 +202,7 @@ TEST_F(MergeDialog, CloseWritesNothing) {
     M dlg;
     const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         d.Click(IDCANCEL);
         EXPECT_FALSE(d.IsOpen());
     });
@@ -188,19 +218,21 @@ TEST_F(MergeDialog, PrintRemembersTheFileForTheCurrentTitleAndOpeningLoadsIt) {
         M dlg;
         const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
             d.Click(M::IDC_MERGE_CHOOSE);
+            WaitLoaded(dlg);
             EXPECT_FALSE(MergeFile("Card")) << "not before the user goes on";
             Tick(dlg, 1, false);
             d.Click(M::IDC_MERGE_PRINT);
         });
         EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(dlg.m_eAction, M::Print);
-        EXPECT_EQ(dlg.m_list.CardRows(), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 0, 0, 0, 0}));
         EXPECT_EQ(MergeFile("Card"), *m_answer);
         EXPECT_FALSE(MergeFile("Default"));
     }
     M dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
         EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        WaitLoaded(dlg);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 2 枚");
         d.Click(M::IDC_MERGE_PREVIEW);
     });
@@ -214,6 +246,7 @@ TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_PRINT);
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         Tick(dlg, 0, false);
         Tick(dlg, 1, false);
         d.Click(M::IDC_MERGE_PRINT);
@@ -240,6 +273,7 @@ TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
         EXPECT_EQ(dlg.GetSafeHwnd()->windowTitle(), "複数種類");
         CDialogDriver d(dlg);
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
         d.Click(M::IDC_MERGE_PRINT);
     });
     CCmdUI state(ID_INPUT_MULTIPLE);

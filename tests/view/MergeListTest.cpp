@@ -1,6 +1,7 @@
 // Reading a merge list: encodings, RFC 4180 quoting and the problems of rows and cells.
 #include "view/MergeList.h"
 #include "settings/Cp932.h"
+#include "view/MergeJob.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +20,17 @@ QStringList RowTexts(const CMergeList& list, int nRow, const QStringList& items)
         texts << (bHas ? strText : u"-"_s);
     }
     return texts;
+}
+
+// The row of each card of the job, card by card (for small jobs).
+std::vector<int> CardRows(const CMergeList& list) {
+    const CMergeJob job(list);
+    std::vector<int> rows;
+    for (std::int64_t k = 0; k < job.GetCardCount(); ++k)
+        rows.push_back(job.RowOfCard(k));
+    EXPECT_EQ(job.RowOfCard(job.GetCardCount()), -1);
+    EXPECT_EQ(list.GetCardCount(), job.GetCardCount());
+    return rows;
 }
 
 QString ProblemsText(const CMergeList& list) {
@@ -168,10 +180,10 @@ TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
     ASSERT_TRUE(list.Load(
         Write(u"枚数,氏名1,肩書き1\n2,A,x\n1,B,y\n3,C\n0,D\nabc,E\n1,F,,z\n"_s.toUtf8())));
     EXPECT_EQ(list.GetItems(), QStringList({u"氏名1"_s, u"肩書き1"_s}));
-    EXPECT_EQ(list.CardRows(), std::vector<int>({0, 0, 1, 2, 2, 2}));
+    EXPECT_EQ(CardRows(list), std::vector<int>({0, 0, 1, 2, 2, 2}));
     list.SetRowSelected(1, false);
     list.SetRowSelected(4, true); // a row with a problem never prints
-    EXPECT_EQ(list.CardRows(), std::vector<int>({0, 0, 2, 2, 2}));
+    EXPECT_EQ(CardRows(list), std::vector<int>({0, 0, 2, 2, 2}));
     bool bHas = true;
     EXPECT_EQ(list.GetText(0, u"電話"_s, &bHas), "");
     EXPECT_FALSE(bHas);
