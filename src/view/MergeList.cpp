@@ -220,8 +220,17 @@ bool CMergeList::LoadFile(const QByteArray& path, CMergeProgress* pProgress) {
     // Non-blocking: a FIFO nobody writes must not hang the open; fstat then tells what it is.
     CFd fd;
     fd.nFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd.nFd < 0)
-        return Fail(problem(CMergeProblem::CannotRead, errnoText(errno)));
+    if (fd.nFd < 0) {
+        const int nErr = errno;
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        struct stat stPath;
+        if (::stat(path.constData(), &stPath) == 0 && !S_ISREG(stPath.st_mode)) {
+            CMergeProblem p = problem(CMergeProblem::NotAFile);
+            p.eFile = KindOf(stPath.st_mode);
+            return Fail(p);
+        }
+        return Fail(problem(CMergeProblem::CannotRead, errnoText(nErr)));
+    }
     struct stat st;
     if (::fstat(fd.nFd, &st) != 0)
         return Fail(problem(CMergeProblem::CannotRead, errnoText(errno)));
