@@ -72,10 +72,14 @@ QString KindText(const CMergeProblem& problem) {
             .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::NotAFile:
         return LoadResString(CMergeDlg::IDS_MERGE_NOT_A_FILE).arg(FileKindText(problem.eFile));
-    case CMergeProblem::TooBig:
+    case CMergeProblem::TooBig: {
+        // Sizes in groups of three digits.
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::DefaultNumberOptions);
         return LoadResString(CMergeDlg::IDS_MERGE_TOO_BIG)
-            .arg(QLocale::c().toString(qlonglong(problem.nSize)),
-                 QLocale::c().toString(qlonglong(CMergeList::kMaxFileBytes)));
+            .arg(locale.toString(qlonglong(problem.nSize)),
+                 locale.toString(qlonglong(CMergeList::kMaxFileBytes)));
+    }
     case CMergeProblem::Cancelled:
         return LoadResString(CMergeDlg::IDS_MERGE_CANCELLED);
     }

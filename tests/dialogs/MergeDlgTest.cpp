@@ -16,6 +16,8 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QTimer>
+#include <sys/stat.h>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -316,6 +318,118 @@ TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
     EXPECT_EQ(nOpened, 1);
     CDialog::SetModalHook({});
     SetEditorHooks({});
+}
+
+// A remembered file that is not a list, or too big, is refused with the reason while the
+// dialog opens; nothing waits for a FIFO's writer or reads an endless device.
+TEST_F(MergeDialog, ARememberedFileThatIsNoListIsRefusedWithItsReason) {
+    const QString strFifo = m_dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);
+    const QString strBig = m_dir.filePath("big.csv");
+    {
+        QFile big(strBig);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(200000000));
+    }
+    const struct {
+        QString strPath;
+        QString strProblem;
+    } cases[] = {
+        {strFifo, "ﾌｧｲﾙ: ﾌｧｲﾙではなく名前付きﾊﾟｲﾌﾟ (FIFO)です"},
+        {"/dev/zero", "ﾌｧｲﾙ: ﾌｧｲﾙではなくﾃﾞﾊﾞｲｽです"},
+        {m_dir.path(), "ﾌｧｲﾙ: ﾌｧｲﾙではなくﾌｫﾙﾀﾞです"},
+        {strBig, "ﾌｧｲﾙ: ﾌｧｲﾙが大きすぎます (200,000,000 ﾊﾞｲﾄ、167,772,160 ﾊﾞｲﾄまで)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strPath.toStdString());
+        m_profile.Set("Default", "MergeFile", c.strPath);
+        M dlg;
+        RunModal(dlg, [&](CDialogDriver& d) {
+            WaitLoaded(dlg);
+            EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), c.strPath);
+            EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS), QStringList({c.strProblem}));
+            EXPECT_TRUE(Rows(dlg).isEmpty());
+            EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
+            d.Click(M::IDC_MERGE_PRINT);
+            EXPECT_TRUE(d.IsOpen());
+        });
+        EXPECT_EQ(dlg.m_eAction, M::None);
+    }
+}
+
+// A big list loads on its own thread: the window's events go on meanwhile, a progress bar
+// and 中止 show, and ticks change the counts at once afterwards.
+TEST_F(MergeDialog, ABigListLoadsWhileTheWindowGoesOn) {
+    QByteArray csv = "氏名1,肩書き1,枚数\r\n";
+    const int nPeople = 300000;
+    csv.reserve(nPeople * 32);
+    for (int i = 0; i < nPeople; ++i)
+        csv += "人" + QByteArray::number(i) + ",部長," + QByteArray::number(1 + i % 3) + "\r\n";
+    m_answer = WriteCsv(csv);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        int nTicks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++nTicks; });
+        timer.start(0);
+        d.Click(M::IDC_MERGE_CHOOSE);
+        // Back from the click before the list is read.
+        EXPECT_TRUE(dlg.IsLoading());
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "読み込み中...");
+        EXPECT_FALSE(dlg.GetDlgItem(M::IDC_MERGE_PROGRESS)->isHidden());
+        EXPECT_FALSE(dlg.GetDlgItem(M::IDC_MERGE_STOP)->isHidden());
+        WaitLoaded(dlg);
+        timer.stop();
+        EXPECT_GT(nTicks, 0);
+        EXPECT_TRUE(dlg.GetDlgItem(M::IDC_MERGE_PROGRESS)->isHidden());
+        EXPECT_TRUE(dlg.GetDlgItem(M::IDC_MERGE_STOP)->isHidden());
+        // 100,000 of each of 1, 2 and 3 copies; eight cards to a sheet.
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 600000 枚、用紙 75000 枚");
+        QAbstractItemModel* pModel = RowModel(dlg);
+        ASSERT_EQ(pModel->rowCount(), nPeople);
+        EXPECT_EQ(pModel->index(nPeople - 1, 0).data().toString(),
+                  QString("%1 行目  人%2  3枚").arg(nPeople).arg(nPeople - 1));
+        Tick(dlg, nPeople - 2, false);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 599998 枚、用紙 75000 枚");
+    });
+}
+
+TEST_F(MergeDialog, StopEndsTheLoadAndLeavesNoList) {
+    QByteArray csv = "氏名1\n";
+    for (int i = 0; i < 200000; ++i)
+        csv += "name" + QByteArray::number(i) + "\n";
+    m_answer = WriteCsv(csv);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        ASSERT_TRUE(dlg.IsLoading());
+        d.Click(M::IDC_MERGE_STOP);
+        EXPECT_FALSE(dlg.IsLoading());
+        // What the stopped load had queued changes nothing.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS), QStringList({"ﾌｧｲﾙ: 読み込みを中止しました"}));
+        EXPECT_TRUE(Rows(dlg).isEmpty());
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
+        EXPECT_TRUE(dlg.GetDlgItem(M::IDC_MERGE_STOP)->isHidden());
+        // The same file chosen again loads in full.
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        EXPECT_EQ(Rows(dlg).size(), 200000);
+    });
+}
+
+TEST_F(MergeDialog, ControlCharactersOfTheListAreShownByTheirCode) {
+    m_answer = WriteCsv("氏名1,\x1b[2J,枚数\n\x1b]0;x\x07,1\n山田,2,\x1b[5m\n");
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS),
+                  QStringList({"見出し 2 列目: 「\\x1B[2J」という項目はありません",
+                               "2 行目 3 列目: 枚数「\\x1B[5m」は0から1000までの整数にしてください"}));
+        EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  \\x1B]0;x\\x07  1枚",
+                                          "-2 行目  山田  ※印刷できません"}));
+    });
 }
 
 } // namespace
