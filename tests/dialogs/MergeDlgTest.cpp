@@ -16,14 +16,14 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QTimer>
-#include <sys/stat.h>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -424,11 +424,12 @@ TEST_F(MergeDialog, ControlCharactersOfTheListAreShownByTheirCode) {
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
         WaitLoaded(dlg);
-        EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS),
-                  QStringList({"見出し 2 列目: 「\\x1B[2J」という項目はありません",
-                               "2 行目 3 列目: 枚数「\\x1B[5m」は0から1000までの整数にしてください"}));
-        EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  \\x1B]0;x\\x07  1枚",
-                                          "-2 行目  山田  ※印刷できません"}));
+        EXPECT_EQ(
+            d.Items(M::IDC_MERGE_PROBLEMS),
+            QStringList({"見出し 2 列目: 「\\x1B[2J」という項目はありません",
+                         "2 行目 3 列目: 枚数「\\x1B[5m」は0から1000までの整数にしてください"}));
+        EXPECT_EQ(Rows(dlg),
+                  QStringList({"+1 行目  \\x1B]0;x\\x07  1枚", "-2 行目  山田  ※印刷できません"}));
     });
 }
 

@@ -769,9 +769,8 @@ TEST_F(ToolsTest, MergeFilesThatAreNoListsAreRefusedAtOnce) {
                                    -1, 30000);
         EXPECT_EQ(run.nExit, 1);
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_EQ(QString::fromUtf8(run.err),
-                  "zarvok-print: cannot use the merge list '" + c.strPath + "': " + c.strReason +
-                      "\n");
+        EXPECT_EQ(QString::fromUtf8(run.err), "zarvok-print: cannot use the merge list '" +
+                                                  c.strPath + "': " + c.strReason + "\n");
     }
 }
 
@@ -783,16 +782,16 @@ TEST_F(ToolsTest, MergeTakesTheNamesBytesAndShowsTheListsControlsByTheirCode) {
     const QByteArray csv = "氏名1,\x1b[2J,枚数\n山田,a,1\n鈴木,b,\x1b]0;pwned\x07\n";
     ASSERT_EQ(::write(nFd, csv.constData(), size_t(csv.size())), csv.size());
     ::close(nFd);
-    const CRun run = ExecBytes(
-        {ZARVOK_BIN_DIR "/zarvok-print", "--profile", QFile::encodeName(m_profile.Path()),
-         "--merge", path, "-"});
+    const CRun run = ExecBytes({ZARVOK_BIN_DIR "/zarvok-print", "--profile",
+                                QFile::encodeName(m_profile.Path()), "--merge", path, "-"});
     ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("\"山田\""));
     EXPECT_FALSE(run.out.contains("\"鈴木\""));
     EXPECT_FALSE(run.err.contains('\x1b'));
     EXPECT_FALSE(run.err.contains('\x07'));
     const QString strErr = QString::fromUtf8(run.err);
-    EXPECT_TRUE(strErr.contains("column 2: '\\x1B[2J' names no card item")) << run.err.toStdString();
+    EXPECT_TRUE(strErr.contains("column 2: '\\x1B[2J' names no card item"))
+        << run.err.toStdString();
     EXPECT_TRUE(strErr.contains("row 2: 枚数 '\\x1B]0;pwned\\x07' is not a whole number"))
         << run.err.toStdString();
 }

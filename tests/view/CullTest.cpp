@@ -189,9 +189,9 @@ TEST_F(MergeCullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         {"60", "70", kA4, false, false, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pszColumns << "x" << c.pszLines << " serial "
-                                        << c.bSerial << " printing " << c.bPrinting << " page "
-                                        << c.nPage);
+        SCOPED_TRACE(testing::Message()
+                     << c.pszColumns << "x" << c.pszLines << " serial " << c.bSerial << " printing "
+                     << c.bPrinting << " page " << c.nPage);
         m_profile.Set("Option", "Column", c.pszColumns);
         m_profile.Set("Option", "Line", c.pszLines);
         m_sheet.ReadTitle();

@@ -298,8 +298,8 @@ TEST_F(MergeListTest, AJobOfAThousandCopiesOfAMillionPeopleNeedsNoIntegerPerCard
     const CMergeJob job(list);
     ASSERT_EQ(job.GetCardCount(), nCards);
     // Card k of the people before the first with no copies: row k / 1000.
-    for (const std::int64_t k : {std::int64_t(0), std::int64_t(999), std::int64_t(1000),
-                                 std::int64_t(998999)}) {
+    for (const std::int64_t k :
+         {std::int64_t(0), std::int64_t(999), std::int64_t(1000), std::int64_t(998999)}) {
         EXPECT_EQ(job.RowOfCard(k), int(k / 1000)) << k;
     }
     // Rows 999, 1999 … print nothing: card 999000 is row 1000's first.
