@@ -1,7 +1,6 @@
 #include "dialogs/MergeDlg.h"
 
 #include "platform/GlyphCoverage.h"
-#include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "settings/LeadingInt.h"
@@ -9,8 +8,14 @@
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
 
+#include "view/ControlText.h"
+
+#include <QAbstractItemView>
+#include <QFile>
 #include <QFileDialog>
-#include <QListWidgetItem>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +32,23 @@ QString CharactersAndNames(const QString& str) {
     return str + QStringLiteral(" (") + GlyphCoverage::CodePointNames(str) + QLatin1Char(')');
 }
 
+QString FileKindText(CMergeProblem::EFileKind eFile) {
+    switch (eFile) {
+    case CMergeProblem::Directory:
+        return LoadResString(CMergeDlg::IDS_MERGE_DIRECTORY);
+    case CMergeProblem::Fifo:
+        return LoadResString(CMergeDlg::IDS_MERGE_FIFO);
+    case CMergeProblem::CharDevice:
+    case CMergeProblem::BlockDevice:
+        return LoadResString(CMergeDlg::IDS_MERGE_DEVICE);
+    case CMergeProblem::Socket:
+        return LoadResString(CMergeDlg::IDS_MERGE_SOCKET);
+    case CMergeProblem::OtherKind:
+        break;
+    }
+    return LoadResString(CMergeDlg::IDS_MERGE_OTHER_KIND);
+}
+
 QString KindText(const CMergeProblem& problem) {
     switch (problem.eKind) {
     case CMergeProblem::CannotRead:
@@ -34,7 +56,8 @@ QString KindText(const CMergeProblem& problem) {
     case CMergeProblem::NotCsv:
         return LoadResString(CMergeDlg::IDS_MERGE_NOT_CSV);
     case CMergeProblem::UnknownHeader:
-        return LoadResString(CMergeDlg::IDS_MERGE_UNKNOWN_HEADER).arg(problem.strDetail);
+        return LoadResString(CMergeDlg::IDS_MERGE_UNKNOWN_HEADER)
+            .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::TooManyCells:
         return LoadResString(CMergeDlg::IDS_MERGE_TOO_MANY_CELLS);
     case CMergeProblem::LineBreak:
@@ -45,17 +68,38 @@ QString KindText(const CMergeProblem& problem) {
         return LoadResString(CMergeDlg::IDS_MERGE_NO_GLYPH)
             .arg(CharactersAndNames(problem.strDetail));
     case CMergeProblem::BadCopies:
-        return LoadResString(CMergeDlg::IDS_MERGE_BAD_COPIES).arg(problem.strDetail);
+        return LoadResString(CMergeDlg::IDS_MERGE_BAD_COPIES)
+            .arg(EscapeControls(problem.strDetail));
+    case CMergeProblem::NotAFile:
+        return LoadResString(CMergeDlg::IDS_MERGE_NOT_A_FILE).arg(FileKindText(problem.eFile));
+    case CMergeProblem::TooBig: {
+        // Sizes in groups of three digits.
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::DefaultNumberOptions);
+        return LoadResString(CMergeDlg::IDS_MERGE_TOO_BIG)
+            .arg(locale.toString(qlonglong(problem.nSize)),
+                 locale.toString(qlonglong(CMergeList::kMaxFileBytes)));
+    }
+    case CMergeProblem::Cancelled:
+        return LoadResString(CMergeDlg::IDS_MERGE_CANCELLED);
     }
     return QString();
 }
 
 } // namespace
 
-CMergeDlg::CMergeDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
+CMergeDlg::CMergeDlg(QWidget* pParentWnd)
+    : CDialog(IDD, pParentWnd), m_loader([this](std::unique_ptr<CMergeLoader::CResult> pResult) {
+          OnLoaded(std::move(pResult));
+      }) {
     BindNotify(IDC_MERGE_CHOOSE, BN_CLICKED, &CMergeDlg::OnChoose);
+    BindNotify(IDC_MERGE_STOP, BN_CLICKED, &CMergeDlg::OnStop);
     BindNotify(IDC_MERGE_PRINT, BN_CLICKED, &CMergeDlg::OnPrint);
     BindNotify(IDC_MERGE_PREVIEW, BN_CLICKED, &CMergeDlg::OnPreview);
+}
+
+CMergeDlg::~CMergeDlg() {
+    m_loader.Cancel();
 }
 
 void CMergeDlg::SetFileHook(FileHook fn) {
@@ -77,11 +121,18 @@ QString CMergeDlg::DescribeProblem(const CMergeProblem& problem) {
 
 bool CMergeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (CListBox* pRows = GetListBox(IDC_MERGE_ROWS)) {
-        QObject::connect(pRows, &QListWidget::itemChanged, pRows, [this](QListWidgetItem* pItem) {
-            OnRowChanged(pItem->data(Qt::UserRole).toInt(), pItem->checkState() == Qt::Checked);
-        });
-    }
+    m_rowModel.SetTickHandler([this] { UpdateCounts(); });
+    if (auto* pRows = qobject_cast<QAbstractItemView*>(GetDlgItem(IDC_MERGE_ROWS)))
+        pRows->setModel(&m_rowModel);
+    if (auto* pProblems = qobject_cast<QAbstractItemView*>(GetDlgItem(IDC_MERGE_PROBLEMS)))
+        pProblems->setModel(&m_problemModel);
+    m_pProgressTimer = new QTimer(GetSafeHwnd());
+    m_pProgressTimer->setInterval(50);
+    QObject::connect(m_pProgressTimer, &QTimer::timeout, GetSafeHwnd(), [this] {
+        if (auto* pBar = qobject_cast<QProgressBar*>(GetDlgItem(IDC_MERGE_PROGRESS)))
+            pBar->setValue(m_loader.GetPermille());
+    });
+    ShowLoading(false);
     const QString strPath = GetAppProfile().GetProfileStringWhole(CurrentTitle(), kMergeFile, {});
     if (!strPath.isEmpty())
         LoadFile(strPath);
@@ -105,82 +156,89 @@ void CMergeDlg::OnChoose() {
         LoadFile(*path);
 }
 
+void CMergeDlg::OnStop() {
+    if (!m_loader.IsRunning())
+        return;
+    m_loader.Cancel();
+    ShowLoading(false);
+    CMergeProblem problem;
+    problem.eKind = CMergeProblem::Cancelled;
+    m_problemModel.SetLines(1, [problem](int) { return DescribeProblem(problem); });
+    UpdateCounts();
+}
+
+void CMergeDlg::ShowLoading(bool bLoading) {
+    for (const int nID : {int(IDC_MERGE_PROGRESS), int(IDC_MERGE_STOP)}) {
+        if (QWidget* pCtrl = GetDlgItem(nID))
+            pCtrl->setVisible(bLoading);
+    }
+    if (auto* pBar = qobject_cast<QProgressBar*>(GetDlgItem(IDC_MERGE_PROGRESS)))
+        pBar->setValue(0);
+    if (m_pProgressTimer) {
+        if (bLoading)
+            m_pProgressTimer->start();
+        else
+            m_pProgressTimer->stop();
+    }
+}
+
 void CMergeDlg::LoadFile(const QString& strPath) {
+    m_loader.Cancel();
+    m_rowModel.SetList(nullptr, nullptr);
+    m_problemModel.SetLines(0, {});
     m_list = CMergeList();
+    m_rowBad.clear();
+    m_noGlyphCells.clear();
+    m_bLoaded = false;
     m_strPath = strPath;
-    m_bLoaded = m_list.Load(strPath);
     SetDlgItemText(IDC_MERGE_FILE, strPath);
-    QStringList problems;
-    for (const CMergeProblem& problem : m_list.GetProblems())
-        problems << DescribeProblem(problem);
+    SetDlgItemText(IDC_MERGE_COUNTS, LoadResString(IDS_MERGE_LOADING));
+    ShowLoading(true);
+    m_loader.Start(QFile::encodeName(strPath));
+}
+
+void CMergeDlg::OnLoaded(std::unique_ptr<CMergeLoader::CResult> pResult) {
+    ShowLoading(false);
+    if (!GetSafeHwnd() || !pResult)
+        return;
+    m_list = std::move(pResult->list);
+    m_bLoaded = pResult->bLoaded;
     const int nRows = m_bLoaded ? m_list.GetRowCount() : 0;
     m_rowBad.assign(size_t(nRows), false);
-    const QStringList items = m_list.GetItems();
-    for (int nRow = 0; nRow < nRows; ++nRow) {
-        if (!m_list.IsRowUsable(nRow)) {
-            m_rowBad[size_t(nRow)] = true;
+    for (int nRow = 0; nRow < nRows; ++nRow)
+        m_rowBad[size_t(nRow)] = !m_list.IsRowUsable(nRow);
+    // The list does not know the fonts; a character printed as a box spoils the card.
+    for (const auto& cell : pResult->noGlyphCells) {
+        if (!m_list.IsRowUsable(cell.first))
             continue;
-        }
-        // The list does not know the fonts; a character printed as a box spoils the card.
-        for (const QString& strItem : items) {
-            bool bHas = false;
-            const QString strText = m_list.GetText(nRow, strItem, &bHas);
-            const QStringList missing = GlyphCoverage::UnprintableClusters(strText);
-            if (!bHas || missing.isEmpty())
-                continue;
-            const QString strWhat = LoadResString(IDS_MERGE_ITEM_NO_GLYPH)
-                                        .arg(strItem, CharactersAndNames(missing.join(QString())));
-            problems << LoadResString(IDS_MERGE_AT_ROW).arg(QString::number(nRow + 1), strWhat);
-            m_rowBad[size_t(nRow)] = true;
-        }
-        if (m_rowBad[size_t(nRow)])
-            m_list.SetRowSelected(nRow, false);
+        m_noGlyphCells.push_back(cell);
+        m_rowBad[size_t(cell.first)] = true;
+        m_list.SetRowSelected(cell.first, false);
     }
-    FillRows();
-    if (CListBox* pProblems = GetListBox(IDC_MERGE_PROBLEMS)) {
-        pProblems->ResetContent();
-        pProblems->AddStrings(problems);
-    }
+    m_rowModel.SetList(&m_list, &m_rowBad);
+    ShowProblems();
     UpdateCounts();
 }
 
-void CMergeDlg::FillRows() {
-    CListBox* pRows = GetListBox(IDC_MERGE_ROWS);
-    if (!pRows)
-        return;
-    m_bFilling = true;
-    pRows->ResetContent();
-    const QStringList items = m_list.GetItems();
-    const QString strNameItem = QStringLiteral("氏名1");
-    for (int nRow = 0; nRow < int(m_rowBad.size()); ++nRow) {
-        bool bHas = false;
-        QString strName = m_list.GetText(nRow, strNameItem, &bHas);
-        if (!bHas && !items.isEmpty())
-            strName = m_list.GetText(nRow, items.first(), &bHas);
-        const bool bBad = m_rowBad[size_t(nRow)];
-        const QString strNumber = QString::number(nRow + 1);
-        const QString strLine =
-            bBad ? LoadResString(IDS_MERGE_BAD_ROW).arg(strNumber, strName)
-                 : LoadResString(IDS_MERGE_ROW)
-                       .arg(strNumber, strName, QString::number(m_list.GetCopies(nRow)));
-        auto* pItem = new QListWidgetItem(strLine, pRows);
-        pItem->setData(Qt::UserRole, nRow);
-        if (bBad) {
-            pItem->setFlags(pItem->flags() & ~Qt::ItemIsUserCheckable);
-            pItem->setCheckState(Qt::Unchecked);
-        } else {
-            pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
-            pItem->setCheckState(m_list.IsRowSelected(nRow) ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-    m_bFilling = false;
-}
-
-void CMergeDlg::OnRowChanged(int nRow, bool bTicked) {
-    if (m_bFilling || nRow < 0 || nRow >= int(m_rowBad.size()))
-        return;
-    m_list.SetRowSelected(nRow, bTicked && !m_rowBad[size_t(nRow)]);
-    UpdateCounts();
+void CMergeDlg::ShowProblems() {
+    const std::vector<CMergeProblem>& problems = m_list.GetProblems();
+    const int nListed = int(problems.size());
+    const std::int64_t nMore = m_list.GetProblemCount() - nListed;
+    const int nMoreLines = nMore > 0 ? 1 : 0;
+    const int nLines = nListed + nMoreLines + int(m_noGlyphCells.size());
+    m_problemModel.SetLines(nLines, [this, nListed, nMore, nMoreLines](int n) {
+        if (n < nListed)
+            return DescribeProblem(m_list.GetProblems()[size_t(n)]);
+        if (n < nListed + nMoreLines)
+            return LoadResString(IDS_MERGE_MORE_PROBLEMS).arg(QString::number(nMore));
+        const auto& cell = m_noGlyphCells[size_t(n - nListed - nMoreLines)];
+        const QString strItem = m_list.GetItems().value(cell.second);
+        const QStringList missing =
+            GlyphCoverage::UnprintableClusters(m_list.GetItemText(cell.first, cell.second));
+        const QString strWhat = LoadResString(IDS_MERGE_ITEM_NO_GLYPH)
+                                    .arg(strItem, CharactersAndNames(missing.join(QString())));
+        return LoadResString(IDS_MERGE_AT_ROW).arg(QString::number(cell.first + 1), strWhat);
+    });
 }
 
 int CMergeDlg::CardsPerSheet() const {
@@ -193,11 +251,15 @@ int CMergeDlg::CardsPerSheet() const {
 }
 
 void CMergeDlg::UpdateCounts() {
+    if (m_loader.IsRunning()) {
+        SetDlgItemText(IDC_MERGE_COUNTS, LoadResString(IDS_MERGE_LOADING));
+        return;
+    }
     if (!m_bLoaded) {
         SetDlgItemText(IDC_MERGE_COUNTS, LoadResString(IDS_MERGE_NO_FILE));
         return;
     }
-    const long long nCards = (long long)m_list.CardRows().size();
+    const long long nCards = (long long)m_list.GetCardCount();
     const int nPerSheet = CardsPerSheet();
     const long long nSheets = nPerSheet > 0 ? (nCards + nPerSheet - 1) / nPerSheet : 0;
     SetDlgItemText(
@@ -214,7 +276,7 @@ void CMergeDlg::OnPreview() {
 }
 
 void CMergeDlg::Finish(EAction eAction) {
-    if (!m_bLoaded || m_list.CardRows().empty()) {
+    if (!m_bLoaded || m_list.GetCardCount() == 0) {
         CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_MERGE_NOTHING), CMessageBox::Beep);
         return;
     }

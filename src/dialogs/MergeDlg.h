@@ -3,13 +3,19 @@
 // previews.
 #pragma once
 
+#include "dialogs/MergeLoader.h"
+#include "dialogs/MergeProblemModel.h"
+#include "dialogs/MergeRowModel.h"
 #include "platform/Dialog.h"
 #include "view/MergeList.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 class CZarvokView;
 
@@ -24,6 +30,8 @@ public:
         IDC_MERGE_PROBLEMS = 234,
         IDC_MERGE_PRINT = 235,
         IDC_MERGE_PREVIEW = 236,
+        IDC_MERGE_PROGRESS = 237,
+        IDC_MERGE_STOP = 238,
     };
     enum : int {
         IDS_MERGE_FILTER = 7101,
@@ -33,6 +41,8 @@ public:
         IDS_MERGE_NOTHING = 7105,
         IDS_MERGE_ROW = 7106,
         IDS_MERGE_BAD_ROW = 7107,
+        IDS_MERGE_LOADING = 7108,
+        IDS_MERGE_MORE_PROBLEMS = 7109,
         IDS_MERGE_AT_CELL = 7111,
         IDS_MERGE_AT_ROW = 7112,
         IDS_MERGE_AT_HEADER = 7113,
@@ -46,11 +56,20 @@ public:
         IDS_MERGE_NO_GLYPH = 7127,
         IDS_MERGE_BAD_COPIES = 7128,
         IDS_MERGE_ITEM_NO_GLYPH = 7129,
+        IDS_MERGE_NOT_A_FILE = 7130,
+        IDS_MERGE_DIRECTORY = 7131,
+        IDS_MERGE_FIFO = 7132,
+        IDS_MERGE_DEVICE = 7133,
+        IDS_MERGE_SOCKET = 7134,
+        IDS_MERGE_OTHER_KIND = 7135,
+        IDS_MERGE_TOO_BIG = 7136,
+        IDS_MERGE_CANCELLED = 7137,
     };
     // What the user asked for when the dialog ended with IDOK.
     enum EAction { None, Print, Preview };
 
     explicit CMergeDlg(QWidget* pParentWnd = nullptr);
+    ~CMergeDlg() override;
 
     // A problem as the dialog lists it: where, then what.
     static QString DescribeProblem(const CMergeProblem& problem);
@@ -59,6 +78,9 @@ public:
     // nothing for Cancel.
     using FileHook = std::function<std::optional<QString>()>;
     static void SetFileHook(FileHook fn);
+
+    // While a file loads (on another thread); the rows and counts show when it has loaded.
+    bool IsLoading() const { return m_loader.IsRunning(); }
 
     // After IDOK: the list with the user's ticks, and what to do with it.
     CMergeList m_list;
@@ -69,21 +91,28 @@ protected:
     void OnChoose();
     void OnPrint();
     void OnPreview();
+    void OnStop();
 
 private:
     void LoadFile(const QString& strPath);
-    void FillRows();
+    void OnLoaded(std::unique_ptr<CMergeLoader::CResult> pResult);
+    void ShowLoading(bool bLoading);
+    void ShowProblems();
     void UpdateCounts();
-    // nRow from 0, as the list counts its rows.
-    void OnRowChanged(int nRow, bool bTicked);
     void Finish(EAction eAction);
     int CardsPerSheet() const;
 
     QString m_strPath;
     bool m_bLoaded = false;
-    bool m_bFilling = false;
     // Rows left out, from 0: the list's own problems and characters no font draws.
     std::vector<bool> m_rowBad;
+    // (row, item index) of the cells with characters no font draws, on usable rows.
+    std::vector<std::pair<int, int>> m_noGlyphCells;
+    CMergeRowModel m_rowModel;
+    CMergeProblemModel m_problemModel;
+    QTimer* m_pProgressTimer = nullptr;
+    // Last: it stops its thread before the rest goes.
+    CMergeLoader m_loader;
 };
 
 // Runs the dialog over the view and prints or previews what the user chose; IDOK or IDCANCEL.

@@ -12,10 +12,13 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QtMath>
 
 namespace {
@@ -419,7 +422,8 @@ bool CDialog::CreateWindowFromTemplate(QWidget* pParent) {
         pCtrl->setObjectName(QString::number(item.nID));
         pCtrl->setGeometry(MapDialogRect(item.rcDlu));
         pCtrl->setEnabled(!(item.nStyle & DS_DISABLED));
-        if (item.eKind == EControlKind::Edit || item.eKind == EControlKind::ListBox)
+        if (item.eKind == EControlKind::Edit || item.eKind == EControlKind::ListBox ||
+            item.eKind == EControlKind::Table)
             pCtrl->setAccessibleName(LabelOf(m_template, item));
         if (item.eKind == EControlKind::GroupBox)
             groupBoxes.push_back(pCtrl);
@@ -494,6 +498,30 @@ QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
             m_connections.push_back(QObject::connect(pList, &CListBox::DoubleClicked, m_pWnd,
                                                      [notify] { notify(LBN_DBLCLK); }));
         return pList;
+    }
+    case EControlKind::Table: {
+        // Rows of one height: the view lays out only the rows that show, however many there are.
+        auto* pTable = new QTableView(m_pWnd);
+        pTable->setShowGrid(false);
+        pTable->setWordWrap(false);
+        pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+        pTable->setSelectionMode(QAbstractItemView::SingleSelection);
+        pTable->horizontalHeader()->hide();
+        pTable->horizontalHeader()->setStretchLastSection(true);
+        pTable->verticalHeader()->hide();
+        pTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        pTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_font).height() + 2);
+        pTable->setVerticalScrollBarPolicy((item.nStyle & DS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+        pTable->setHorizontalScrollBarPolicy((item.nStyle & DS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+        return pTable;
+    }
+    case EControlKind::Progress: {
+        auto* pBar = new QProgressBar(m_pWnd);
+        pBar->setRange(0, 1000);
+        pBar->setTextVisible(false);
+        return pBar;
     }
     }
     return new QWidget(m_pWnd);

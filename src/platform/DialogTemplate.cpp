@@ -18,6 +18,7 @@ constexpr CName kKinds[] = {
     {"static", unsigned(EControlKind::Static)},     {"edit", unsigned(EControlKind::Edit)},
     {"button", unsigned(EControlKind::Button)},     {"checkbox", unsigned(EControlKind::CheckBox)},
     {"groupbox", unsigned(EControlKind::GroupBox)}, {"listbox", unsigned(EControlKind::ListBox)},
+    {"table", unsigned(EControlKind::Table)},       {"progress", unsigned(EControlKind::Progress)},
 };
 
 constexpr CName kControlStyles[] = {

@@ -10,7 +10,8 @@
 // The ID of a control that is never addressed (a plain label).
 constexpr int IDC_STATIC = -1;
 
-enum class EControlKind { Static, Edit, Button, CheckBox, GroupBox, ListBox };
+// Table: a view of rows that a model gives, one line each; Progress: a progress bar.
+enum class EControlKind { Static, Edit, Button, CheckBox, GroupBox, ListBox, Table, Progress };
 
 // Style bits of a control or of the dialog itself.
 enum EDialogStyle : unsigned {

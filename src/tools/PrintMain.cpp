@@ -7,6 +7,7 @@
 #include "settings/ProfileStore.h"
 #include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
+#include "view/ControlText.h"
 #include "view/MergeList.h"
 
 #include <QFile>
@@ -193,16 +194,43 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
     return 0;
 }
 
+QString FileKindText(CMergeProblem::EFileKind eFile) {
+    switch (eFile) {
+    case CMergeProblem::Directory:
+        return "a directory";
+    case CMergeProblem::Fifo:
+        return "a FIFO";
+    case CMergeProblem::CharDevice:
+        return "a character device";
+    case CMergeProblem::BlockDevice:
+        return "a block device";
+    case CMergeProblem::Socket:
+        return "a socket";
+    case CMergeProblem::OtherKind:
+        break;
+    }
+    return "of an unknown kind";
+}
+
+// Texts from the list are escaped: an escape sequence in a cell must not reach the terminal.
 QString DescribeProblem(const CMergeProblem& problem) {
     switch (problem.eKind) {
     case CMergeProblem::CannotRead:
         return problem.strDetail;
+    case CMergeProblem::NotAFile:
+        return QString("it is not a regular file but %1").arg(FileKindText(problem.eFile));
+    case CMergeProblem::TooBig:
+        return QString("the list is too big (%1 bytes; at most %2)")
+            .arg(problem.nSize)
+            .arg(CMergeList::kMaxFileBytes);
+    case CMergeProblem::Cancelled:
+        return "the reading was stopped";
     case CMergeProblem::NotCsv:
         return QString("not a CSV list (%1)").arg(problem.strDetail);
     case CMergeProblem::UnknownHeader:
         return QString("column %1: '%2' names no card item; the column is not used")
             .arg(problem.nColumn)
-            .arg(problem.strDetail);
+            .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::TooManyCells:
         return QString("row %1: more cells than the header; the row is left out").arg(problem.nRow);
     case CMergeProblem::LineBreak:
@@ -217,12 +245,12 @@ QString DescribeProblem(const CMergeProblem& problem) {
         return QString("row %1, column %2: no font draws '%3'")
             .arg(problem.nRow)
             .arg(problem.nColumn)
-            .arg(problem.strDetail);
+            .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::BadCopies:
         return QString("row %1: 枚数 '%2' is not a whole number from 0 to 1000; the row is left "
                        "out")
             .arg(problem.nRow)
-            .arg(problem.strDetail);
+            .arg(EscapeControls(problem.strDetail));
     }
     return QString();
 }
@@ -260,14 +288,20 @@ int Print(int argc, char** argv) {
 
     CMergeList mergeList;
     if (!opt.merge.isEmpty()) {
-        const QString strMerge = QFile::decodeName(opt.merge);
-        const bool bLoaded = mergeList.Load(strMerge);
+        // The name's bytes are opened; its text is only for the messages.
+        const QString strMerge = EscapeControls(QFile::decodeName(opt.merge));
+        const bool bLoaded = mergeList.LoadFile(opt.merge);
         for (const CMergeProblem& problem : mergeList.GetProblems()) {
             const QString strMessage = QString("'%1': %2").arg(strMerge, DescribeProblem(problem));
             if (!bLoaded)
                 return Fail("cannot use the merge list " + strMessage);
             std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
         }
+        if (const std::int64_t nMore =
+                mergeList.GetProblemCount() - std::int64_t(mergeList.GetProblems().size());
+            nMore > 0)
+            std::fprintf(stderr, "zarvok-print: '%s': %lld more problems not shown\n",
+                         qUtf8Printable(strMerge), (long long)nMore);
         sheet.SetMerge(&mergeList);
     }
 

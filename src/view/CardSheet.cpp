@@ -60,7 +60,38 @@ void CCardSheet::SetCullThreshold(std::int64_t nCards) {
 
 void CCardSheet::SetMerge(const CMergeList* pList) {
     m_pMerge = pList;
-    m_mergeCards = pList ? pList->CardRows() : std::vector<int>();
+    TakeMergeJob();
+}
+
+void CCardSheet::TakeMergeJob() {
+    m_mergeCharBounds.clear();
+    m_mergeNumberedEnds.clear();
+    m_mergeRowNumbered.clear();
+    m_mergeJob = m_pMerge ? CMergeJob(*m_pMerge) : CMergeJob();
+    if (!m_pMerge || !m_pMerge->GetItems().contains(SerialItemName()))
+        return;
+    // The person's serial text decides whether the card takes a number.
+    const int nRows = m_pMerge->GetRowCount();
+    m_mergeNumberedEnds.reserve(size_t(nRows));
+    m_mergeRowNumbered.reserve(size_t(nRows));
+    std::int64_t nEnd = 0;
+    for (int r = 0; r < nRows; ++r) {
+        const bool bNumbered =
+            m_pMerge->GetText(r, SerialItemName(), nullptr).contains(QStringLiteral("%i"));
+        if (bNumbered)
+            nEnd += m_mergeJob.CardsBefore(r + 1) - m_mergeJob.CardsBefore(r);
+        m_mergeRowNumbered.push_back(bNumbered);
+        m_mergeNumberedEnds.push_back(nEnd);
+    }
+}
+
+std::int64_t CCardSheet::NumberedMergeCards(std::int64_t nCard) const {
+    nCard = std::min(nCard, m_mergeJob.GetCardCount());
+    if (nCard <= 0 || m_mergeNumberedEnds.empty())
+        return 0;
+    const int nRow = m_mergeJob.RowOfCard(nCard - 1);
+    const std::int64_t nBefore = nRow > 0 ? m_mergeNumberedEnds[size_t(nRow) - 1] : 0;
+    return nBefore + (m_mergeRowNumbered[size_t(nRow)] ? nCard - m_mergeJob.CardsBefore(nRow) : 0);
 }
 
 std::int64_t CCardSheet::CardsPerPage(int nColumns, int nRows) const {
@@ -75,13 +106,8 @@ bool CCardSheet::BeginMergeCard(std::int64_t nPosition) {
         m_nMergeRow = m_nMergeScreenRow;
         return true;
     }
-    const std::int64_t nCard = m_nMergeFirstCard + nPosition;
-    if (nCard >= std::int64_t(m_mergeCards.size())) {
-        m_nMergeRow = -1;
-        return false;
-    }
-    m_nMergeRow = m_mergeCards[size_t(nCard)];
-    return true;
+    m_nMergeRow = m_mergeJob.RowOfCard(m_nMergeFirstCard + nPosition);
+    return m_nMergeRow >= 0;
 }
 
 void CCardSheet::ReadTitle() {
@@ -148,10 +174,9 @@ void CCardSheet::OnDraw(CDC* pDC) {
     m_nMergeScreenRow = -1;
     if (m_pMerge && pDC->IsPrinting())
         m_nMergeFirstCard = std::int64_t(std::max(m_nPrintPage, 1) - 1) * nCards;
-    else if (m_pMerge && !m_mergeCards.empty())
-        m_nMergeScreenRow = m_mergeCards.front();
-    // Culling measures the title's texts, not the people's.
-    if (nCards > g_nCullThreshold && !m_pMerge)
+    else if (m_pMerge)
+        m_nMergeScreenRow = m_mergeJob.RowOfCard(0);
+    if (nCards > g_nCullThreshold)
         ComposeSheetCulled(pDC, nColumns, nRows, bCutLines, bCropMarks);
     else
         ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
@@ -296,6 +321,30 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         return (bNumberedA ? nEven : 0) + (bNumberedB ? nOdd : 0);
     };
     const std::int64_t nPerRow = numberedIn(0, nCols - 1);
+    // With a list only the cards of the job's people are drawn, and number: positions before
+    // nLive on this page. The person's serial text, when the list gives one, decides numbering.
+    std::int64_t nLive = INT64_MAX;
+    if (m_pMerge && m_nMergeFirstCard >= 0)
+        nLive = std::max<std::int64_t>(m_mergeJob.GetCardCount() - m_nMergeFirstCard, 0);
+    const bool bPeople = m_pMerge && (m_nMergeFirstCard >= 0 || m_nMergeScreenRow >= 0);
+    const bool bListNumbers = bPeople && !m_mergeNumberedEnds.empty();
+    const bool bScreenNumbered =
+        bListNumbers && m_nMergeFirstCard < 0 && m_mergeRowNumbered[size_t(m_nMergeScreenRow)];
+    // Numbered cards at the positions [a, b) of the page, row by row.
+    auto numberedAt = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
+        b = std::min(b, nLive);
+        if (b <= a)
+            return 0;
+        if (bListNumbers && m_nMergeFirstCard >= 0)
+            return NumberedMergeCards(m_nMergeFirstCard + b) -
+                   NumberedMergeCards(m_nMergeFirstCard + a);
+        if (bListNumbers)
+            return bScreenNumbered ? b - a : 0;
+        auto before = [&](std::int64_t n) {
+            return nPerRow * (n / nCols) + numberedIn(0, n % nCols - 1);
+        };
+        return before(b) - before(a);
+    };
 
     std::int64_t nFirstRow = INT64_MAX;
     std::int64_t nLastRow = -1;
@@ -306,10 +355,11 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         nLastRow = std::max(nLastRow, range.nLast);
     }
     bool bLastDrawn = false;
+    const std::int64_t nPositions = nCols * nRows;
     if (nLastRow < 0) {
-        CountCards(nPerRow * nRows);
+        CountCards(numberedAt(0, nPositions));
     } else {
-        CountCards(nPerRow * nFirstRow);
+        CountCards(numberedAt(0, nFirstRow * nCols));
         for (std::int64_t r = nFirstRow; r <= nLastRow; ++r) {
             const std::int64_t y = nY0 - r * nStepY;
             const bool bRowA = in(rowsA, r);
@@ -320,13 +370,14 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                 const bool bVisible = bOdd ? (bRowB && in(colsB, c)) : (bRowA && in(colsA, c));
                 if (!bVisible)
                     return;
-                CountCards(numberedIn(nNext, c - 1));
+                CountCards(numberedAt(r * nCols + nNext, r * nCols + c));
                 if (bOdd) {
                     m_strTitle = ReadText(kOption, kCurTitle2, CurrentTitle());
                 } else {
                     m_strTitle = CurrentTitle();
                 }
-                DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y));
+                if (BeginMergeCard(r * nCols + c))
+                    DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y));
                 nNext = c + 1;
             };
             if (bRowA || bRowB) {
@@ -341,7 +392,7 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                 for (std::int64_t c = c0; c <= c1; ++c)
                     visit(c);
             }
-            CountCards(numberedIn(nNext, nCols - 1));
+            CountCards(numberedAt(r * nCols + nNext, (r + 1) * nCols));
             bLastDrawn = r == nRows - 1 && nNext == nCols;
             if (in(rowsCut, r)) {
                 pDC->MoveTo(ToInt(nLeft), ToInt(y));
@@ -350,7 +401,7 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                 pDC->LineTo(ToInt(nCutRight), ToInt(y - m_nCardHeight));
             }
         }
-        CountCards(nPerRow * (nRows - 1 - nLastRow));
+        CountCards(numberedAt((nLastRow + 1) * nCols, nPositions));
     }
     // After a paint the member names the title of the last card, drawn or not.
     if (!bLastDrawn && nRows > 0)
@@ -424,7 +475,19 @@ void CCardSheet::CountCards(std::int64_t nCards) {
 
 CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const QString& strTitle) {
     CCardExtent ext;
+    // The people's texts stand in for the title's where the list gives the item.
+    const bool bPeople = m_pMerge && (m_nMergeFirstCard >= 0 || m_nMergeScreenRow >= 0);
+    const QStringList listItems = bPeople ? m_pMerge->GetItems() : QStringList();
     for (const QString& strItem : ItemNames()) {
+        if (listItems.contains(strItem)) {
+            const CSize size = MergeTextBound(pDC, strTitle, strItem);
+            if (size.cx <= 0)
+                continue;
+            const int nX = ReadNumber(strTitle, strItem + "xpos", "0");
+            const int nY = ReadNumber(strTitle, strItem + "ypos", "0");
+            ext.Add(nX, -nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
+            continue;
+        }
         QString strText = ReadText(strTitle, strItem, "");
         if (strItem == SerialItemName())
             strText.replace(strText.indexOf(QStringLiteral("%i")), 2, QStringLiteral("-32768"));
@@ -466,6 +529,66 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const QString& strTitl
         ext.Add(ex, -ey, nWidth);
     }
     return ext;
+}
+
+CSize CCardSheet::MergeTextBound(CDC* pDC, const QString& strTitle, const QString& strItem) {
+    int nUnits = m_pMerge->GetLongestText(strItem);
+    if (nUnits == 0)
+        return CSize{0, 0};
+    const bool bSerial = strItem == SerialItemName();
+    // "%i" becomes a number of at most six characters ("-32768").
+    if (bSerial)
+        nUnits += 4;
+    LOGFONT lf;
+    COLORREF color = 0;
+    CFontProfile fontProfile;
+    const bool bFont = fontProfile.ReadFont(strTitle, strItem, &lf, &color) == 1;
+    QString strKey = QStringLiteral("-");
+    if (bFont)
+        strKey = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(lf.lfHeight)
+                     .arg(lf.lfWidth)
+                     .arg(lf.lfEscapement)
+                     .arg(lf.lfOrientation)
+                     .arg(lf.lfWeight)
+                     .arg(lf.lfItalic)
+                     .arg(lf.lfCharSet)
+                     .arg(lf.lfPitchAndFamily)
+                     .arg(lf.lfFaceName);
+    if (bSerial)
+        strKey += QStringLiteral(" serial");
+    auto it = m_mergeCharBounds.constFind(strKey);
+    if (it == m_mergeCharBounds.constEnd()) {
+        CFont font;
+        CFont* pOld = nullptr;
+        if (bFont) {
+            font.CreateFontIndirect(&lf);
+            pOld = pDC->SelectObject(&font);
+        }
+        pDC->SetMapMode(MM_LOENGLISH);
+        // A text is no wider than its characters one by one at the widest one's width.
+        CSize bound{0, 0};
+        auto measure = [&](char32_t cp) {
+            const CSize size = pDC->GetTextExtent(QString::fromUcs4(&cp, 1));
+            bound.cx = std::max(bound.cx, size.cx);
+            bound.cy = std::max(bound.cy, size.cy);
+        };
+        for (const char32_t cp : m_pMerge->GetCodePoints())
+            measure(cp);
+        if (bSerial) {
+            for (const char32_t cp : U"-0123456789")
+                if (cp)
+                    measure(cp);
+        }
+        pDC->SetMapMode(m_nDrawMapMode);
+        if (bFont)
+            pDC->SelectObject(pOld);
+        font.DeleteObject();
+        it = m_mergeCharBounds.insert(strKey, bound);
+    }
+    const CSize bound = *it;
+    return CSize{int(std::min<std::int64_t>(std::int64_t(bound.cx) * nUnits, INT32_MAX / 4)),
+                 bound.cy};
 }
 
 void CCardSheet::DrawCard(CDC* pDC, int x, int y) {
@@ -589,13 +712,15 @@ bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
     int nMaxPage = ReadNumber(CurrentTitle(), QStringLiteral("MaxPage"), "1");
     if (m_pMerge) {
         // The pages the list's cards fill, the last one in part.
-        m_mergeCards = m_pMerge->CardRows();
+        TakeMergeJob();
         std::int64_t nPerPage = 1;
         if (!m_bItemDialogOpen)
             nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
                                     ReadNumber(kOption, QStringLiteral("Line"), "4"));
-        const std::int64_t nCards = std::int64_t(m_mergeCards.size());
-        nMaxPage = nPerPage > 0 ? int((nCards + nPerPage - 1) / nPerPage) : 1;
+        const std::int64_t nCards = m_mergeJob.GetCardCount();
+        nMaxPage = nPerPage > 0
+                       ? int(std::min<std::int64_t>((nCards + nPerPage - 1) / nPerPage, INT32_MAX))
+                       : 1;
     }
     // Below 1 the page range would be empty; one page is printed instead.
     pInfo->SetMaxPage(std::max(nMaxPage, 1));

@@ -5,7 +5,9 @@
 
 #include "platform/View.h"
 #include "settings/ColorProfile.h"
+#include "view/MergeJob.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -43,7 +45,7 @@ public:
     // While a list is set, printing gives each card of the job its person's texts, card k the
     // row of the list's k-th job card, and the job has as many pages as those cards fill; the
     // screen shows the first person on every card. nullptr: the title's own texts. The list's
-    // job cards are taken here and when printing is prepared.
+    // ticks are taken here and when printing is prepared.
     void SetMerge(const CMergeList* pList);
     const CMergeList* GetMerge() const { return m_pMerge; }
 
@@ -76,8 +78,16 @@ private:
     // card is past the job's last one and stays blank.
     bool BeginMergeCard(std::int64_t nPosition);
     std::int64_t CardsPerPage(int nColumns, int nRows) const;
+    void TakeMergeJob();
+    // Numbered cards among the job's cards [0, nCard) when the list gives the serial item.
+    std::int64_t NumberedMergeCards(std::int64_t nCard) const;
     const CMergeList* m_pMerge = nullptr;
-    std::vector<int> m_mergeCards;
+    CMergeJob m_mergeJob;
+    // With a list that gives the serial item: numbered cards up to the end of each row's cards.
+    std::vector<std::int64_t> m_mergeNumberedEnds;
+    std::vector<bool> m_mergeRowNumbered;
+    // The widest character and tallest line of the list's characters in a font, by the font.
+    QHash<QString, CSize> m_mergeCharBounds;
     // The job's index of the page's first card, or -1 on screen.
     std::int64_t m_nMergeFirstCard = -1;
     int m_nMergeScreenRow = -1;
@@ -92,6 +102,8 @@ private:
     void DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
                        std::int64_t nLastRow, std::int64_t nFirstColumn, std::int64_t nLastColumn);
     CCardExtent MeasureCard(CDC* pDC, const QString& strTitle);
+    // With a list: an upper bound of the text size of an item the list gives, in its font.
+    CSize MergeTextBound(CDC* pDC, const QString& strTitle, const QString& strItem);
     bool IsNumbered(const QString& strTitle);
     std::int64_t NumberedCardsPerSheet();
     void CountCards(std::int64_t nCards);

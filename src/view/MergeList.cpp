@@ -5,55 +5,114 @@
 #include "view/CardItems.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csv.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kCopies = QStringLiteral("枚数");
 constexpr int kMaxCopies = 1000;
-
-// The records libcsv hands over, cell by cell.
-struct CCsvRecords {
-    std::vector<QStringList> records;
-    QStringList current;
-    bool bOpen = false;
-};
-
-void OnCell(void* pData, size_t nLength, void* pContext) {
-    auto* pRecords = static_cast<CCsvRecords*>(pContext);
-    pRecords->current.append(
-        QString::fromUtf8(static_cast<const char*>(pData), qsizetype(nLength)));
-    pRecords->bOpen = true;
-}
-
-void OnRecordEnd(int, void* pContext) {
-    auto* pRecords = static_cast<CCsvRecords*>(pContext);
-    pRecords->records.push_back(std::move(pRecords->current));
-    pRecords->current.clear();
-    pRecords->bOpen = false;
-}
+constexpr size_t kChunkBytes = size_t(1) << 20;
 
 // RFC 4180 keeps the blanks around a cell.
 int NoSpace(unsigned char) {
     return 0;
 }
 
-bool DecodeText(const QByteArray& bytes, QString* pText) {
-    static const QByteArray s_bom("\xEF\xBB\xBF");
-    if (bytes.startsWith(s_bom)) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        *pText = decoder(bytes.mid(s_bom.size()));
-        return !decoder.hasError();
+void AppendVarint(QByteArray* pOut, size_t n) {
+    do {
+        const unsigned char c = (n & 0x7F) | (n > 0x7F ? 0x80 : 0);
+        pOut->append(char(c));
+        n >>= 7;
+    } while (n);
+}
+
+const char* ReadVarint(const char* p, int* pn) {
+    unsigned n = 0;
+    int nShift = 0;
+    unsigned char c;
+    do {
+        c = static_cast<unsigned char>(*p++);
+        n |= unsigned(c & 0x7F) << nShift;
+        nShift += 7;
+    } while (c & 0x80);
+    *pn = int(n);
+    return p;
+}
+
+// Well-formed UTF-8 read in pieces (RFC 3629: no overlong forms, no surrogates, up to
+// U+10FFFF); code points are handed to fn.
+class CUtf8Check {
+public:
+    void Feed(const char* pData, size_t nLength) {
+        for (size_t i = 0; i < nLength && m_bOk; ++i)
+            Byte(static_cast<unsigned char>(pData[i]));
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    *pText = decoder(bytes);
-    if (!decoder.hasError())
-        return true;
-    bool bOk = false;
-    *pText = Cp932::Decode(bytes, &bOk);
-    return bOk;
+    bool IsOk() const { return m_bOk && m_nNeed == 0; }
+
+private:
+    void Byte(unsigned char c) {
+        if (m_nNeed == 0) {
+            if (c < 0x80)
+                return;
+            if (c >= 0xC2 && c <= 0xDF) {
+                m_nNeed = 1;
+                m_cp = c & 0x1F;
+                m_cpMin = 0x80;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                m_nNeed = 2;
+                m_cp = c & 0x0F;
+                m_cpMin = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                m_nNeed = 3;
+                m_cp = c & 0x07;
+                m_cpMin = 0x10000;
+            } else {
+                m_bOk = false;
+            }
+            return;
+        }
+        if ((c & 0xC0) != 0x80) {
+            m_bOk = false;
+            return;
+        }
+        m_cp = (m_cp << 6) | (c & 0x3F);
+        if (--m_nNeed == 0 &&
+            (m_cp < m_cpMin || m_cp > 0x10FFFF || (m_cp >= 0xD800 && m_cp <= 0xDFFF)))
+            m_bOk = false;
+    }
+    bool m_bOk = true;
+    int m_nNeed = 0;
+    char32_t m_cp = 0;
+    char32_t m_cpMin = 0;
+};
+
+// Code points of well-formed UTF-8 bytes.
+template <typename F> void ForEachUtf8(const char* p, int nLength, F fn) {
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    const auto* e = s + nLength;
+    while (s < e) {
+        const unsigned char c = *s;
+        if (c < 0x80) {
+            fn(char32_t(c));
+            ++s;
+        } else if (c < 0xE0) {
+            fn(char32_t(((c & 0x1F) << 6) | (s[1] & 0x3F)));
+            s += 2;
+        } else if (c < 0xF0) {
+            fn(char32_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F)));
+            s += 3;
+        } else {
+            fn(char32_t(((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) |
+                        (s[3] & 0x3F)));
+            s += 4;
+        }
+    }
 }
 
 // A whole number from 0 to 1,000 in ASCII digits; an empty cell is one copy.
@@ -77,46 +136,246 @@ bool ParseCopies(const QString& strText, int* pnCopies) {
     return true;
 }
 
+CMergeProblem::EFileKind KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return CMergeProblem::Directory;
+    if (S_ISFIFO(mode))
+        return CMergeProblem::Fifo;
+    if (S_ISCHR(mode))
+        return CMergeProblem::CharDevice;
+    if (S_ISBLK(mode))
+        return CMergeProblem::BlockDevice;
+    if (S_ISSOCK(mode))
+        return CMergeProblem::Socket;
+    return CMergeProblem::OtherKind;
+}
+
+struct CFd {
+    int nFd = -1;
+    ~CFd() {
+        if (nFd >= 0)
+            ::close(nFd);
+    }
+};
+
 } // namespace
 
-bool CMergeList::Load(const QString& strPath) {
+// The records as libcsv hands them over, stored cell by cell.
+struct CMergeParser {
+    CMergeList* pList = nullptr;
+    bool bOpen = false;
+    bool bTooMany = false;
+
+    static void OnCell(void* pData, size_t nLength, void* pContext) {
+        auto* p = static_cast<CMergeParser*>(pContext);
+        if (!p->bOpen) {
+            p->pList->m_recordStart.push_back(std::uint32_t(p->pList->m_cells.size()));
+            p->bOpen = true;
+        }
+        AppendVarint(&p->pList->m_cells, nLength);
+        p->pList->m_cells.append(static_cast<const char*>(pData), qsizetype(nLength));
+        // A file that grows while it is read could pass what the offsets hold.
+        if (p->pList->m_cells.size() > qsizetype(UINT32_MAX / 2))
+            p->bTooMany = true;
+    }
+    static void OnRecordEnd(int, void* pContext) {
+        auto* p = static_cast<CMergeParser*>(pContext);
+        if (!p->bOpen)
+            p->pList->m_recordStart.push_back(std::uint32_t(p->pList->m_cells.size()));
+        p->bOpen = false;
+    }
+};
+
+bool CMergeList::Fail(CMergeProblem problem) {
+    const QString strPath = m_strPath;
     *this = CMergeList();
     m_strPath = strPath;
-    auto fail = [&](CMergeProblem::EKind eKind, const QString& strDetail) {
-        m_problems.push_back({eKind, 0, 0, strDetail});
-        return false;
+    AddProblem(std::move(problem));
+    return false;
+}
+
+void CMergeList::AddProblem(CMergeProblem problem) {
+    ++m_nProblems;
+    if (m_problems.size() < size_t(kMaxProblems))
+        m_problems.push_back(std::move(problem));
+}
+
+bool CMergeList::Load(const QString& strPath) {
+    const bool bOk = LoadFile(QFile::encodeName(strPath));
+    m_strPath = strPath;
+    return bOk;
+}
+
+bool CMergeList::LoadFile(const QByteArray& path, CMergeProgress* pProgress) {
+    *this = CMergeList();
+    m_strPath = QFile::decodeName(path);
+    auto problem = [](CMergeProblem::EKind eKind, const QString& strDetail = QString()) {
+        CMergeProblem p;
+        p.eKind = eKind;
+        p.strDetail = strDetail;
+        return p;
     };
+    auto errnoText = [](int nErr) { return QString::fromLocal8Bit(std::strerror(nErr)); };
 
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(CMergeProblem::CannotRead, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(CMergeProblem::CannotRead, file.errorString());
-    QString strText;
-    if (!DecodeText(bytes, &strText))
-        return fail(CMergeProblem::NotCsv, QStringLiteral("not UTF-8 or CP932 text"));
+    // Non-blocking: a FIFO nobody writes must not hang the open; fstat then tells what it is.
+    CFd fd;
+    fd.nFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd.nFd < 0) {
+        const int nErr = errno;
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        struct stat stPath;
+        if (::stat(path.constData(), &stPath) == 0 && !S_ISREG(stPath.st_mode)) {
+            CMergeProblem p = problem(CMergeProblem::NotAFile);
+            p.eFile = KindOf(stPath.st_mode);
+            return Fail(p);
+        }
+        return Fail(problem(CMergeProblem::CannotRead, errnoText(nErr)));
+    }
+    struct stat st;
+    if (::fstat(fd.nFd, &st) != 0)
+        return Fail(problem(CMergeProblem::CannotRead, errnoText(errno)));
+    if (!S_ISREG(st.st_mode)) {
+        CMergeProblem p = problem(CMergeProblem::NotAFile);
+        p.eFile = KindOf(st.st_mode);
+        return Fail(p);
+    }
+    auto tooBig = [&](std::int64_t nSize) {
+        CMergeProblem p = problem(CMergeProblem::TooBig);
+        p.nSize = nSize;
+        return Fail(p);
+    };
+    if (st.st_size > kMaxFileBytes)
+        return tooBig(st.st_size);
+    if (pProgress)
+        pProgress->nTotal = st.st_size;
 
-    // Parsed as UTF-8 whatever the file's encoding: commas and quotes are ASCII there.
-    const QByteArray utf8 = strText.toUtf8();
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
-        return fail(CMergeProblem::NotCsv, QStringLiteral("out of memory"));
+        return Fail(problem(CMergeProblem::NotCsv, QStringLiteral("out of memory")));
     csv_set_space_func(&parser, NoSpace);
-    CCsvRecords records;
-    const size_t nParsed =
-        csv_parse(&parser, utf8.constData(), size_t(utf8.size()), OnCell, OnRecordEnd, &records);
-    const bool bParsed =
-        nParsed == size_t(utf8.size()) && csv_fini(&parser, OnCell, OnRecordEnd, &records) == 0;
-    const QString strError = QString::fromUtf8(csv_strerror(csv_error(&parser)));
-    csv_free(&parser);
-    if (!bParsed)
-        return fail(CMergeProblem::NotCsv, strError);
-    if (records.records.empty())
-        return fail(CMergeProblem::NotCsv, QStringLiteral("no header"));
+    // libcsv grows a cell's buffer by this much at a time.
+    csv_set_blk_size(&parser, 64 * 1024);
+    struct CFree {
+        csv_parser* p;
+        ~CFree() { csv_free(p); }
+    } freeParser{&parser};
+    CMergeParser records;
+    records.pList = this;
+    // A cell takes at most one byte more than the separator it lost, or than 128 of its bytes.
+    m_cells.reserve(qsizetype(st.st_size + st.st_size / 64 + 16));
 
-    const QStringList& header = records.records.front();
+    CUtf8Check utf8;
+    std::vector<char> chunk(kChunkBytes);
+    std::int64_t nRead = 0;
+    bool bFirst = true;
+    bool bBom = false;
+    for (;;) {
+        if (pProgress && pProgress->bCancel)
+            return Fail(problem(CMergeProblem::Cancelled));
+        const ssize_t n = ::read(fd.nFd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(problem(CMergeProblem::CannotRead, errnoText(errno)));
+        }
+        if (n == 0)
+            break;
+        nRead += n;
+        // The file grew past the limit while it was read.
+        if (nRead > kMaxFileBytes)
+            return tooBig(nRead);
+        if (pProgress)
+            pProgress->nDone = nRead;
+        const char* pData = chunk.data();
+        size_t nLength = size_t(n);
+        if (bFirst) {
+            bFirst = false;
+            // A byte-order mark split over two reads is not worth the care: reads of a regular
+            // file return whole chunks.
+            if (nLength >= 3 && std::memcmp(pData, "\xEF\xBB\xBF", 3) == 0) {
+                bBom = true;
+                pData += 3;
+                nLength -= 3;
+            }
+        }
+        utf8.Feed(pData, nLength);
+        if (csv_parse(&parser, pData, nLength, CMergeParser::OnCell, CMergeParser::OnRecordEnd,
+                      &records) != nLength)
+            return Fail(problem(CMergeProblem::NotCsv,
+                                QString::fromUtf8(csv_strerror(csv_error(&parser)))));
+        if (records.bTooMany)
+            return tooBig(nRead);
+    }
+    if (csv_fini(&parser, CMergeParser::OnCell, CMergeParser::OnRecordEnd, &records) != 0)
+        return Fail(
+            problem(CMergeProblem::NotCsv, QString::fromUtf8(csv_strerror(csv_error(&parser)))));
+    if (!utf8.IsOk()) {
+        if (bBom)
+            return Fail(problem(CMergeProblem::NotCsv, QStringLiteral("not UTF-8 text")));
+        m_bCp932 = true;
+    }
+    if (m_recordStart.empty())
+        return Fail(problem(CMergeProblem::NotCsv, QStringLiteral("no header")));
+    m_recordStart.push_back(std::uint32_t(m_cells.size()));
+    m_cells.squeeze();
+    return Analyse(pProgress ? &pProgress->bCancel : nullptr);
+}
+
+bool CMergeList::CellBytes(int nRecord, int nColumn, const char** ppData, int* pnLength) const {
+    const char* p = m_cells.constData() + m_recordStart[size_t(nRecord)];
+    const char* pEnd = m_cells.constData() + m_recordStart[size_t(nRecord) + 1];
+    for (int c = 0;; ++c) {
+        if (p >= pEnd)
+            return false;
+        int nLength = 0;
+        p = ReadVarint(p, &nLength);
+        if (c == nColumn) {
+            *ppData = p;
+            *pnLength = nLength;
+            return true;
+        }
+        p += nLength;
+    }
+}
+
+QString CMergeList::Decode(const char* pData, int nLength) const {
+    if (!m_bCp932)
+        return QString::fromUtf8(pData, nLength);
+    return Cp932::Decode(QByteArray::fromRawData(pData, nLength));
+}
+
+// The header, the rows' problems and copies, and what the cells hold; false when the file is
+// not text of either encoding.
+bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
+    auto notText = [&] {
+        CMergeProblem p;
+        p.eKind = CMergeProblem::NotCsv;
+        p.strDetail = QStringLiteral("not UTF-8 or CP932 text");
+        return Fail(p);
+    };
+    // Every byte outside the cells is ASCII, which both encodings share: the file is CP932
+    // when each cell is.
+    auto validCp932 = [](const char* p, int n) {
+        if (std::none_of(p, p + n, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return true;
+        bool bOk = false;
+        Cp932::Decode(QByteArray::fromRawData(p, n), &bOk);
+        return bOk;
+    };
+
+    const int nRecords = int(m_recordStart.size()) - 1;
+    QStringList header;
+    for (int c = 0;; ++c) {
+        const char* p = nullptr;
+        int n = 0;
+        if (!CellBytes(0, c, &p, &n))
+            break;
+        if (m_bCp932 && !validCp932(p, n))
+            return notText();
+        header << Decode(p, n);
+    }
     const auto& names = ItemNames();
+    std::vector<int> itemOfColumn(size_t(header.size()), -1);
     for (int c = 0; c < header.size(); ++c) {
         const QString& strName = header[c];
         if (strName == kCopies) {
@@ -125,63 +384,134 @@ bool CMergeList::Load(const QString& strPath) {
             continue;
         }
         if (std::find(names.begin(), names.end(), strName) == names.end()) {
-            m_problems.push_back({CMergeProblem::UnknownHeader, 0, c + 1, strName});
+            CMergeProblem p;
+            p.eKind = CMergeProblem::UnknownHeader;
+            p.nColumn = c + 1;
+            p.strDetail = strName;
+            AddProblem(std::move(p));
             continue;
         }
         // The first column of an item is the one used.
-        if (!m_columnOf.contains(strName)) {
+        if (!m_itemOf.contains(strName)) {
+            m_itemOf.insert(strName, int(m_items.size()));
             m_items.append(strName);
-            m_columnOf.insert(strName, c);
+            m_itemColumns.push_back(c);
+            itemOfColumn[size_t(c)] = int(m_items.size()) - 1;
         }
     }
+    m_longest.assign(size_t(m_items.size()), 0);
 
-    const int nRows = int(records.records.size()) - 1;
-    m_rows.reserve(size_t(nRows));
+    const int nRows = nRecords - 1;
+    const int nHeader = int(header.size());
     m_copies.assign(size_t(nRows), 1);
     m_usable.assign(size_t(nRows), true);
+    std::vector<std::uint64_t> seen(0x110000 / 64, 0);
+    auto see = [&](char32_t cp) { seen[cp >> 6] |= std::uint64_t(1) << (cp & 63); };
     for (int r = 0; r < nRows; ++r) {
-        QStringList& cells = records.records[size_t(r) + 1];
+        if (pbCancel && (r & 0xFFFF) == 0 && *pbCancel) {
+            CMergeProblem p;
+            p.eKind = CMergeProblem::Cancelled;
+            return Fail(p);
+        }
         auto problem = [&](CMergeProblem::EKind eKind, int nColumn, const QString& strDetail) {
-            m_problems.push_back({eKind, r + 1, nColumn, strDetail});
+            CMergeProblem p;
+            p.eKind = eKind;
+            p.nRow = r + 1;
+            p.nColumn = nColumn;
+            p.strDetail = strDetail;
+            AddProblem(std::move(p));
             m_usable[size_t(r)] = false;
         };
-        if (cells.size() > header.size())
-            problem(CMergeProblem::TooManyCells, int(header.size()) + 1, QString());
-        for (int c = 0; c < std::min(cells.size(), header.size()); ++c) {
-            const QString& strCell = cells[c];
+        const char* p = m_cells.constData() + m_recordStart[size_t(r) + 1];
+        const char* pEnd = m_cells.constData() + m_recordStart[size_t(r) + 2];
+        int nCells = 0;
+        for (const char* q = p; q < pEnd; ++nCells) {
+            int n = 0;
+            q = ReadVarint(q, &n) + n;
+        }
+        if (nCells > nHeader)
+            problem(CMergeProblem::TooManyCells, nHeader + 1, QString());
+        for (int c = 0; p < pEnd; ++c) {
+            int n = 0;
+            p = ReadVarint(p, &n);
+            const char* pCell = p;
+            p += n;
+            if (m_bCp932 && !validCp932(pCell, n))
+                return notText();
+            if (c >= nHeader)
+                continue;
             if (c == m_nCopiesColumn) {
-                if (!ParseCopies(strCell, &m_copies[size_t(r)]))
-                    problem(CMergeProblem::BadCopies, c + 1, strCell);
+                int nCopies = 1;
+                if (ParseCopies(Decode(pCell, n), &nCopies))
+                    m_copies[size_t(r)] = std::uint16_t(nCopies);
+                else
+                    problem(CMergeProblem::BadCopies, c + 1, Decode(pCell, n));
                 continue;
             }
-            if (strCell.contains(QLatin1Char('\n')) || strCell.contains(QLatin1Char('\r')))
+            if (std::memchr(pCell, '\n', size_t(n)) || std::memchr(pCell, '\r', size_t(n))) {
                 problem(CMergeProblem::LineBreak, c + 1, QString());
-            else if (Cp932::ByteLength(strCell) > kMaxProfileValueBytes)
-                problem(CMergeProblem::TooLong, c + 1, QString());
+            } else if (n > kMaxProfileValueBytes) {
+                // CP932 never takes more bytes than UTF-8 for the same text.
+                if (m_bCp932 || Cp932::ByteLength(Decode(pCell, n)) > kMaxProfileValueBytes)
+                    problem(CMergeProblem::TooLong, c + 1, QString());
+            }
+            const int nItem = itemOfColumn[size_t(c)];
+            if (nItem < 0)
+                continue;
+            int nUnits = 0;
+            if (m_bCp932) {
+                const QString str = Decode(pCell, n);
+                nUnits = int(str.size());
+                for (const char32_t cp : str.toUcs4())
+                    see(cp);
+            } else {
+                ForEachUtf8(pCell, n, [&](char32_t cp) {
+                    see(cp);
+                    nUnits += cp >= 0x10000 ? 2 : 1;
+                });
+            }
+            m_longest[size_t(nItem)] = std::max(m_longest[size_t(nItem)], nUnits);
         }
-        m_rows.push_back(std::move(cells));
+    }
+    for (char32_t cp = 0; cp < 0x110000; ++cp) {
+        if (seen[cp >> 6] & (std::uint64_t(1) << (cp & 63)))
+            m_codePoints.push_back(cp);
     }
     m_selected = m_usable;
+    for (int r = 0; r < nRows; ++r) {
+        if (m_usable[size_t(r)])
+            m_nCards += m_copies[size_t(r)];
+    }
     return true;
 }
 
 int CMergeList::GetRowCount() const {
-    return int(m_rows.size());
+    return int(m_copies.size());
 }
 
 QStringList CMergeList::GetItems() const {
     return m_items;
 }
 
+QString CMergeList::GetItemText(int nRow, int nItem) const {
+    if (nRow < 0 || nRow >= GetRowCount() || nItem < 0 || nItem >= int(m_itemColumns.size()))
+        return QString();
+    const char* p = nullptr;
+    int n = 0;
+    // A short row leaves its last cells empty.
+    if (!CellBytes(nRow + 1, m_itemColumns[size_t(nItem)], &p, &n))
+        return QString();
+    return Decode(p, n);
+}
+
 QString CMergeList::GetText(int nRow, const QString& strItem, bool* pbHas) const {
-    const auto it = m_columnOf.constFind(strItem);
-    const bool bHas = it != m_columnOf.constEnd() && nRow >= 0 && nRow < GetRowCount();
+    const auto it = m_itemOf.constFind(strItem);
+    const bool bHas = it != m_itemOf.constEnd() && nRow >= 0 && nRow < GetRowCount();
     if (pbHas)
         *pbHas = bHas;
     if (!bHas)
         return QString();
-    // A short row leaves its last cells empty.
-    return m_rows[size_t(nRow)].value(it.value());
+    return GetItemText(nRow, it.value());
 }
 
 int CMergeList::GetCopies(int nRow) const {
@@ -193,8 +523,11 @@ bool CMergeList::IsRowUsable(int nRow) const {
 }
 
 void CMergeList::SetRowSelected(int nRow, bool bSelected) {
-    if (nRow >= 0 && nRow < GetRowCount())
-        m_selected[size_t(nRow)] = bSelected;
+    if (nRow < 0 || nRow >= GetRowCount() || m_selected[size_t(nRow)] == bSelected)
+        return;
+    m_selected[size_t(nRow)] = bSelected;
+    if (m_usable[size_t(nRow)])
+        m_nCards += bSelected ? m_copies[size_t(nRow)] : -std::int64_t(m_copies[size_t(nRow)]);
 }
 
 bool CMergeList::IsRowSelected(int nRow) const {
@@ -205,11 +538,37 @@ const std::vector<CMergeProblem>& CMergeList::GetProblems() const {
     return m_problems;
 }
 
-std::vector<int> CMergeList::CardRows() const {
-    std::vector<int> cards;
+int CMergeList::GetLongestText(const QString& strItem) const {
+    const auto it = m_itemOf.constFind(strItem);
+    return it == m_itemOf.constEnd() ? 0 : m_longest[size_t(it.value())];
+}
+
+std::vector<std::pair<int, int>> CMergeList::FindCells(const std::vector<char32_t>& codePoints,
+                                                       const std::atomic<bool>* pbCancel) const {
+    std::vector<std::pair<int, int>> found;
+    if (codePoints.empty())
+        return found;
+    auto wanted = [&](char32_t cp) {
+        return std::binary_search(codePoints.begin(), codePoints.end(), cp);
+    };
     for (int r = 0; r < GetRowCount(); ++r) {
-        if (IsRowUsable(r) && IsRowSelected(r))
-            cards.insert(cards.end(), size_t(m_copies[size_t(r)]), r);
+        if (pbCancel && (r & 0xFFFF) == 0 && *pbCancel)
+            break;
+        for (int nItem = 0; nItem < int(m_itemColumns.size()); ++nItem) {
+            const char* p = nullptr;
+            int n = 0;
+            if (!CellBytes(r + 1, m_itemColumns[size_t(nItem)], &p, &n))
+                continue;
+            bool bFound = false;
+            if (m_bCp932) {
+                for (const char32_t cp : Decode(p, n).toUcs4())
+                    bFound = bFound || wanted(cp);
+            } else {
+                ForEachUtf8(p, n, [&](char32_t cp) { bFound = bFound || wanted(cp); });
+            }
+            if (bFound)
+                found.emplace_back(r, nItem);
+        }
     }
-    return cards;
+    return found;
 }

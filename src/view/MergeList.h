@@ -3,9 +3,13 @@
 // person's card). Each data row is one person.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 // What is wrong with the file, a row or a cell. Rows and columns count from 1; row 0 is the
@@ -20,18 +24,41 @@ struct CMergeProblem {
         TooLong,       // a cell longer than 259 bytes of CP932
         NoGlyph,       // a cell with a character no installed font draws (strDetail: it)
         BadCopies,     // 枚数 not a whole number from 0 to 1,000 (strDetail: the text)
+        NotAFile,      // a directory, FIFO, device or socket (eFile says which)
+        TooBig,        // larger than CMergeList::kMaxFileBytes (nSize: its size, at least)
+        Cancelled,     // the load was stopped
     };
+    enum EFileKind { Directory, Fifo, CharDevice, BlockDevice, Socket, OtherKind };
     EKind eKind = NotCsv;
     int nRow = 0;
     int nColumn = 0;
     QString strDetail;
+    EFileKind eFile = OtherKind;
+    std::int64_t nSize = 0;
+};
+
+// How far a load on another thread has come, and the way to stop it.
+struct CMergeProgress {
+    std::atomic<std::int64_t> nDone{0};  // bytes read
+    std::atomic<std::int64_t> nTotal{0}; // the file's size
+    std::atomic<bool> bCancel{false};
 };
 
 class CMergeList {
 public:
+    // 160 MiB: a million people at about 160 bytes each. The list is held in memory at about
+    // its own size.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t(160) << 20;
+    // Problems kept one by one; the rest are only counted.
+    static constexpr int kMaxProblems = 100000;
+
     // Reads the file (UTF-8 with or without a byte-order mark, or CP932; RFC 4180). False when
-    // nothing can be used (file unreadable, not CSV); the problems say why. Rows with a problem
-    // are left out of the job; the others still print.
+    // nothing can be used (file unreadable, not a regular file, too big, not CSV, cancelled);
+    // the problems say why. Rows with a problem are left out of the job; the others still
+    // print. The path is taken as its bytes; what is not a regular file is refused without
+    // blocking, and the file is read in pieces. pProgress, when given, is updated as it reads
+    // and stops the load when its bCancel is set.
+    bool LoadFile(const QByteArray& path, CMergeProgress* pProgress = nullptr);
     bool Load(const QString& strPath);
     QString GetPath() const { return m_strPath; }
 
@@ -42,6 +69,8 @@ public:
     // The row's text for a card item; *pbHas false when the header does not name the item (the
     // title's own text is then used). An empty cell is an empty text: nothing is drawn.
     QString GetText(int nRow, const QString& strItem, bool* pbHas) const;
+    // The text of GetItems()[nItem].
+    QString GetItemText(int nRow, int nItem) const;
     // Copies of the row's card (1 without a 枚数 column or with an empty 枚数 cell).
     int GetCopies(int nRow) const;
     // A row without problems; only those print.
@@ -49,21 +78,47 @@ public:
     // Rows the user ticked (all usable rows at first).
     void SetRowSelected(int nRow, bool bSelected);
     bool IsRowSelected(int nRow) const;
+    // The cards of the ticked usable rows, kept up to date as rows are ticked.
+    std::int64_t GetCardCount() const { return m_nCards; }
+    // The first kMaxProblems problems; GetProblemCount counts all of them.
     const std::vector<CMergeProblem>& GetProblems() const;
-    // The job's cards in order: for each card the row it shows (selected, usable rows, each as
-    // many times as its copies).
-    std::vector<int> CardRows() const;
+    std::int64_t GetProblemCount() const { return m_nProblems; }
+
+    // Every code point of the items' cells, each once, ascending.
+    const std::vector<char32_t>& GetCodePoints() const { return m_codePoints; }
+    // The length in UTF-16 units of the item's longest cell; 0 when the header does not name it.
+    int GetLongestText(const QString& strItem) const;
+    // The (row, item index) of each item cell that holds one of the code points (ascending),
+    // in row order. Stops early, with what it found, when *pbCancel turns true.
+    std::vector<std::pair<int, int>> FindCells(const std::vector<char32_t>& codePoints,
+                                               const std::atomic<bool>* pbCancel = nullptr) const;
 
 private:
-    struct CRow;
+    friend struct CMergeParser;
+    bool Fail(CMergeProblem problem);
+    void AddProblem(CMergeProblem problem);
+    bool Analyse(const std::atomic<bool>* pbCancel);
+    // Cell nColumn of stored record nRecord (0: the header) as bytes; false past its last cell.
+    bool CellBytes(int nRecord, int nColumn, const char** ppData, int* pnLength) const;
+    QString Decode(const char* pData, int nLength) const;
+
     QString m_strPath;
+    bool m_bCp932 = false;
+    // Every record's cells, each as a varint length and its bytes in the file's encoding.
+    QByteArray m_cells;
+    // Where each record starts in m_cells, and the end after the last one.
+    std::vector<std::uint32_t> m_recordStart;
     QStringList m_items;
-    std::vector<QStringList> m_rows;
-    std::vector<int> m_copies;
+    std::vector<int> m_itemColumns;
+    std::vector<int> m_longest;
+    std::vector<std::uint16_t> m_copies;
     std::vector<bool> m_usable;
     std::vector<bool> m_selected;
+    std::int64_t m_nCards = 0;
     std::vector<CMergeProblem> m_problems;
+    std::int64_t m_nProblems = 0;
+    std::vector<char32_t> m_codePoints;
     // The column of each item the header names; the first when it names one twice.
-    QHash<QString, int> m_columnOf;
+    QHash<QString, int> m_itemOf;
     int m_nCopiesColumn = -1;
 };

@@ -3,6 +3,7 @@
 #include "platform/ListBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -89,6 +90,10 @@ QStringList CDialogDriver::Items(int nID) const {
     if (CListBox* pList = m_dlg.GetListBox(nID)) {
         for (int i = 0; i < pList->GetCount(); ++i)
             items << pList->GetText(i);
+    } else if (auto* pView = qobject_cast<QAbstractItemView*>(m_dlg.GetDlgItem(nID))) {
+        // A table lists its model's rows, by their first column.
+        for (int i = 0; pView->model() && i < pView->model()->rowCount(); ++i)
+            items << pView->model()->index(i, 0).data().toString();
     }
     return items;
 }

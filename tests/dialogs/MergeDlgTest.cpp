@@ -11,15 +11,19 @@
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
+#include "view/MergeJob.h"
 #include "view/ZarvokView.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFile>
-#include <QListWidgetItem>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,21 +47,36 @@ protected:
         return strPath;
     }
 
+    static QAbstractItemModel* RowModel(CDialog& dlg) {
+        auto* pView = qobject_cast<QAbstractItemView*>(dlg.GetDlgItem(M::IDC_MERGE_ROWS));
+        return pView ? pView->model() : nullptr;
+    }
+
     // The rows as listed, each with "+" when ticked and "-" when not.
     static QStringList Rows(CDialog& dlg) {
         QStringList rows;
-        CListBox* pList = dlg.GetListBox(M::IDC_MERGE_ROWS);
-        for (int i = 0; pList && i < pList->count(); ++i) {
-            const QListWidgetItem* pItem = pList->item(i);
-            rows << (pItem->checkState() == Qt::Checked ? "+" : "-") + pItem->text();
+        QAbstractItemModel* pModel = RowModel(dlg);
+        for (int i = 0; pModel && i < pModel->rowCount(); ++i) {
+            const QModelIndex index = pModel->index(i, 0);
+            rows << (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "+" : "-") +
+                        index.data().toString();
         }
         return rows;
     }
 
+    // As a click on the row's box does: only a row that takes a tick changes.
     static void Tick(CDialog& dlg, int nIndex, bool bTicked) {
-        CListBox* pList = dlg.GetListBox(M::IDC_MERGE_ROWS);
-        ASSERT_TRUE(pList && nIndex < pList->count());
-        pList->item(nIndex)->setCheckState(bTicked ? Qt::Checked : Qt::Unchecked);
+        QAbstractItemModel* pModel = RowModel(dlg);
+        ASSERT_TRUE(pModel && nIndex < pModel->rowCount());
+        const QModelIndex index = pModel->index(nIndex, 0);
+        if (index.flags() & Qt::ItemIsUserCheckable)
+            pModel->setData(index, bTicked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    // The event loop runs until the list has loaded.
+    static void WaitLoaded(M& dlg) {
+        while (dlg.IsLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     std::optional<QString> MergeFile(const QString& strTitle) {
@@ -72,6 +91,15 @@ protected:
     std::optional<QString> m_answer;
     int m_nFileDialogs = 0;
 };
+
+// The row of each card of the job, card by card.
+std::vector<int> CardRows(const CMergeList& list) {
+    const CMergeJob job(list);
+    std::vector<int> rows;
+    for (std::int64_t k = 0; k < job.GetCardCount(); ++k)
+        rows.push_back(job.RowOfCard(k));
+    return rows;
+}
 
 // The words of a page, each with its box rounded to whole points.
 QStringList PdfWordBoxes(const QString& strPath, int nPage) {
@@ -104,6 +132,7 @@ TEST_F(MergeDialog, ChosenFileShowsItsRowsTickedAndTheCounts) {
     RunModal(dlg, [&](CDialogDriver& d) {
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
         EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
         // Two columns of four: nine cards take two sheets.
@@ -122,6 +151,7 @@ TEST_F(MergeDialog, UntickingARowLeavesItsCardsOutOfTheCounts) {
     M dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 3 枚");
         Tick(dlg, 0, false);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 4 枚、用紙 2 枚");
@@ -144,6 +174,7 @@ TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
     M dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         const QStringList problems = d.Items(M::IDC_MERGE_PROBLEMS);
         EXPECT_TRUE(problems.contains("2 行目 1 列目: 改行は使えません"))
             << problems.join('|').toStdString();
@@ -173,6 +204,7 @@ TEST_F(MergeDialog, CloseWritesNothing) {
     M dlg;
     const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         d.Click(IDCANCEL);
         EXPECT_FALSE(d.IsOpen());
     });
@@ -188,19 +220,21 @@ TEST_F(MergeDialog, PrintRemembersTheFileForTheCurrentTitleAndOpeningLoadsIt) {
         M dlg;
         const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
             d.Click(M::IDC_MERGE_CHOOSE);
+            WaitLoaded(dlg);
             EXPECT_FALSE(MergeFile("Card")) << "not before the user goes on";
             Tick(dlg, 1, false);
             d.Click(M::IDC_MERGE_PRINT);
         });
         EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(dlg.m_eAction, M::Print);
-        EXPECT_EQ(dlg.m_list.CardRows(), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 0, 0, 0, 0}));
         EXPECT_EQ(MergeFile("Card"), *m_answer);
         EXPECT_FALSE(MergeFile("Default"));
     }
     M dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
         EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        WaitLoaded(dlg);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 2 枚");
         d.Click(M::IDC_MERGE_PREVIEW);
     });
@@ -214,6 +248,7 @@ TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {
     RunModal(dlg, [&](CDialogDriver& d) {
         d.Click(M::IDC_MERGE_PRINT);
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
         Tick(dlg, 0, false);
         Tick(dlg, 1, false);
         d.Click(M::IDC_MERGE_PRINT);
@@ -240,6 +275,7 @@ TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
         EXPECT_EQ(dlg.GetSafeHwnd()->windowTitle(), "複数種類");
         CDialogDriver d(dlg);
         d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
         d.Click(M::IDC_MERGE_PRINT);
     });
     CCmdUI state(ID_INPUT_MULTIPLE);
@@ -282,6 +318,119 @@ TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
     EXPECT_EQ(nOpened, 1);
     CDialog::SetModalHook({});
     SetEditorHooks({});
+}
+
+// A remembered file that is not a list, or too big, is refused with the reason while the
+// dialog opens; nothing waits for a FIFO's writer or reads an endless device.
+TEST_F(MergeDialog, ARememberedFileThatIsNoListIsRefusedWithItsReason) {
+    const QString strFifo = m_dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);
+    const QString strBig = m_dir.filePath("big.csv");
+    {
+        QFile big(strBig);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(200000000));
+    }
+    const struct {
+        QString strPath;
+        QString strProblem;
+    } cases[] = {
+        {strFifo, "ﾌｧｲﾙ: ﾌｧｲﾙではなく名前付きﾊﾟｲﾌﾟ (FIFO)です"},
+        {"/dev/zero", "ﾌｧｲﾙ: ﾌｧｲﾙではなくﾃﾞﾊﾞｲｽです"},
+        {m_dir.path(), "ﾌｧｲﾙ: ﾌｧｲﾙではなくﾌｫﾙﾀﾞです"},
+        {strBig, "ﾌｧｲﾙ: ﾌｧｲﾙが大きすぎます (200,000,000 ﾊﾞｲﾄ、167,772,160 ﾊﾞｲﾄまで)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strPath.toStdString());
+        m_profile.Set("Default", "MergeFile", c.strPath);
+        M dlg;
+        RunModal(dlg, [&](CDialogDriver& d) {
+            WaitLoaded(dlg);
+            EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), c.strPath);
+            EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS), QStringList({c.strProblem}));
+            EXPECT_TRUE(Rows(dlg).isEmpty());
+            EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
+            d.Click(M::IDC_MERGE_PRINT);
+            EXPECT_TRUE(d.IsOpen());
+        });
+        EXPECT_EQ(dlg.m_eAction, M::None);
+    }
+}
+
+// A big list loads on its own thread: the window's events go on meanwhile, a progress bar
+// and 中止 show, and ticks change the counts at once afterwards.
+TEST_F(MergeDialog, ABigListLoadsWhileTheWindowGoesOn) {
+    QByteArray csv = "氏名1,肩書き1,枚数\r\n";
+    const int nPeople = 300000;
+    csv.reserve(nPeople * 32);
+    for (int i = 0; i < nPeople; ++i)
+        csv += "人" + QByteArray::number(i) + ",部長," + QByteArray::number(1 + i % 3) + "\r\n";
+    m_answer = WriteCsv(csv);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        int nTicks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++nTicks; });
+        timer.start(0);
+        d.Click(M::IDC_MERGE_CHOOSE);
+        // Back from the click before the list is read.
+        EXPECT_TRUE(dlg.IsLoading());
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "読み込み中...");
+        EXPECT_FALSE(dlg.GetDlgItem(M::IDC_MERGE_PROGRESS)->isHidden());
+        EXPECT_FALSE(dlg.GetDlgItem(M::IDC_MERGE_STOP)->isHidden());
+        WaitLoaded(dlg);
+        timer.stop();
+        EXPECT_GT(nTicks, 0);
+        EXPECT_TRUE(dlg.GetDlgItem(M::IDC_MERGE_PROGRESS)->isHidden());
+        EXPECT_TRUE(dlg.GetDlgItem(M::IDC_MERGE_STOP)->isHidden());
+        // 100,000 of each of 1, 2 and 3 copies; eight cards to a sheet.
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 600000 枚、用紙 75000 枚");
+        QAbstractItemModel* pModel = RowModel(dlg);
+        ASSERT_EQ(pModel->rowCount(), nPeople);
+        EXPECT_EQ(pModel->index(nPeople - 1, 0).data().toString(),
+                  QString("%1 行目  人%2  3枚").arg(nPeople).arg(nPeople - 1));
+        Tick(dlg, nPeople - 2, false);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 599998 枚、用紙 75000 枚");
+    });
+}
+
+TEST_F(MergeDialog, StopEndsTheLoadAndLeavesNoList) {
+    QByteArray csv = "氏名1\n";
+    for (int i = 0; i < 200000; ++i)
+        csv += "name" + QByteArray::number(i) + "\n";
+    m_answer = WriteCsv(csv);
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        ASSERT_TRUE(dlg.IsLoading());
+        d.Click(M::IDC_MERGE_STOP);
+        EXPECT_FALSE(dlg.IsLoading());
+        // What the stopped load had queued changes nothing.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS), QStringList({"ﾌｧｲﾙ: 読み込みを中止しました"}));
+        EXPECT_TRUE(Rows(dlg).isEmpty());
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "ﾌｧｲﾙを選んでください");
+        EXPECT_TRUE(dlg.GetDlgItem(M::IDC_MERGE_STOP)->isHidden());
+        // The same file chosen again loads in full.
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        EXPECT_EQ(Rows(dlg).size(), 200000);
+    });
+}
+
+TEST_F(MergeDialog, ControlCharactersOfTheListAreShownByTheirCode) {
+    m_answer = WriteCsv("氏名1,\x1b[2J,枚数\n\x1b]0;x\x07,1\n山田,2,\x1b[5m\n");
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        EXPECT_EQ(
+            d.Items(M::IDC_MERGE_PROBLEMS),
+            QStringList({"見出し 2 列目: 「\\x1B[2J」という項目はありません",
+                         "2 行目 3 列目: 枚数「\\x1B[5m」は0から1000までの整数にしてください"}));
+        EXPECT_EQ(Rows(dlg),
+                  QStringList({"+1 行目  \\x1B]0;x\\x07  1枚", "-2 行目  山田  ※印刷できません"}));
+    });
 }
 
 } // namespace

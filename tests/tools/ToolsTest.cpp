@@ -741,4 +741,60 @@ TEST_F(ToolsTest, MergeListGivesEachCardItsPerson) {
     EXPECT_EQ(missing.err.count('\n'), 1);
 }
 
+// What is not a list is refused at once with the reason: nothing waits for a FIFO's writer,
+// reads an endless device or takes a list above the limit.
+TEST_F(ToolsTest, MergeFilesThatAreNoListsAreRefusedAtOnce) {
+    Design();
+    const QString strFifo = Out("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);
+    const QString strBig = Out("big.csv");
+    {
+        QFile big(strBig);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(200000000));
+    }
+    const struct {
+        QString strPath;
+        QString strReason;
+    } cases[] = {
+        {strFifo, "it is not a regular file but a FIFO"},
+        {"/dev/zero", "it is not a regular file but a character device"},
+        {m_profile.Dir(), "it is not a regular file but a directory"},
+        {strBig, "the list is too big (200000000 bytes; at most 167772160)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strPath.toStdString());
+        const CRun run = ExecBytes({ZARVOK_BIN_DIR "/zarvok-print", "--profile",
+                                    QFile::encodeName(m_profile.Path()), "--merge",
+                                    QFile::encodeName(c.strPath), "-"},
+                                   -1, 30000);
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(run.err), "zarvok-print: cannot use the merge list '" +
+                                                  c.strPath + "': " + c.strReason + "\n");
+    }
+}
+
+TEST_F(ToolsTest, MergeTakesTheNamesBytesAndShowsTheListsControlsByTheirCode) {
+    Design();
+    const QByteArray path = QFile::encodeName(m_profile.Dir()) + "/\xff\xfe people.csv";
+    const int nFd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(nFd, 0);
+    const QByteArray csv = "氏名1,\x1b[2J,枚数\n山田,a,1\n鈴木,b,\x1b]0;pwned\x07\n";
+    ASSERT_EQ(::write(nFd, csv.constData(), size_t(csv.size())), csv.size());
+    ::close(nFd);
+    const CRun run = ExecBytes({ZARVOK_BIN_DIR "/zarvok-print", "--profile",
+                                QFile::encodeName(m_profile.Path()), "--merge", path, "-"});
+    ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\"山田\""));
+    EXPECT_FALSE(run.out.contains("\"鈴木\""));
+    EXPECT_FALSE(run.err.contains('\x1b'));
+    EXPECT_FALSE(run.err.contains('\x07'));
+    const QString strErr = QString::fromUtf8(run.err);
+    EXPECT_TRUE(strErr.contains("column 2: '\\x1B[2J' names no card item"))
+        << run.err.toStdString();
+    EXPECT_TRUE(strErr.contains("row 2: 枚数 '\\x1B]0;pwned\\x07' is not a whole number"))
+        << run.err.toStdString();
+}
+
 } // namespace

@@ -1,7 +1,10 @@
 // Grids far larger than the page: only what can show is drawn, and the numbers still count.
 #include "TempProfile.h"
 #include "TraceHelpers.h"
+#include "view/MergeList.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +138,116 @@ TEST_F(CullTest, CounterStopsAtMaxWithoutOverflow) {
     TraceDraw(m_sheet);
     EXPECT_EQ(m_sheet.m_nSerial, 32768);
     EXPECT_EQ(m_sheet.SerialBaseForPage(3), 32768);
+}
+
+// A list of people of many lengths and copies; with bSerial its own serial column.
+QByteArray People(int nPeople, bool bSerial) {
+    QByteArray csv = bSerial ? "氏名1,電話,シリアル,枚数\n" : "氏名1,電話,枚数\n";
+    for (int i = 0; i < nPeople; ++i) {
+        csv += "P" + QByteArray::number(i) + QByteArray(i % 7 * 9, 'w') + ",";
+        csv += i % 3 == 0 ? "" : "03-" + QByteArray::number(i);
+        if (bSerial)
+            csv += i % 4 == 1 ? ",no" : ",N%i";
+        csv += "," + QByteArray::number(i % 5 == 0 ? 0 : 1 + i % 97) + "\n";
+    }
+    return csv;
+}
+
+class MergeCullTest : public CullTest {
+protected:
+    CMergeList m_list;
+    void Load(const QByteArray& csv) {
+        const QString strPath = m_profile.Dir() + "/people.csv";
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(csv);
+        file.close();
+        ASSERT_TRUE(m_list.Load(strPath));
+        m_sheet.SetMerge(&m_list);
+    }
+};
+
+TEST_F(MergeCullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
+    Design();
+    m_profile.Set("Default", "電話xpos", "200");
+    m_profile.Set("Default", "電話Font", "-30 0 900 0 400 0 0 0 128 1 2 1 1 0");
+    struct {
+        const char* pszColumns;
+        const char* pszLines;
+        CRect rcClip;
+        bool bSerial;
+        bool bPrinting;
+        int nPage;
+    } cases[] = {
+        {"60", "70", kA4, false, true, 1},
+        {"60", "70", kA4, true, true, 1},
+        {"60", "70", kA4, true, true, 2},
+        {"60", "70", CRect{5000, -3000, 9000, -7000}, true, true, 1},
+        {"61", "70", CRect{-2000, 1000, 3000, -3000}, false, true, 2},
+        {"100", "100", CRect{-200, 100, 2000, -900}, true, true, 1},
+        {"60", "70", kA4, true, false, 1},
+        {"60", "70", kA4, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszColumns << "x" << c.pszLines << " serial " << c.bSerial << " printing "
+                     << c.bPrinting << " page " << c.nPage);
+        m_profile.Set("Option", "Column", c.pszColumns);
+        m_profile.Set("Option", "Line", c.pszLines);
+        m_sheet.ReadTitle();
+        Load(People(160, c.bSerial));
+        auto draw = [&] {
+            if (!c.bPrinting)
+                return TraceDraw(m_sheet, false, c.rcClip);
+            CPrintInfo info;
+            info.m_bDirect = true;
+            EXPECT_TRUE(m_sheet.OnPreparePrinting(&info));
+            EXPECT_GE(info.GetMaxPage(), c.nPage);
+            info.m_nCurPage = c.nPage;
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            CTraceDC dc(&buffer, c.rcClip);
+            m_sheet.OnPrint(&dc, &info);
+            return ParseTrace(buffer.data());
+        };
+        CCardSheet::SetCullThreshold(INT64_MAX);
+        const auto full = draw();
+        const int nSerialFull = m_sheet.m_nSerial;
+        const QString strTitleFull = m_sheet.m_strTitle;
+        CCardSheet::SetCullThreshold(0);
+        const auto culled = draw();
+
+        EXPECT_FALSE(Near(full, c.rcClip).empty());
+        EXPECT_EQ(Near(culled, c.rcClip), Near(full, c.rcClip));
+        EXPECT_TRUE(IsSubsequence(culled, full));
+        EXPECT_LT(culled.size(), full.size() / 4);
+        EXPECT_EQ(m_sheet.m_nSerial, nSerialFull);
+        EXPECT_EQ(m_sheet.m_strTitle, strTitleFull);
+    }
+}
+
+TEST_F(MergeCullTest, LargestGridWithAListDrawsOnlyWhatShows) {
+    Design();
+    m_profile.Set("Option", "Column", "32767");
+    m_profile.Set("Option", "Line", "32767");
+    m_sheet.ReadTitle();
+    Load("氏名1,枚数\nXa,2\nXb,1\n");
+    // Printing takes the counter as OnPrint sets it.
+    m_sheet.m_nSerial = 1;
+    m_sheet.m_nSerialMax = 30000;
+    const auto records = TraceDraw(m_sheet, true);
+    const QStringList texts = Texts(records);
+    EXPECT_EQ(texts.count("Xa"), 2) << texts.join(' ').toStdString();
+    EXPECT_EQ(texts.count("Xb"), 1);
+    EXPECT_LT(records.size(), 200u);
+    // Only the list's cards of the numbered title (columns 0 and 2) take numbers; the blank
+    // ones after them do not.
+    EXPECT_TRUE(texts.contains("1") && texts.contains("2"));
+    EXPECT_EQ(m_sheet.m_nSerial, 3);
+    CPrintInfo info;
+    info.m_bDirect = true;
+    EXPECT_TRUE(m_sheet.OnPreparePrinting(&info));
+    EXPECT_EQ(info.GetMaxPage(), 1);
 }
 
 } // namespace

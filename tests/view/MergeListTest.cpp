@@ -1,10 +1,20 @@
 // Reading a merge list: encodings, RFC 4180 quoting and the problems of rows and cells.
 #include "view/MergeList.h"
 #include "settings/Cp932.h"
+#include "view/MergeJob.h"
+
+#include "view/ControlText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +29,17 @@ QStringList RowTexts(const CMergeList& list, int nRow, const QStringList& items)
         texts << (bHas ? strText : u"-"_s);
     }
     return texts;
+}
+
+// The row of each card of the job, card by card (for small jobs).
+std::vector<int> CardRows(const CMergeList& list) {
+    const CMergeJob job(list);
+    std::vector<int> rows;
+    for (std::int64_t k = 0; k < job.GetCardCount(); ++k)
+        rows.push_back(job.RowOfCard(k));
+    EXPECT_EQ(job.RowOfCard(job.GetCardCount()), -1);
+    EXPECT_EQ(list.GetCardCount(), job.GetCardCount());
+    return rows;
 }
 
 QString ProblemsText(const CMergeList& list) {
@@ -168,15 +189,158 @@ TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
     ASSERT_TRUE(list.Load(
         Write(u"枚数,氏名1,肩書き1\n2,A,x\n1,B,y\n3,C\n0,D\nabc,E\n1,F,,z\n"_s.toUtf8())));
     EXPECT_EQ(list.GetItems(), QStringList({u"氏名1"_s, u"肩書き1"_s}));
-    EXPECT_EQ(list.CardRows(), std::vector<int>({0, 0, 1, 2, 2, 2}));
+    EXPECT_EQ(CardRows(list), std::vector<int>({0, 0, 1, 2, 2, 2}));
     list.SetRowSelected(1, false);
     list.SetRowSelected(4, true); // a row with a problem never prints
-    EXPECT_EQ(list.CardRows(), std::vector<int>({0, 0, 2, 2, 2}));
+    EXPECT_EQ(CardRows(list), std::vector<int>({0, 0, 2, 2, 2}));
     bool bHas = true;
     EXPECT_EQ(list.GetText(0, u"電話"_s, &bHas), "");
     EXPECT_FALSE(bHas);
     EXPECT_EQ(list.GetText(2, u"肩書き1"_s, &bHas), "");
     EXPECT_TRUE(bHas);
+}
+
+// What is not a regular file is refused at once, without waiting for a writer or reading an
+// endless device, and so is a list above the limit, with its size.
+TEST_F(MergeListTest, FilesThatAreNotListsAreRefusedWithoutBlocking) {
+    const QByteArray fifo = QFile::encodeName(m_dir.filePath("fifo.csv"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray socketPath = QFile::encodeName(m_dir.filePath("socket.csv"));
+    const int nSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(nSocket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    // 200 MB that take no room on the disk.
+    const QString strBig = m_dir.filePath("big.csv");
+    {
+        QFile big(strBig);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write("氏名1\n");
+        ASSERT_TRUE(big.resize(200000000));
+    }
+    const QString strLimit = m_dir.filePath("limit.csv");
+    {
+        QFile limit(strLimit);
+        ASSERT_TRUE(limit.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(limit.resize(CMergeList::kMaxFileBytes + 1));
+    }
+    const struct {
+        const char* pszName;
+        QByteArray path;
+        CMergeProblem::EKind eKind;
+        CMergeProblem::EFileKind eFile;
+        std::int64_t nSize;
+    } cases[] = {
+        {"FIFO", fifo, CMergeProblem::NotAFile, CMergeProblem::Fifo, 0},
+        {"endless device", "/dev/zero", CMergeProblem::NotAFile, CMergeProblem::CharDevice, 0},
+        {"directory", QFile::encodeName(m_dir.path()), CMergeProblem::NotAFile,
+         CMergeProblem::Directory, 0},
+        {"socket", socketPath, CMergeProblem::NotAFile, CMergeProblem::Socket, 0},
+        {"200 MB", QFile::encodeName(strBig), CMergeProblem::TooBig, CMergeProblem::OtherKind,
+         200000000},
+        {"one byte above the limit", QFile::encodeName(strLimit), CMergeProblem::TooBig,
+         CMergeProblem::OtherKind, CMergeList::kMaxFileBytes + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMergeList list;
+        EXPECT_FALSE(list.LoadFile(c.path));
+        ASSERT_EQ(list.GetProblems().size(), 1u) << ProblemsText(list).toStdString();
+        const CMergeProblem& problem = list.GetProblems()[0];
+        EXPECT_EQ(problem.eKind, c.eKind) << ProblemsText(list).toStdString();
+        EXPECT_EQ(problem.eFile, c.eFile);
+        EXPECT_EQ(problem.nSize, c.nSize);
+        EXPECT_EQ(list.GetRowCount(), 0);
+    }
+    ::close(nSocket);
+}
+
+TEST_F(MergeListTest, AListAtTheLimitIsRead) {
+    // Rows of 64 bytes up to the limit exactly.
+    const QByteArray row = QByteArray(61, 'x') + ",1\n";
+    QByteArray bytes = "氏名1,枚数\n";
+    bytes += QByteArray(int(64 - bytes.size() - 1), 'y') + "\n";
+    ASSERT_EQ(bytes.size(), 64);
+    const QString strPath = m_dir.filePath("limit.csv");
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    const int nRows = int(CMergeList::kMaxFileBytes / 64) - 1;
+    QByteArray block;
+    for (int i = 0; i < 4096; ++i)
+        block += row;
+    for (int i = 0; i < nRows / 4096; ++i)
+        file.write(block);
+    for (int i = 0; i < nRows % 4096; ++i)
+        file.write(row);
+    file.close();
+    ASSERT_EQ(QFileInfo(strPath).size(), CMergeList::kMaxFileBytes);
+    CMergeList list;
+    ASSERT_TRUE(list.Load(strPath)) << ProblemsText(list).toStdString();
+    // The second line has one cell, which is text in the 氏名1 column.
+    EXPECT_EQ(list.GetRowCount(), nRows + 1);
+    EXPECT_EQ(list.GetCardCount(), std::int64_t(nRows) + 1);
+    bool bHas = false;
+    EXPECT_EQ(list.GetText(nRows, u"氏名1"_s, &bHas), QString(61, 'x'));
+}
+
+TEST_F(MergeListTest, AJobOfAThousandCopiesOfAMillionPeopleNeedsNoIntegerPerCard) {
+    QByteArray bytes = "氏名1,枚数\n";
+    bytes.reserve(16 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        bytes += (i % 1000 == 999 ? "Z,0\n" : "A,1000\n");
+    CMergeList list;
+    ASSERT_TRUE(list.Load(Write(bytes)));
+    const std::int64_t nCards = std::int64_t(999000) * 1000;
+    EXPECT_EQ(list.GetCardCount(), nCards);
+    const CMergeJob job(list);
+    ASSERT_EQ(job.GetCardCount(), nCards);
+    // Card k of the people before the first with no copies: row k / 1000.
+    for (const std::int64_t k :
+         {std::int64_t(0), std::int64_t(999), std::int64_t(1000), std::int64_t(998999)}) {
+        EXPECT_EQ(job.RowOfCard(k), int(k / 1000)) << k;
+    }
+    // Rows 999, 1999 … print nothing: card 999000 is row 1000's first.
+    EXPECT_EQ(job.RowOfCard(999000), 1000);
+    EXPECT_EQ(job.RowOfCard(nCards - 1), 999998);
+    EXPECT_EQ(job.RowOfCard(nCards), -1);
+    // Ticks change the count at once, and the job taken after them.
+    list.SetRowSelected(0, false);
+    list.SetRowSelected(0, false);
+    list.SetRowSelected(999, false); // no copies: no change
+    EXPECT_EQ(list.GetCardCount(), nCards - 1000);
+    EXPECT_EQ(CMergeJob(list).RowOfCard(0), 1);
+}
+
+TEST_F(MergeListTest, TheFileNameIsTakenAsItsBytes) {
+    const QByteArray path = QFile::encodeName(m_dir.path()) + "/\xff\xfe list.csv";
+    QFile file;
+    const int nFd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(nFd, 0);
+    const QByteArray bytes = u"氏名1\n山田\n"_s.toUtf8();
+    ASSERT_EQ(::write(nFd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(nFd);
+    CMergeList list;
+    ASSERT_TRUE(list.LoadFile(path)) << ProblemsText(list).toStdString();
+    EXPECT_EQ(RowTexts(list, 0, {u"氏名1"_s}), QStringList({u"山田"_s}));
+}
+
+TEST(ControlText, ControlsAreShownByTheirCode) {
+    const struct {
+        QString strIn;
+        QString strOut;
+    } cases[] = {
+        {u"山田"_s, u"山田"_s},
+        {"\x1b[31mred\x1b[0m", "\\x1B[31mred\\x1B[0m"},
+        {"a\tb\r\nc\x07", "a\\x09b\\x0D\\x0Ac\\x07"},
+        {u"\u0085\u009b2J\u007f"_s, "\\x85\\x9B2J\\x7F"},
+        {"back\\slash", "back\\slash"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeControls(c.strIn), c.strOut) << c.strIn.toStdString();
 }
 
 } // namespace
