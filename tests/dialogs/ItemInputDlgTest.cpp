@@ -92,10 +92,10 @@ protected:
     }
     // An item in IPAGothic: full-width characters one em wide, ASCII half an em.
     void SetItem(const QString& strTitle, const QString& strItem, const QString& strText,
-                 int nHeight) {
+                 int nHeight, const QString& strFace = "IPAGothic") {
         m_profile.Set(strTitle, strItem, strText);
         m_profile.Set(strTitle, strItem + "Font", FontText(nHeight));
-        m_profile.Set(strTitle, strItem + "FontFace", "IPAGothic");
+        m_profile.Set(strTitle, strItem + "FontFace", strFace);
     }
     QLineEdit* Edit(int nID) { return qobject_cast<QLineEdit*>(m_pDlg->GetDlgItem(nID)); }
     bool Enabled(int nID) { return m_pDlg->GetDlgItem(nID)->isEnabled(); }
@@ -521,8 +521,12 @@ TEST_F(ItemInputDialog, CentringAndRightAlignmentFromTheMeasuredWidth) {
         int nCardWidth;
         int nWidth;
         int nCentre, nRight;
+        const char* pszFace = "IPAGothic";
     } kRows[] = {
         {"100 wide on 358", "ABCDEFGHIJ", -20, 358, 100, 129, 258},
+        // Measured in the face the profile names in every locale, not in a fallback face.
+        {"a Windows face", "山田 太郎", -20, 358, 90, 134, 268, "ＭＳ 明朝"},
+        {"a Latin face that is not installed", "TEL 03-1234", -20, 358, 110, 124, 248, "Arial"},
         {"odd remainder dropped", "ABCDEFGHI", -20, 358, 90, 134, 268},
         {"as wide as the card", QString(179, u'a'), -4, 358, 358, 0, 0},
         {"wider than the card", QString(18, u'あ'), -20, 358, 360, 0, 0},
@@ -532,7 +536,7 @@ TEST_F(ItemInputDialog, CentringAndRightAlignmentFromTheMeasuredWidth) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.pszCase);
         m_profile.WriteBytes({});
-        SetItem("Default", "肩書き1", row.strText, row.nHeight);
+        SetItem("Default", "肩書き1", row.strText, row.nHeight, QString::fromUtf8(row.pszFace));
         m_view.m_strTitle = "Default";
         ASSERT_EQ(m_view.GetItemTextWidth("肩書き1"), row.nWidth);
         m_view.m_nCardWidth = row.nCardWidth;
