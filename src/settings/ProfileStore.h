@@ -113,6 +113,10 @@ private:
     int m_nSnapshots = 0;
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began
     std::function<void(const QString&)> m_fnWriteFailure;
+    // A write that may not wait (for the lock, or for a file another program is changing)
+    // gives up at once, setting m_bWouldWait, and reports nothing.
+    bool m_bTryOnly = false;
+    bool m_bWouldWait = false;
 };
 
 // The one profile of this program. Its path starts at CProfileStore::DefaultPath().
