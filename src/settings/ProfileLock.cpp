@@ -100,8 +100,8 @@ bool IsOwnPlainFile(const struct stat& st) {
 
 bool IsOwnPrivateFolder(const QByteArray& dir) {
     struct stat st;
-    return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
 }
 
 } // namespace
@@ -181,8 +181,7 @@ CProfileLock::EResult CProfileLock::Open(int nDirFd, const QByteArray& name, boo
         if (m_nErrno == ENOENT)
             continue; // removed between the two opens
         struct stat st;
-        const bool bThere =
-            ::fstatat(m_nDirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool bThere = ::fstatat(m_nDirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (m_nErrno == ELOOP || m_nErrno == EISDIR || m_nErrno == ENXIO ||
             ((m_nErrno == EACCES || m_nErrno == EPERM) && bThere)) {
             m_strReason = QStringLiteral("its lock file is not a file of this user's");
@@ -326,12 +325,11 @@ CProfileLock::CStamp CProfileLock::ReadStamp() const {
 
 void CProfileLock::WriteStamp(const CStamp& stamp) const {
     char buf[256];
-    const int n = std::snprintf(buf, sizeof(buf), "zarvok-stamp 1 %llu %llu %lld %lld %ld %llx %d\n",
-                                static_cast<unsigned long long>(stamp.nDev),
-                                static_cast<unsigned long long>(stamp.nIno),
-                                static_cast<long long>(stamp.nSize), stamp.nMtimeSec,
-                                stamp.nMtimeNsec, static_cast<unsigned long long>(stamp.nHash),
-                                stamp.bEndsWithBreak ? 1 : 0);
+    const int n = std::snprintf(
+        buf, sizeof(buf), "zarvok-stamp 1 %llu %llu %lld %lld %ld %llx %d\n",
+        static_cast<unsigned long long>(stamp.nDev), static_cast<unsigned long long>(stamp.nIno),
+        static_cast<long long>(stamp.nSize), stamp.nMtimeSec, stamp.nMtimeNsec,
+        static_cast<unsigned long long>(stamp.nHash), stamp.bEndsWithBreak ? 1 : 0);
     // Best effort: a stamp that is missing or torn only makes the next writer check the file
     // more slowly.
     if (n <= 0 || ::pwrite(m_nFd, buf, size_t(n), 0) != n)

@@ -5,6 +5,7 @@
 #include "ProfileKeys.h"
 #include "ProfileLock.h"
 #include "ProfileText.h"
+#include "ProfileWriteQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,7 +234,6 @@ bool CopyXattrs(int fd, const std::vector<std::pair<QByteArray, QByteArray>>& at
     return true;
 }
 
-
 // How long a file changed by a program that does not take the lock must have stayed as it is
 // before a write starts from it: an editor saving in place truncates and writes in pieces, and
 // a write must not start from the pieces. A file that shrank to a fraction of the last one, or
@@ -439,6 +439,49 @@ CProfileStore::CProfileStore(const QString& strPath)
 
 CProfileStore::~CProfileStore() = default;
 
+void CProfileStore::SetWriteBehind(bool bOn) {
+    if (!bOn) {
+        m_pQueue.reset();
+        return;
+    }
+    if (!m_pQueue)
+        m_pQueue = std::make_unique<CProfileWriteQueue>(
+            m_path, m_lockTimeout, [this](const CWriteFailure& failure, const QString& strReason) {
+                OnQueuedWriteDone(failure, strReason);
+            });
+}
+
+void CProfileStore::WaitForQueuedWrites() {
+    if (m_pQueue)
+        m_pQueue->WaitUntilWritten();
+}
+
+bool CProfileStore::HasQueuedWrites() const {
+    return m_pQueue && !m_pQueue->IsEmpty();
+}
+
+int CProfileStore::GetQueuedWriteCount() const {
+    return m_pQueue ? m_pQueue->GetWriteCount() : 0;
+}
+
+void CProfileStore::OnQueuedWriteDone(const CWriteFailure& failure, const QString& strReason) {
+    // Whatever the file holds now, the next read looks again.
+    m_bSnapshotTaken = false;
+    if (failure.eKind == CWriteFailure::None) {
+        m_bInFailureRun = false;
+        m_strLastError.clear();
+        m_lastFailure = {};
+        return;
+    }
+    Fail(failure, strReason);
+}
+
+bool CProfileStore::FindQueued(const QString& strSection, const QString& strKey,
+                               QString* pstrValue) const {
+    return m_pQueue &&
+           m_pQueue->Find(TrimProfileBlanks(strSection), TrimProfileBlanks(strKey), pstrValue);
+}
+
 QByteArray CProfileStore::DefaultFilePath() {
     // The bytes of the environment, never decoded: decoding is lossy for names that are not
     // UTF-8.
@@ -462,12 +505,16 @@ void CProfileStore::SetPath(const QString& strPath) {
 }
 
 void CProfileStore::SetFilePath(const QByteArray& path) {
+    // What is queued goes to the file it was typed for.
+    const bool bWriteBehind = m_pQueue != nullptr;
+    m_pQueue.reset();
     m_path = path;
     m_strPath = QFile::decodeName(path);
     m_pParsed.reset();
     m_bSnapshotTaken = false;
     m_strLastError.clear();
     m_bInFailureRun = false;
+    SetWriteBehind(bWriteBehind);
 }
 
 int CProfileStore::GetParseCount() const {
@@ -509,6 +556,8 @@ const CProfileStore::CParsed& CProfileStore::Current() {
 
 QString CProfileStore::GetProfileString(const QString& strSection, const QString& strKey,
                                         const QString& strDefault) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return Cp932::Truncate(strQueued, kMaxProfileValueBytes);
     const CParsed& parsed = Current();
     if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
         return parsed.Text(*pEntry);
@@ -520,6 +569,8 @@ QString CProfileStore::GetProfileString(const QString& strSection, const QString
 
 QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QString& strKey,
                                              const QString& strDefault) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return strQueued;
     const CParsed& parsed = Current();
     if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
         return parsed.WholeText(*pEntry);
@@ -527,6 +578,8 @@ QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QS
 }
 
 int CProfileStore::GetProfileInt(const QString& strSection, const QString& strKey, int nDefault) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return strQueued.isEmpty() ? nDefault : LeadingDecimalInt(strQueued);
     const CParsed& parsed = Current();
     const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey);
     if (!pEntry || pEntry->nValueLen == 0)
@@ -536,6 +589,8 @@ int CProfileStore::GetProfileInt(const QString& strSection, const QString& strKe
 }
 
 bool CProfileStore::HasKey(const QString& strSection, const QString& strKey) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return true;
     return Current().Find(strSection, strKey) != nullptr;
 }
 
@@ -586,6 +641,24 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     }
     if (valid.empty())
         return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
+    if (!m_pQueue)
+        return WriteNow(strSection, valid, refusal, strRefusal);
+    // Behind what is queued, so that the file gets the values in the order they were typed.
+    if (m_pQueue->IsEmpty()) {
+        m_bTryOnly = true;
+        m_bWouldWait = false;
+        const bool bOk = WriteNow(strSection, valid, refusal, strRefusal);
+        m_bTryOnly = false;
+        if (!m_bWouldWait)
+            return bOk;
+    }
+    m_pQueue->Add(strSection, valid);
+    return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
+}
+
+bool CProfileStore::WriteNow(const QString& strSection,
+                             const std::vector<std::pair<QString, QString>>& valid,
+                             const CWriteFailure& refusal, const QString& strRefusal) {
     const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, valid.front().first);
     CWriteFailure failure;
     failure.strPath = m_strPath;
@@ -676,15 +749,15 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     // The file itself is replaced by each write, so the lock lives on a file beside it that only
     // its owner can open: another user who can read the directory cannot hold writes up.
     CProfileLock lock;
-    const CProfileLock::EResult eLock = lock.Acquire(
-        dirFd.Get(), base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
+    const CProfileLock::EResult eLock =
+        lock.Acquire(dirFd.Get(), base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
     if (eLock == CProfileLock::Busy && m_bTryOnly) {
         m_bWouldWait = true;
         return false;
     }
     if (eLock != CProfileLock::Taken)
         return Fail(eLock == CProfileLock::TimedOut ? why(CWriteFailure::Locked)
-                                                     : why(CWriteFailure::System, lock.Errno()),
+                                                    : why(CWriteFailure::System, lock.Errno()),
                     strCannot.arg(strTarget, lock.Reason()));
     // What the last writer left, and so whether the file was changed by another program since.
     const CProfileLock::CStamp stamp = lock.ReadStamp();
@@ -767,8 +840,7 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         // Changed by a program that does not take the lock: only a reading that stays the
         // same is written from.
         if (bExists && !IsStamped(stamp, stOld, bytes)) {
-            const ESettle eSettle =
-                Settle(dirFd.Get(), base, baseline, m_bTryOnly, &bytes, &stOld);
+            const ESettle eSettle = Settle(dirFd.Get(), base, baseline, m_bTryOnly, &bytes, &stOld);
             if (eSettle == ESettle::WouldWait) {
                 m_bWouldWait = true;
                 return false;
@@ -880,9 +952,9 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         QByteArray now;
         struct stat stNow;
         const int nNow = ReadFileAt(dirFd.Get(), base, &now, &stNow);
-        const bool bSame = bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(stOld) &&
-                                         now == bytes
-                                   : nNow == 0;
+        const bool bSame =
+            bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(stOld) && now == bytes
+                    : nNow == 0;
         if (!bSame) {
             ::unlink(tempPath.constData());
             continue;
