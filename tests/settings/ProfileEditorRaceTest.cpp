@@ -79,7 +79,8 @@ TEST(SettingsProfileEditorRace, AnEditorSavingInPlaceNeverCutsOrRevertsTheProfil
     CTempProfile profile;
     const QByteArray pad = Padding();
     const QByteArray path = Path8(profile.Path());
-    profile.WriteBytes(pad + "[Editor]\r\nsave=" + Counter(0) + "\r\n[Z]\r\nend=1\r\n");
+    profile.WriteBytes(pad + "[Editor]\r\nsave=" + Counter(0) + "\r\n[Store]\r\nk=" + Counter(0) +
+                       "\r\n[Z]\r\nend=1\r\n");
     profile.Set("Store", "k", Counter(0)); // the lock file exists from here on
     const QByteArray lockPath = Path8(profile.Dir() + "/.zarvok.ini.lock");
     const QByteArray busyPath = Path8(profile.Dir() + "/editor.busy");
