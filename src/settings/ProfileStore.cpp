@@ -963,9 +963,25 @@ bool CProfileStore::WriteNow(const QString& strSection,
         if (bExists && !MakeBackup(dirFd.Get(), dir, base, tempPrefix, stOld, bytes, &bLinked))
             return failTemp(CWriteFailure::System,
                             QStringLiteral("cannot keep the previous version: "));
+        // The file that was read, to see whether an editor wrote into it just before the rename.
+        CFd oldFd(bLinked ? ::openat(dirFd.Get(), ("." + base + "~").constData(),
+                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                          : -1);
         if (::rename(tempPath.constData(), target.constData()) != 0)
             return failTemp(CWriteFailure::System, QStringLiteral("cannot replace it: "));
         madeDirs.Keep();
+        if (oldFd.IsOpen()) {
+            QByteArray after;
+            struct stat stAfter;
+            if (::fstat(oldFd.Get(), &stAfter) == 0 && stAfter.st_ino == stOld.st_ino &&
+                ReadWhole(oldFd.Get(), &after, stAfter.st_size) && after != bytes) {
+                // It did: its save is put back, and the edit made again on top of it.
+                const QByteArray backupName = "." + base + "~";
+                if (::renameat(dirFd.Get(), backupName.constData(), dirFd.Get(),
+                               base.constData()) == 0)
+                    continue;
+            }
+        }
         if (bLinked)
             MakeBackupPrivate(dirFd.Get(), base, stOld);
         // Without this the rename itself may not survive a power cut. Some file systems cannot

@@ -22,18 +22,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <cstdio>
-#include <atomic>
-#include <unistd.h>
-#include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <csignal>
-#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -828,8 +828,8 @@ TEST_F(ItemInputDialog, TypingIsNeverLostToOtherWritersHoldingTheLock) {
     Q_UNUSED(d);
     QLineEdit* pEdit = Edit(D::IDC_ITEM_CONTENT);
     pEdit->setFocus();
-    const QString strText =
-        QStringLiteral("山田太郎ABCDEFGHIJ東京都千代田区丸の内一丁目1234567890abcdefghijklmnopqrstuvw");
+    const QString strText = QStringLiteral(
+        "山田太郎ABCDEFGHIJ東京都千代田区丸の内一丁目1234567890abcdefghijklmnopqrstuvw");
     ASSERT_EQ(strText.size(), 60);
     QString strSoFar;
     int nShown = 0;
@@ -856,9 +856,10 @@ TEST_F(ItemInputDialog, TypingIsNeverLostToOtherWritersHoldingTheLock) {
         EXPECT_EQ(fresh.GetProfileInt(QString("W%1").arg(c), "n", 0), int(pLast[c])) << c;
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
     EXPECT_TRUE(m_capture.m_records.empty());
-    std::printf("[ typing   ] 60 keys among %d writers: %d queued writes by the window's thread%s\n",
-                kWriters, GetAppProfile().GetQueuedWriteCount(),
-                bQueued ? ", still queued after the last key" : "");
+    std::printf(
+        "[ typing   ] 60 keys among %d writers: %d queued writes by the window's thread%s\n",
+        kWriters, GetAppProfile().GetQueuedWriteCount(),
+        bQueued ? ", still queued after the last key" : "");
     ::munmap(pLast, sizeof(std::atomic<int>) * 9);
 }
 
@@ -866,8 +867,8 @@ TEST_F(ItemInputDialog, TypingIsNeverLostToOtherWritersHoldingTheLock) {
 // by the window, and the queued values are not written behind the user's back later.
 TEST_F(ItemInputDialog, ALockHeldForLongIsReportedOnce) {
     m_profile.Set("Default", "氏名1", "old");
-    const int nLock = ::open(QFile::encodeName(m_profile.Dir() + "/.zarvok.ini.lock").constData(),
-                             O_RDWR);
+    const int nLock =
+        ::open(QFile::encodeName(m_profile.Dir() + "/.zarvok.ini.lock").constData(), O_RDWR);
     ASSERT_GE(nLock, 0);
     ASSERT_EQ(::flock(nLock, LOCK_EX), 0);
     QStringList failures;
@@ -889,8 +890,8 @@ TEST_F(ItemInputDialog, ALockHeldForLongIsReportedOnce) {
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::Locked);
     EXPECT_EQ(pEdit->text(), "新しい") << "what was typed stays in the field";
-    EXPECT_EQ(m_profile.ReadBytes(), "[Default]\r\n" + Cp932::Encode(QStringLiteral("氏名1")) +
-                                         "=old\r\n");
+    EXPECT_EQ(m_profile.ReadBytes(),
+              "[Default]\r\n" + Cp932::Encode(QStringLiteral("氏名1")) + "=old\r\n");
     // Free again: the next key stores the whole field.
     ::close(nLock);
     QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, "!", Qt::NoModifier);
@@ -899,8 +900,7 @@ TEST_F(ItemInputDialog, ALockHeldForLongIsReportedOnce) {
     GetAppProfile().SetWriteBehind(false);
     GetAppProfile().SetWriteFailureHandler({});
     GetAppProfile().SetLockTimeout(std::chrono::milliseconds(10000));
-    EXPECT_EQ(CProfileStore(m_profile.Path()).GetProfileString("Default", "氏名1", ""),
-              "新しい!");
+    EXPECT_EQ(CProfileStore(m_profile.Path()).GetProfileString("Default", "氏名1", ""), "新しい!");
     EXPECT_EQ(failures.size(), 1);
 }
 

@@ -85,9 +85,8 @@ TEST(SettingsProfileEditorRace, AnEditorSavingInPlaceNeverCutsOrRevertsTheProfil
     const QByteArray lockPath = Path8(profile.Dir() + "/.zarvok.ini.lock");
     const QByteArray busyPath = Path8(profile.Dir() + "/editor.busy");
     ASSERT_TRUE(WriteFileBytes(profile.Dir() + "/editor.busy", ""));
-    auto* pShared = static_cast<CEditorShared*>(::mmap(nullptr, sizeof(CEditorShared),
-                                                       PROT_READ | PROT_WRITE,
-                                                       MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* pShared = static_cast<CEditorShared*>(::mmap(
+        nullptr, sizeof(CEditorShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(pShared, MAP_FAILED);
     new (pShared) CEditorShared{};
     constexpr int kSaves = 2000;
@@ -114,13 +113,14 @@ TEST(SettingsProfileEditorRace, AnEditorSavingInPlaceNeverCutsOrRevertsTheProfil
             ::usleep(useconds_t(rng() % 1000));
             bOk = bOk && WriteAll(fd, bytes.constData() + nPiece, nPiece);
             ::usleep(useconds_t(rng() % 1000));
-            bOk = bOk && WriteAll(fd, bytes.constData() + 2 * nPiece,
-                                  size_t(bytes.size()) - 2 * nPiece);
+            bOk = bOk &&
+                  WriteAll(fd, bytes.constData() + 2 * nPiece, size_t(bytes.size()) - 2 * nPiece);
             if (bSameSize)
                 bOk = bOk && ::ftruncate(fd, bytes.size()) == 0;
             struct stat stFd;
             struct stat stPath;
-            const bool bLanded = ::fstat(fd, &stFd) == 0 && ::stat(path.constData(), &stPath) == 0 &&
+            const bool bLanded = ::fstat(fd, &stFd) == 0 &&
+                                 ::stat(path.constData(), &stPath) == 0 &&
                                  stFd.st_ino == stPath.st_ino && stFd.st_dev == stPath.st_dev;
             ::close(fd);
             if (bLanded)
@@ -193,10 +193,11 @@ TEST(SettingsProfileEditorRace, AnEditorSavingInPlaceNeverCutsOrRevertsTheProfil
     // The store's last value is there unless the editor saved over it afterwards.
     CProfileStore fresh(profile.Path());
     EXPECT_EQ(fresh.GetProfileString("Z", "end", ""), "1");
-    std::printf("[  editor  ] %d in-place saves (%d into a file already replaced), %d store writes, "
-                "%d refused as changing; %d looks: %d cut, %d reverted\n",
-                int(pShared->nSaves), int(pShared->nLost), int(pShared->nStoreOk),
-                int(pShared->nStoreRefused), nLooks, nCut, nReverted);
+    std::printf(
+        "[  editor  ] %d in-place saves (%d into a file already replaced), %d store writes, "
+        "%d refused as changing; %d looks: %d cut, %d reverted\n",
+        int(pShared->nSaves), int(pShared->nLost), int(pShared->nStoreOk),
+        int(pShared->nStoreRefused), nLooks, nCut, nReverted);
     RecordProperty("editor_saves", int(pShared->nSaves));
     RecordProperty("store_writes", int(pShared->nStoreOk));
     ::munmap(pShared, sizeof(CEditorShared));
@@ -371,7 +372,8 @@ TEST(SettingsProfileEditorRace, AnotherUsersLockFileInASharedFolderDoesNotHoldWr
                              EForeign::Symlink, EForeign::Directory}) {
         for (const bool bRootWrites : {true, false}) {
             SCOPED_TRACE(ForeignName(e));
-            SCOPED_TRACE(bRootWrites ? "root writes, nobody made it" : "nobody writes, root made it");
+            SCOPED_TRACE(bRootWrites ? "root writes, nobody made it"
+                                     : "nobody writes, root made it");
             CTempProfile profile;
             const QByteArray shared = Path8(profile.Dir() + "/shared");
             ASSERT_EQ(::mkdir(shared.constData(), 0777), 0);
@@ -399,7 +401,11 @@ TEST(SettingsProfileEditorRace, AnotherUsersLockFileInASharedFolderDoesNotHoldWr
             const std::string strResult = RunInChild([&]() -> std::string {
                 if (!bRootWrites && !DropRoot())
                     return "cannot give up root";
-                qunsetenv("XDG_RUNTIME_DIR");
+                // A runtime folder of this test's own, so that other tests' locks do not show.
+                QByteArray runtime = Path8(QDir::tempPath()) + "/zarvok-test-run-XXXXXX";
+                if (!::mkdtemp(runtime.data()))
+                    return "no runtime folder";
+                qputenv("XDG_RUNTIME_DIR", runtime);
                 CProfileStore store(strProfile);
                 // Waiting on the other user's lock would end in Locked.
                 store.SetLockTimeout(std::chrono::milliseconds(300));
@@ -412,15 +418,17 @@ TEST(SettingsProfileEditorRace, AnotherUsersLockFileInASharedFolderDoesNotHoldWr
                     return "not written";
                 // Nothing left in the runtime folder.
                 int nErr = 0;
-                const QByteArray runtime = CProfileLock::RuntimeFolder(&nErr);
-                if (runtime.isEmpty())
+                const QByteArray folder = CProfileLock::RuntimeFolder(&nErr);
+                if (folder.isEmpty())
                     return "no runtime folder";
-                const QStringList left = QDir(QFile::decodeName(runtime))
-                                             .entryList({"zarvok-*.lock"}, QDir::Files |
-                                                                                QDir::Hidden |
-                                                                                QDir::System);
+                const QStringList left =
+                    QDir(QFile::decodeName(folder))
+                        .entryList({"zarvok-*.lock"}, QDir::Files | QDir::Hidden | QDir::System);
                 if (!left.isEmpty())
                     return "left in the runtime folder: " + left.join(' ').toStdString();
+                if (folder != runtime)
+                    return "the lock was not in XDG_RUNTIME_DIR";
+                ::rmdir(runtime.constData());
                 return "";
             });
             EXPECT_EQ(strResult, "");
