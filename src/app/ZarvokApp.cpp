@@ -28,14 +28,18 @@ const CCmdEntry<CZarvokApp> CZarvokApp::s_commandMap[] = {
 };
 
 CZarvokApp::~CZarvokApp() {
+    // What is still queued is written before the program ends; a failure then has no window.
     GetAppProfile().SetWriteFailureHandler({});
+    GetAppProfile().SetWriteBehind(false);
 }
 
 bool CZarvokApp::InitInstance() {
     // Qt's print, page setup, colour and message box texts in the program's language.
     LoadQtTranslations(QStringLiteral("ja"));
-    // The window waits only a moment for another writer; a stuck one is reported instead.
-    GetAppProfile().SetLockTimeout(std::chrono::milliseconds(500));
+    // The window never waits for another writer: a write that would wait is queued and made by
+    // a thread of its own, which waits its turn; only a lock held for longer than a batch tool
+    // would wait is reported.
+    GetAppProfile().SetWriteBehind(true);
     GetAppProfile().SetWriteFailureHandler([this](const QString&) {
         const QString strReason = WriteFailureText(GetAppProfile().GetLastFailure());
         DoMessageBox(

@@ -3,7 +3,9 @@
 #include "Cp932.h"
 #include "LeadingInt.h"
 #include "ProfileKeys.h"
+#include "ProfileLock.h"
 #include "ProfileText.h"
+#include "ProfileWriteQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,10 @@ public:
     CFd& operator=(const CFd&) = delete;
     int Get() const { return m_nFd; }
     bool IsOpen() const { return m_nFd >= 0; }
+    void Reset(int fd) {
+        Close();
+        m_nFd = fd;
+    }
     int Close() {
         int nRet = 0;
         if (m_nFd >= 0)
@@ -132,22 +138,14 @@ public:
     ~CMadeDirs() {
         if (m_bKeep)
             return;
-        if (!m_lockFile.isEmpty())
-            ::unlink(m_lockFile.constData());
         for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it)
             ::rmdir(it->constData());
     }
     std::vector<QByteArray>* Dirs() { return &m_dirs; }
-    // A lock file made in a directory this write made goes with it.
-    void SetLockFile(const QByteArray& path) {
-        if (!m_dirs.empty())
-            m_lockFile = path;
-    }
     void Keep() { m_bKeep = true; }
 
 private:
     std::vector<QByteArray> m_dirs;
-    QByteArray m_lockFile;
     bool m_bKeep = false;
 };
 
@@ -236,23 +234,176 @@ bool CopyXattrs(int fd, const std::vector<std::pair<QByteArray, QByteArray>>& at
     return true;
 }
 
-bool LockExclusive(int fd, std::chrono::milliseconds timeout, bool* pTimedOut) {
-    *pTimedOut = false;
-    const auto tStart = std::chrono::steady_clock::now();
+// How long a file changed by a program that does not take the lock must have stayed as it is
+// before a write starts from it: an editor saving in place truncates and writes in pieces, and
+// a write must not start from the pieces. A file that shrank to a fraction of the last one, or
+// lost its last line break, is most likely caught halfway and must stay so for longer.
+constexpr std::chrono::milliseconds kQuiet{20};
+constexpr std::chrono::milliseconds kCutQuiet{1000};
+// How long a write waits for such a file to settle before it gives up and says why.
+constexpr std::chrono::milliseconds kSettleLimit{5000};
+
+// Reads the file in one go; 1 read, 0 missing, -1 not readable or not a regular file (errno
+// says why, 0 for not a regular file), 2 it changed while it was read.
+int ReadFileAt(int nDirFd, const QByteArray& base, QByteArray* pBytes, struct stat* pSt) {
+    CFd fd(::openat(nDirFd, base.constData(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    if (!fd.IsOpen())
+        return errno == ENOENT ? 0 : -1;
+    if (::fstat(fd.Get(), pSt) != 0)
+        return -1;
+    if (!S_ISREG(pSt->st_mode)) {
+        errno = 0;
+        return -1;
+    }
+    if (!ReadWhole(fd.Get(), pBytes, pSt->st_size))
+        return -1;
+    struct stat stAfter;
+    if (::fstat(fd.Get(), &stAfter) != 0)
+        return -1;
+    return CFileId::Of(stAfter) == CFileId::Of(*pSt) && stAfter.st_size == pBytes->size() ? 1 : 2;
+}
+
+// What the file was when a Zarvok writer last left it, to tell a file caught halfway through
+// another program's save.
+struct CBaseline {
+    qsizetype nSize = -1;
+    bool bEndsWithBreak = false;
+};
+
+bool LooksCut(const QByteArray& bytes, const CBaseline& baseline) {
+    if (baseline.nSize <= 0)
+        return false;
+    if (bytes.size() < baseline.nSize / 4)
+        return true;
+    return baseline.bEndsWithBreak && !bytes.endsWith('\n');
+}
+
+bool IsStamped(const CProfileLock::CStamp& stamp, const struct stat& st, const QByteArray& bytes) {
+    return stamp.bValid && stamp.nDev == st.st_dev && stamp.nIno == st.st_ino &&
+           stamp.nSize == st.st_size && stamp.nMtimeSec == st.st_mtim.tv_sec &&
+           stamp.nMtimeNsec == st.st_mtim.tv_nsec && stamp.nHash == ProfileBytesHash(bytes);
+}
+
+CProfileLock::CStamp StampOf(const struct stat& st, const QByteArray& bytes) {
+    CProfileLock::CStamp stamp;
+    stamp.bValid = true;
+    stamp.nDev = st.st_dev;
+    stamp.nIno = st.st_ino;
+    stamp.nSize = st.st_size;
+    stamp.nMtimeSec = st.st_mtim.tv_sec;
+    stamp.nMtimeNsec = st.st_mtim.tv_nsec;
+    stamp.nHash = ProfileBytesHash(bytes);
+    stamp.bEndsWithBreak = bytes.endsWith('\n');
+    return stamp;
+}
+
+enum class ESettle { Stable, Changed, WouldWait, TimedOut };
+
+// Waits until the file has stayed as read for the quiet time (by its modification time and by
+// its bytes), updating *pBytes and *pSt as it changes. Changed: it went away or could no longer
+// be read; the caller starts again.
+ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, bool bTryOnly,
+               QByteArray* pBytes, struct stat* pSt) {
+    using namespace std::chrono;
+    const auto tDeadline = steady_clock::now() + kSettleLimit;
+    bool bSameAfterSleep = false;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
+        const milliseconds quiet = LooksCut(*pBytes, baseline) ? kCutQuiet : kQuiet;
+        timespec tNow = {};
+        ::clock_gettime(CLOCK_REALTIME, &tNow);
+        const auto age = seconds(tNow.tv_sec - pSt->st_mtim.tv_sec) +
+                         nanoseconds(tNow.tv_nsec - pSt->st_mtim.tv_nsec);
+        // A time in the future says nothing: then the bytes must stay the same over a pause.
+        const bool bQuiet = age >= quiet || (age < nanoseconds(0) && bSameAfterSleep);
+        if (!bQuiet) {
+            if (bTryOnly)
+                return ESettle::WouldWait;
+            if (steady_clock::now() >= tDeadline)
+                return ESettle::TimedOut;
+            const auto pause = age < nanoseconds(0) ? nanoseconds(kQuiet)
+                                                    : std::min<nanoseconds>(quiet - age, kQuiet);
+            std::this_thread::sleep_for(pause);
+        }
+        QByteArray again;
+        struct stat stAgain;
+        const int nRead = ReadFileAt(nDirFd, base, &again, &stAgain);
+        if (nRead == 2) {
+            bSameAfterSleep = false;
             continue;
-        if (errno != EWOULDBLOCK)
-            return false;
-        // Polled rather than blocking so that a stuck writer elsewhere cannot hang the program.
-        if (std::chrono::steady_clock::now() - tStart > timeout) {
-            *pTimedOut = true;
+        }
+        if (nRead != 1)
+            return ESettle::Changed;
+        const bool bSame = again == *pBytes && CFileId::Of(stAgain) == CFileId::Of(*pSt);
+        if (bSame && bQuiet)
+            return ESettle::Stable;
+        bSameAfterSleep = bSame;
+        *pBytes = std::move(again);
+        *pSt = stAgain;
+    }
+}
+
+// Keeps the file about to be replaced as the previous generation: a second name for it, which
+// costs no copy, or a copy where a link cannot be made (or would also be another name's).
+// Made under a temporary name and renamed, so that a backup is always whole.
+bool MakeBackup(int nDirFd, const QByteArray& dir, const QByteArray& base,
+                const QByteArray& tempPrefix, const struct stat& stOld, const QByteArray& bytes,
+                bool* pbLinked) {
+    *pbLinked = false;
+    QByteArray tempPath = dir + "/" + tempPrefix + "XXXXXX";
+    CFd tempFd(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (!tempFd.IsOpen())
+        return false;
+    const QByteArray tempName = tempPath.mid(tempPath.lastIndexOf('/') + 1);
+    const QByteArray backupName = "." + base + "~";
+    if (stOld.st_nlink == 1) {
+        ::unlinkat(nDirFd, tempName.constData(), 0);
+        if (::linkat(nDirFd, base.constData(), nDirFd, tempName.constData(), 0) == 0) {
+            // The link must be to the file that was read, not to one put there since.
+            struct stat stLinked;
+            if (::fstatat(nDirFd, tempName.constData(), &stLinked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                stLinked.st_dev == stOld.st_dev && stLinked.st_ino == stOld.st_ino) {
+                if (::renameat(nDirFd, tempName.constData(), nDirFd, backupName.constData()) == 0) {
+                    *pbLinked = true;
+                    return true;
+                }
+            }
+            ::unlinkat(nDirFd, tempName.constData(), 0);
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // No links here: a copy instead, under a fresh temporary name.
+        tempFd.Close();
+        tempPath = dir + "/" + tempPrefix + "XXXXXX";
+        tempFd.Reset(::mkostemp(tempPath.data(), O_CLOEXEC));
+        if (!tempFd.IsOpen())
+            return false;
     }
+    const int nErr = [&] {
+        if (!WriteWhole(tempFd.Get(), bytes) || ::fsync(tempFd.Get()) != 0 || tempFd.Close() != 0)
+            return errno;
+        if (::rename(tempPath.constData(), (dir + "/" + backupName).constData()) != 0)
+            return errno;
+        return 0;
+    }();
+    if (nErr != 0) {
+        tempFd.Close();
+        ::unlink(tempPath.constData());
+        errno = nErr;
+        return false;
+    }
+    return true;
+}
+
+// The backup that was the profile's own file until now becomes the owner's alone.
+void MakeBackupPrivate(int nDirFd, const QByteArray& base, const struct stat& stOld) {
+    const QByteArray backupName = "." + base + "~";
+    CFd fd(::openat(nDirFd, backupName.constData(),
+                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || st.st_dev != stOld.st_dev ||
+        st.st_ino != stOld.st_ino || st.st_nlink != 1 || (st.st_mode & 07777) == 0600)
+        return;
+    [[maybe_unused]] const int nIgnored = ::fchmod(fd.Get(), 0600);
 }
 
 } // namespace
@@ -288,6 +439,49 @@ CProfileStore::CProfileStore(const QString& strPath)
 
 CProfileStore::~CProfileStore() = default;
 
+void CProfileStore::SetWriteBehind(bool bOn) {
+    if (!bOn) {
+        m_pQueue.reset();
+        return;
+    }
+    if (!m_pQueue)
+        m_pQueue = std::make_unique<CProfileWriteQueue>(
+            m_path, m_lockTimeout, [this](const CWriteFailure& failure, const QString& strReason) {
+                OnQueuedWriteDone(failure, strReason);
+            });
+}
+
+void CProfileStore::WaitForQueuedWrites() {
+    if (m_pQueue)
+        m_pQueue->WaitUntilWritten();
+}
+
+bool CProfileStore::HasQueuedWrites() const {
+    return m_pQueue && !m_pQueue->IsEmpty();
+}
+
+int CProfileStore::GetQueuedWriteCount() const {
+    return m_pQueue ? m_pQueue->GetWriteCount() : 0;
+}
+
+void CProfileStore::OnQueuedWriteDone(const CWriteFailure& failure, const QString& strReason) {
+    // Whatever the file holds now, the next read looks again.
+    m_bSnapshotTaken = false;
+    if (failure.eKind == CWriteFailure::None) {
+        m_bInFailureRun = false;
+        m_strLastError.clear();
+        m_lastFailure = {};
+        return;
+    }
+    Fail(failure, strReason);
+}
+
+bool CProfileStore::FindQueued(const QString& strSection, const QString& strKey,
+                               QString* pstrValue) const {
+    return m_pQueue &&
+           m_pQueue->Find(TrimProfileBlanks(strSection), TrimProfileBlanks(strKey), pstrValue);
+}
+
 QByteArray CProfileStore::DefaultFilePath() {
     // The bytes of the environment, never decoded: decoding is lossy for names that are not
     // UTF-8.
@@ -311,12 +505,16 @@ void CProfileStore::SetPath(const QString& strPath) {
 }
 
 void CProfileStore::SetFilePath(const QByteArray& path) {
+    // What is queued goes to the file it was typed for.
+    const bool bWriteBehind = m_pQueue != nullptr;
+    m_pQueue.reset();
     m_path = path;
     m_strPath = QFile::decodeName(path);
     m_pParsed.reset();
     m_bSnapshotTaken = false;
     m_strLastError.clear();
     m_bInFailureRun = false;
+    SetWriteBehind(bWriteBehind);
 }
 
 int CProfileStore::GetParseCount() const {
@@ -358,6 +556,8 @@ const CProfileStore::CParsed& CProfileStore::Current() {
 
 QString CProfileStore::GetProfileString(const QString& strSection, const QString& strKey,
                                         const QString& strDefault) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return Cp932::Truncate(strQueued, kMaxProfileValueBytes);
     const CParsed& parsed = Current();
     if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
         return parsed.Text(*pEntry);
@@ -369,6 +569,8 @@ QString CProfileStore::GetProfileString(const QString& strSection, const QString
 
 QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QString& strKey,
                                              const QString& strDefault) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return strQueued;
     const CParsed& parsed = Current();
     if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
         return parsed.WholeText(*pEntry);
@@ -376,6 +578,8 @@ QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QS
 }
 
 int CProfileStore::GetProfileInt(const QString& strSection, const QString& strKey, int nDefault) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return strQueued.isEmpty() ? nDefault : LeadingDecimalInt(strQueued);
     const CParsed& parsed = Current();
     const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey);
     if (!pEntry || pEntry->nValueLen == 0)
@@ -385,6 +589,8 @@ int CProfileStore::GetProfileInt(const QString& strSection, const QString& strKe
 }
 
 bool CProfileStore::HasKey(const QString& strSection, const QString& strKey) {
+    if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
+        return true;
     return Current().Find(strSection, strKey) != nullptr;
 }
 
@@ -435,6 +641,24 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     }
     if (valid.empty())
         return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
+    if (!m_pQueue)
+        return WriteNow(strSection, valid, refusal, strRefusal);
+    // Behind what is queued, so that the file gets the values in the order they were typed.
+    if (m_pQueue->IsEmpty()) {
+        m_bTryOnly = true;
+        m_bWouldWait = false;
+        const bool bOk = WriteNow(strSection, valid, refusal, strRefusal);
+        m_bTryOnly = false;
+        if (!m_bWouldWait)
+            return bOk;
+    }
+    m_pQueue->Add(strSection, valid);
+    return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
+}
+
+bool CProfileStore::WriteNow(const QString& strSection,
+                             const std::vector<std::pair<QString, QString>>& valid,
+                             const CWriteFailure& refusal, const QString& strRefusal) {
     const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, valid.front().first);
     CWriteFailure failure;
     failure.strPath = m_strPath;
@@ -524,22 +748,27 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
                           QStringLiteral("cannot open its directory: %1").arg(ErrnoText(errno))));
     // The file itself is replaced by each write, so the lock lives on a file beside it that only
     // its owner can open: another user who can read the directory cannot hold writes up.
-    const QByteArray lockName = "." + base + ".lock";
-    CFd lockFd(::openat(dirFd.Get(), lockName.constData(),
-                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
-    if (!lockFd.IsOpen())
-        return Fail(
-            why(CWriteFailure::System, errno),
-            strCannot.arg(strTarget,
-                          QStringLiteral("cannot open its lock file: %1").arg(ErrnoText(errno))));
-    madeDirs.SetLockFile(dir + "/" + lockName);
-    bool bTimedOut = false;
-    if (!LockExclusive(lockFd.Get(), m_lockTimeout, &bTimedOut))
-        return Fail(
-            bTimedOut ? why(CWriteFailure::Locked) : why(CWriteFailure::System, errno),
-            strCannot.arg(strTarget,
-                          bTimedOut ? QStringLiteral("another process keeps it locked")
-                                    : QStringLiteral("cannot lock it: %1").arg(ErrnoText(errno))));
+    CProfileLock lock;
+    const CProfileLock::EResult eLock =
+        lock.Acquire(dirFd.Get(), base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
+    if (eLock == CProfileLock::Busy && m_bTryOnly) {
+        m_bWouldWait = true;
+        return false;
+    }
+    if (eLock != CProfileLock::Taken)
+        return Fail(eLock == CProfileLock::TimedOut ? why(CWriteFailure::Locked)
+                                                    : why(CWriteFailure::System, lock.Errno()),
+                    strCannot.arg(strTarget, lock.Reason()));
+    // What the last writer left, and so whether the file was changed by another program since.
+    const CProfileLock::CStamp stamp = lock.ReadStamp();
+    CBaseline baseline;
+    if (stamp.bValid) {
+        baseline.nSize = qsizetype(stamp.nSize);
+        baseline.bEndsWithBreak = stamp.bEndsWithBreak;
+    } else if (m_pParsed && m_pParsed->m_bHaveId) {
+        baseline.nSize = m_pParsed->m_bytes.size();
+        baseline.bEndsWithBreak = m_pParsed->m_bytes.endsWith('\n');
+    }
     timespec tLocked = {};
     ::clock_gettime(CLOCK_REALTIME, &tLocked);
     const QByteArray tempPrefix = "." + base + kTempMarker;
@@ -608,6 +837,21 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
                             strCannot.arg(strTarget, ErrnoText(errno)));
             }
         }
+        // Changed by a program that does not take the lock: only a reading that stays the
+        // same is written from.
+        if (bExists && !IsStamped(stamp, stOld, bytes)) {
+            const ESettle eSettle = Settle(dirFd.Get(), base, baseline, m_bTryOnly, &bytes, &stOld);
+            if (eSettle == ESettle::WouldWait) {
+                m_bWouldWait = true;
+                return false;
+            }
+            if (eSettle == ESettle::TimedOut)
+                return Fail(why(CWriteFailure::Changed),
+                            strCannot.arg(strTarget, QStringLiteral("another program keeps "
+                                                                    "changing it")));
+            if (eSettle == ESettle::Changed)
+                continue;
+        }
         // The cache serves when the file is as we last saw it; it stays intact if the write
         // fails.
         std::unique_ptr<CParsed> pParsed;
@@ -660,6 +904,8 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
             m_pParsed->m_bHaveId = true;
             m_pParsed->m_id = CFileId::Of(stOld);
             madeDirs.Keep();
+            lock.WriteStamp(StampOf(stOld, bytes));
+            lock.KeepFile();
             return succeed();
         }
 
@@ -701,17 +947,43 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
             return failTemp(CWriteFailure::System, QString());
         if (BeforeReplaceHook())
             BeforeReplaceHook()(strTarget);
-        // The file must still be the one that was read: otherwise read it again and redo.
+        // The file must still be the one that was read, byte for byte (a rewrite in place can
+        // keep its size and time): otherwise read it again and redo.
+        QByteArray now;
         struct stat stNow;
-        const bool bNow =
-            ::fstatat(dirFd.Get(), base.constData(), &stNow, AT_SYMLINK_NOFOLLOW) == 0;
-        if (bNow != bExists || (bNow && !(CFileId::Of(stNow) == CFileId::Of(stOld)))) {
+        const int nNow = ReadFileAt(dirFd.Get(), base, &now, &stNow);
+        const bool bSame =
+            bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(stOld) && now == bytes
+                    : nNow == 0;
+        if (!bSame) {
             ::unlink(tempPath.constData());
             continue;
         }
+        bool bLinked = false;
+        if (bExists && !MakeBackup(dirFd.Get(), dir, base, tempPrefix, stOld, bytes, &bLinked))
+            return failTemp(CWriteFailure::System,
+                            QStringLiteral("cannot keep the previous version: "));
+        // The file that was read, to see whether an editor wrote into it just before the rename.
+        CFd oldFd(bLinked ? ::openat(dirFd.Get(), ("." + base + "~").constData(),
+                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                          : -1);
         if (::rename(tempPath.constData(), target.constData()) != 0)
             return failTemp(CWriteFailure::System, QStringLiteral("cannot replace it: "));
         madeDirs.Keep();
+        if (oldFd.IsOpen()) {
+            QByteArray after;
+            struct stat stAfter;
+            if (::fstat(oldFd.Get(), &stAfter) == 0 && stAfter.st_ino == stOld.st_ino &&
+                ReadWhole(oldFd.Get(), &after, stAfter.st_size) && after != bytes) {
+                // It did: its save is put back, and the edit made again on top of it.
+                const QByteArray backupName = "." + base + "~";
+                if (::renameat(dirFd.Get(), backupName.constData(), dirFd.Get(),
+                               base.constData()) == 0)
+                    continue;
+            }
+        }
+        if (bLinked)
+            MakeBackupPrivate(dirFd.Get(), base, stOld);
         // Without this the rename itself may not survive a power cut. Some file systems cannot
         // sync a directory (EINVAL); the rename is then as durable as they allow.
         const bool bDirSynced = ::fsync(dirFd.Get()) == 0 || errno == EINVAL;
@@ -725,6 +997,8 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         m_pParsed = std::move(pWritten);
         m_pParsed->m_bHaveId = true;
         m_pParsed->m_id = CFileId::Of(stNew);
+        lock.WriteStamp(StampOf(stNew, out));
+        lock.KeepFile();
         if (!bDirSynced)
             return Fail(why(CWriteFailure::System, nDirErr),
                         strCannot.arg(strTarget, QStringLiteral("cannot flush its directory: %1")

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class CProfileWriteQueue;
+
 class CProfileStore {
 public:
     explicit CProfileStore(const QString& strPath);
@@ -72,6 +74,19 @@ public:
         m_fnWriteFailure = std::move(fn);
     }
 
+    // For the window: a write that would have to wait (another writer holds the lock, another
+    // program is still changing the file) is queued instead and made by a thread of its own,
+    // which waits its turn in the kernel's queue; later writes queue behind it, a key's
+    // pending values merged. Reads see what is queued. Failures of queued writes reach the
+    // failure handler on this thread, once per run as ever. Turning it off writes what is
+    // queued first. The batch tools leave it off: their writes wait and say at once.
+    void SetWriteBehind(bool bOn);
+    // Waits until every queued write is made (or has failed).
+    void WaitForQueuedWrites();
+    bool HasQueuedWrites() const;
+    // Number of writes the queue's thread made, for tests and benchmarks.
+    int GetQueuedWriteCount() const;
+
     // Called when a write's new file is ready, just before it replaces the old one; tests change
     // the file there as another program would.
     static void SetBeforeReplaceHook(std::function<void(const QString& strTarget)> fn);
@@ -101,6 +116,10 @@ private:
     const CParsed& Current();
     std::unique_ptr<CParsed> Parse(const QByteArray& bytes);
     bool Fail(const CWriteFailure& failure, const QString& strReason);
+    bool WriteNow(const QString& strSection, const std::vector<std::pair<QString, QString>>& valid,
+                  const CWriteFailure& refusal, const QString& strRefusal);
+    void OnQueuedWriteDone(const CWriteFailure& failure, const QString& strReason);
+    bool FindQueued(const QString& strSection, const QString& strKey, QString* pstrValue) const;
 
     QString m_strPath;
     QByteArray m_path;
@@ -113,6 +132,11 @@ private:
     int m_nSnapshots = 0;
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began
     std::function<void(const QString&)> m_fnWriteFailure;
+    // A write that may not wait (for the lock, or for a file another program is changing)
+    // gives up at once, setting m_bWouldWait, and reports nothing.
+    bool m_bTryOnly = false;
+    bool m_bWouldWait = false;
+    std::unique_ptr<CProfileWriteQueue> m_pQueue;
 };
 
 // The one profile of this program. Its path starts at CProfileStore::DefaultPath().

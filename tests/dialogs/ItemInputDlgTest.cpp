@@ -7,6 +7,7 @@
 #include "platform/FontDialog.h"
 #include "platform/ListBox.h"
 #include "res/Resource.h"
+#include "settings/Cp932.h"
 #include "settings/FontProfile.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
@@ -21,9 +22,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -762,6 +772,140 @@ TEST(ItemInputDialogLifetime, TheViewsCommandOpensOneBesideTheViewFreedWithItsWi
     ASSERT_TRUE(pDlg->Create(pView.get()));
     pView.reset();
     EXPECT_TRUE(bFreed);
+}
+
+// Eight writers of the profile's, as many zarvok-profile set loops, keep the lock busy while
+// 60 keys are typed into 内容 through the window's write path: every keystroke shows at once,
+// all 60 are stored, and no message box comes up.
+TEST_F(ItemInputDialog, TypingIsNeverLostToOtherWritersHoldingTheLock) {
+    m_profile.Set("Default", "氏名1", "");
+    QStringList failures;
+    struct CWriteBehind {
+        explicit CWriteBehind(QStringList* pFailures) {
+            GetAppProfile().SetWriteFailureHandler(
+                [pFailures](const QString& strWhy) { *pFailures << strWhy; });
+            GetAppProfile().SetWriteBehind(true);
+        }
+        ~CWriteBehind() {
+            GetAppProfile().SetWriteBehind(false);
+            GetAppProfile().SetWriteFailureHandler({});
+        }
+    } writeBehind(&failures);
+    constexpr int kWriters = 8;
+    auto* pLast = static_cast<std::atomic<int>*>(::mmap(nullptr, sizeof(std::atomic<int>) * 9,
+                                                        PROT_READ | PROT_WRITE,
+                                                        MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pLast, MAP_FAILED);
+    std::atomic<int>& bStop = pLast[kWriters];
+    for (int i = 0; i <= kWriters; ++i)
+        new (&pLast[i]) std::atomic<int>(0);
+    // The writers end with the test, however it ends.
+    struct CWriters {
+        std::vector<pid_t> pids;
+        ~CWriters() {
+            for (const pid_t pid : pids) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } writers;
+    for (int c = 0; c < kWriters; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (int n = 1; !bStop; ++n) {
+                // A fresh store each time, as a new process of the tool would be.
+                CProfileStore store(m_profile.Path());
+                if (store.WriteProfileString(QString("W%1").arg(c), "n", QString::number(n)))
+                    pLast[c] = n;
+            }
+            ::_exit(0);
+        }
+        writers.pids.push_back(pid);
+    }
+    // Under way before the first key.
+    while (pLast[kWriters - 1] < 5)
+        ::usleep(1000);
+
+    CDialogDriver& d = Open();
+    Q_UNUSED(d);
+    QLineEdit* pEdit = Edit(D::IDC_ITEM_CONTENT);
+    pEdit->setFocus();
+    const QString strText = QStringLiteral(
+        "山田太郎ABCDEFGHIJ東京都千代田区丸の内一丁目1234567890abcdefghijklmnopqrstuvw");
+    ASSERT_EQ(strText.size(), 60);
+    QString strSoFar;
+    int nShown = 0;
+    for (const QChar c : strText) {
+        QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        strSoFar += c;
+        // What the card paints from.
+        nShown += Value("Default", "氏名1") == strSoFar;
+        QCoreApplication::processEvents();
+    }
+    const bool bQueued = GetAppProfile().HasQueuedWrites();
+    GetAppProfile().WaitForQueuedWrites();
+    QCoreApplication::processEvents();
+    bStop = 1;
+    for (const pid_t pid : writers.pids)
+        ::waitpid(pid, nullptr, 0);
+    writers.pids.clear();
+
+    EXPECT_EQ(nShown, 60);
+    EXPECT_EQ(pEdit->text(), strText);
+    CProfileStore fresh(m_profile.Path());
+    EXPECT_EQ(fresh.GetProfileString("Default", "氏名1", ""), strText) << "60 of 60 stored";
+    for (int c = 0; c < kWriters; ++c)
+        EXPECT_EQ(fresh.GetProfileInt(QString("W%1").arg(c), "n", 0), int(pLast[c])) << c;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_TRUE(m_capture.m_records.empty());
+    std::printf(
+        "[ typing   ] 60 keys among %d writers: %d queued writes by the window's thread%s\n",
+        kWriters, GetAppProfile().GetQueuedWriteCount(),
+        bQueued ? ", still queued after the last key" : "");
+    ::munmap(pLast, sizeof(std::atomic<int>) * 9);
+}
+
+// A lock held for longer than the timeout is a real failure: reported once, in Japanese words
+// by the window, and the queued values are not written behind the user's back later.
+TEST_F(ItemInputDialog, ALockHeldForLongIsReportedOnce) {
+    m_profile.Set("Default", "氏名1", "old");
+    const int nLock =
+        ::open(QFile::encodeName(m_profile.Dir() + "/.zarvok.ini.lock").constData(), O_RDWR);
+    ASSERT_GE(nLock, 0);
+    ASSERT_EQ(::flock(nLock, LOCK_EX), 0);
+    QStringList failures;
+    GetAppProfile().SetLockTimeout(std::chrono::milliseconds(300));
+    GetAppProfile().SetWriteFailureHandler([&](const QString& strWhy) { failures << strWhy; });
+    GetAppProfile().SetWriteBehind(true);
+    CDialogDriver& d = Open();
+    Q_UNUSED(d);
+    QLineEdit* pEdit = Edit(D::IDC_ITEM_CONTENT);
+    pEdit->setFocus();
+    pEdit->selectAll();
+    for (const QChar c : QStringLiteral("新しい"))
+        QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    // Shown at once although not yet written.
+    EXPECT_EQ(Value("Default", "氏名1"), "新しい");
+    EXPECT_TRUE(failures.isEmpty());
+    GetAppProfile().WaitForQueuedWrites();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::Locked);
+    EXPECT_EQ(pEdit->text(), "新しい") << "what was typed stays in the field";
+    EXPECT_EQ(m_profile.ReadBytes(),
+              "[Default]\r\n" + Cp932::Encode(QStringLiteral("氏名1")) + "=old\r\n");
+    // Free again: the next key stores the whole field.
+    ::close(nLock);
+    QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, "!", Qt::NoModifier);
+    GetAppProfile().WaitForQueuedWrites();
+    QCoreApplication::processEvents();
+    GetAppProfile().SetWriteBehind(false);
+    GetAppProfile().SetWriteFailureHandler({});
+    GetAppProfile().SetLockTimeout(std::chrono::milliseconds(10000));
+    EXPECT_EQ(CProfileStore(m_profile.Path()).GetProfileString("Default", "氏名1", ""), "新しい!");
+    EXPECT_EQ(failures.size(), 1);
 }
 
 } // namespace

@@ -248,9 +248,12 @@ TEST(SettingsProfileWrite, SymbolicLinksAreFollowed) {
     EXPECT_EQ(ReadFileBytes(strTarget), "[S]\r\nk=2\r\nj=3\r\n");
     EXPECT_EQ(FileMode(strTarget), 0640);
     EXPECT_EQ(GetAppProfile().GetProfileString("S", "j", ""), "3");
-    // The lock lives beside the target, where every writer of that file finds it.
+    // The lock and the previous version live beside the target, where every writer of that
+    // file finds them.
     EXPECT_EQ(QDir(profile.Dir() + "/real").entryList(QDir::Files | QDir::Hidden),
-              QStringList({".cards.ini.lock", "cards.ini"}));
+              QStringList({".cards.ini.lock", ".cards.ini~", "cards.ini"}));
+    EXPECT_EQ(ReadFileBytes(profile.Dir() + "/real/.cards.ini~"), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(FileMode(profile.Dir() + "/real/.cards.ini~"), 0600);
 }
 
 TEST(SettingsProfileWrite, ADanglingLinkIsReported) {

@@ -576,8 +576,10 @@ TEST_F(ToolsTest, FileNamesThatAreNotUtf8AreUsedByteForByte) {
     const CRun set = RunBytes("zarvok-profile",
                               {"--profile", profile, "set", "Default", u"氏名1"_s.toUtf8(), value});
     ASSERT_EQ(set.nExit, 0) << set.err.toStdString();
-    // The store keeps its lock file beside the profile, under the same bytes.
-    EXPECT_EQ(Entries(dir), QByteArrayList({"." + meishi + ".ini.lock", meishi + ".ini"}));
+    // The store keeps its lock file and the previous version (here the empty file the tool
+    // made) beside the profile, under the same bytes.
+    EXPECT_EQ(Entries(dir), QByteArrayList({"." + meishi + ".ini.lock", "." + meishi + ".ini~",
+                                            meishi + ".ini"}));
     EXPECT_TRUE(ReadBytes(profile).contains("\x8E\x81\x96\xBC"
                                             "1=\x8E\x52\x93\x63 \x89\xD4\x8E\x71"))
         << "氏名1=山田 花子 in CP932";
