@@ -41,8 +41,7 @@ private:
         QHash<quint32, QString> text;
     };
     CFace& FaceOf(const QRawFont& raw);
-    QByteArray ToUnicode(const QByteArray& baseFont, const QByteArray& oldMap,
-                         int nLastCid) const;
+    QByteArray ToUnicode(const QByteArray& baseFont, const QByteArray& oldMap, int nLastCid) const;
 
     QHash<QByteArray, CFace> m_faces; // by PostScript name, as the PDF names them
     QHash<QString, quint32> m_carriers;

@@ -63,8 +63,8 @@ bool LockUntil(int fd, std::chrono::steady_clock::time_point tDeadline, bool* pT
         ::pthread_sigmask(SIG_UNBLOCK, &unblock, &oldMask);
         const auto remaining = std::max<nanoseconds>(tDeadline - steady_clock::now(), 1ms);
         // Repeats, so that a signal that came just before the flock began costs one period.
-        itimerspec spec = {Span(20ms), Span(remaining)};
-        ::timer_settime(timer, 0, &spec, nullptr);
+        itimerspec timeout = {Span(20ms), Span(remaining)};
+        ::timer_settime(timer, 0, &timeout, nullptr);
     }
     bool bOk = false;
     for (;;) {
