@@ -1,6 +1,7 @@
 #include "platform/PdfText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QMap>
 #include <QRegularExpression>
@@ -423,6 +424,9 @@ bool CPdfTextRecord::FixTail(const QByteArray& tail, qint64 nTailOffset, QByteAr
 }
 
 bool CPdfTextRecord::FixFile(const QString& strPath) const {
+    // A FIFO or a device took the file as it was written.
+    if (!QFileInfo(strPath).isFile())
+        return false;
     QFile file(strPath);
     if (!file.open(QIODevice::ReadWrite))
         return false;
