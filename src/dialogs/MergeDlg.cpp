@@ -188,7 +188,6 @@ void CMergeDlg::LoadFile(const QString& strPath) {
     m_problemModel.SetLines(0, {});
     m_list = CMergeList();
     m_rowBad.clear();
-    m_noGlyphCells.clear();
     m_bLoaded = false;
     m_strPath = strPath;
     SetDlgItemText(IDC_MERGE_FILE, strPath);
@@ -207,14 +206,6 @@ void CMergeDlg::OnLoaded(std::unique_ptr<CMergeLoader::CResult> pResult) {
     m_rowBad.assign(size_t(nRows), false);
     for (int nRow = 0; nRow < nRows; ++nRow)
         m_rowBad[size_t(nRow)] = !m_list.IsRowUsable(nRow);
-    // The list does not know the fonts; a character printed as a box spoils the card.
-    for (const auto& cell : pResult->noGlyphCells) {
-        if (!m_list.IsRowUsable(cell.first))
-            continue;
-        m_noGlyphCells.push_back(cell);
-        m_rowBad[size_t(cell.first)] = true;
-        m_list.SetRowSelected(cell.first, false);
-    }
     m_rowModel.SetList(&m_list, &m_rowBad);
     ShowProblems();
     UpdateCounts();
@@ -225,19 +216,11 @@ void CMergeDlg::ShowProblems() {
     const int nListed = int(problems.size());
     const std::int64_t nMore = m_list.GetProblemCount() - nListed;
     const int nMoreLines = nMore > 0 ? 1 : 0;
-    const int nLines = nListed + nMoreLines + int(m_noGlyphCells.size());
-    m_problemModel.SetLines(nLines, [this, nListed, nMore, nMoreLines](int n) {
+    const int nLines = nListed + nMoreLines;
+    m_problemModel.SetLines(nLines, [this, nListed, nMore](int n) {
         if (n < nListed)
             return DescribeProblem(m_list.GetProblems()[size_t(n)]);
-        if (n < nListed + nMoreLines)
-            return LoadResString(IDS_MERGE_MORE_PROBLEMS).arg(QString::number(nMore));
-        const auto& cell = m_noGlyphCells[size_t(n - nListed - nMoreLines)];
-        const QString strItem = m_list.GetItems().value(cell.second);
-        const QStringList missing =
-            GlyphCoverage::UnprintableClusters(m_list.GetItemText(cell.first, cell.second));
-        const QString strWhat = LoadResString(IDS_MERGE_ITEM_NO_GLYPH)
-                                    .arg(strItem, CharactersAndNames(missing.join(QString())));
-        return LoadResString(IDS_MERGE_AT_ROW).arg(QString::number(cell.first + 1), strWhat);
+        return LoadResString(IDS_MERGE_MORE_PROBLEMS).arg(QString::number(nMore));
     });
 }
 

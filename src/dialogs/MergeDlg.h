@@ -55,7 +55,6 @@ public:
         IDS_MERGE_TOO_LONG = 7126,
         IDS_MERGE_NO_GLYPH = 7127,
         IDS_MERGE_BAD_COPIES = 7128,
-        IDS_MERGE_ITEM_NO_GLYPH = 7129,
         IDS_MERGE_NOT_A_FILE = 7130,
         IDS_MERGE_DIRECTORY = 7131,
         IDS_MERGE_FIFO = 7132,
@@ -104,10 +103,8 @@ private:
 
     QString m_strPath;
     bool m_bLoaded = false;
-    // Rows left out, from 0: the list's own problems and characters no font draws.
+    // Rows left out, from 0.
     std::vector<bool> m_rowBad;
-    // (row, item index) of the cells with characters no font draws, on usable rows.
-    std::vector<std::pair<int, int>> m_noGlyphCells;
     CMergeRowModel m_rowModel;
     CMergeProblemModel m_problemModel;
     QTimer* m_pProgressTimer = nullptr;

@@ -8,6 +8,7 @@
 #include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
 #include "view/ControlText.h"
+#include "view/MergeGlyphs.h"
 #include "view/MergeList.h"
 
 #include <QFile>
@@ -242,7 +243,7 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nRow)
             .arg(problem.nColumn);
     case CMergeProblem::NoGlyph:
-        return QString("row %1, column %2: no font draws '%3'")
+        return QString("row %1, column %2: no font draws '%3'; the row is left out")
             .arg(problem.nRow)
             .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
@@ -291,6 +292,9 @@ int Print(int argc, char** argv) {
         // The name's bytes are opened; its text is only for the messages.
         const QString strMerge = EscapeControls(QFile::decodeName(opt.merge));
         const bool bLoaded = mergeList.LoadFile(opt.merge);
+        // As the dialog reads it: a card with a box for a character is not printed.
+        if (bLoaded)
+            MergeGlyphs::LeaveOutUnprintable(&mergeList);
         for (const CMergeProblem& problem : mergeList.GetProblems()) {
             const QString strMessage = QString("'%1': %2").arg(strMerge, DescribeProblem(problem));
             if (!bLoaded)

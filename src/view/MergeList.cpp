@@ -534,6 +534,27 @@ bool CMergeList::IsRowSelected(int nRow) const {
     return nRow >= 0 && nRow < GetRowCount() && m_selected[size_t(nRow)];
 }
 
+void CMergeList::LeaveOut(std::vector<CMergeProblem> problems) {
+    if (problems.empty())
+        return;
+    for (CMergeProblem& problem : problems) {
+        const int nRow = problem.nRow - 1;
+        if (nRow < 0 || nRow >= GetRowCount())
+            continue;
+        SetRowSelected(nRow, false);
+        m_usable[size_t(nRow)] = false;
+        AddProblem(std::move(problem));
+    }
+    // Each row's problems together, the file's own first within a row.
+    std::stable_sort(
+        m_problems.begin(), m_problems.end(),
+        [](const CMergeProblem& a, const CMergeProblem& b) { return a.nRow < b.nRow; });
+}
+
+int CMergeList::GetItemColumn(int nItem) const {
+    return nItem >= 0 && nItem < int(m_itemColumns.size()) ? m_itemColumns[size_t(nItem)] + 1 : 0;
+}
+
 const std::vector<CMergeProblem>& CMergeList::GetProblems() const {
     return m_problems;
 }

@@ -84,6 +84,13 @@ public:
     const std::vector<CMergeProblem>& GetProblems() const;
     std::int64_t GetProblemCount() const { return m_nProblems; }
 
+    // Leaves the problems' rows out of the job (unticked, never printable again) and lists the
+    // problems with the list's own, in row order. For what the list cannot see itself, such as
+    // characters no font draws.
+    void LeaveOut(std::vector<CMergeProblem> problems);
+    // The file's column (from 1) of GetItems()[nItem]; 0 for no such item.
+    int GetItemColumn(int nItem) const;
+
     // Every code point of the items' cells, each once, ascending.
     const std::vector<char32_t>& GetCodePoints() const { return m_codePoints; }
     // The length in UTF-16 units of the item's longest cell; 0 when the header does not name it.

@@ -4,6 +4,7 @@
 #include "PdfApp.h"
 
 #include "../app/PdfText.h"
+#include "../view/TraceHelpers.h"
 #include "TempProfile.h"
 #include "dialogs/MergeDlg.h"
 #include "platform/CmdUI.h"
@@ -182,8 +183,8 @@ TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
             problems.contains("3 行目 3 列目: 枚数「abc」は0から1000までの整数にしてください"))
             << problems.join('|').toStdString();
         const QStringList rows = Rows(dlg);
-        EXPECT_TRUE(problems.contains(
-            "5 行目: 「氏名1」に印刷できない文字があります: \U0010FFFD (U+10FFFD)"))
+        EXPECT_TRUE(
+            problems.contains("5 行目 1 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)"))
             << problems.join('|').toStdString();
         ASSERT_EQ(rows.size(), 5);
         EXPECT_EQ(rows[0], "+1 行目  山田太郎  1枚");
@@ -197,6 +198,60 @@ TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
         Tick(dlg, 2, true);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 3 枚、用紙 1 枚");
     });
+}
+
+// One reading of a list: the dialog's job and zarvok-print's leave out the same rows for the
+// same reasons, each said with its row and column, and print the same cards.
+TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
+    m_profile.Set("Default", "シリアル", "No.%i");
+    m_profile.Set("Default", "Initial", "1");
+    m_profile.Set("Default", "Max", "100");
+    m_profile.Set("Option", "Column", "2");
+    m_profile.Set("Option", "Line", "1");
+    const QString strCsv = WriteCsv("氏名1,電話,枚数\n"
+                                    "山田太郎,03-1,1\n"
+                                    "佐藤\U0010FFFD,03-2,2\n"
+                                    "鈴木一郎,03-3\U0010FFFD,1\n"
+                                    "田中次郎,03-4,x\n"
+                                    "高橋三郎,03-5,2\n");
+    m_answer = strCsv;
+    M dlg;
+    QStringList problems;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        problems = d.Items(M::IDC_MERGE_PROBLEMS);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 3 枚、用紙 2 枚");
+    });
+    EXPECT_EQ(problems,
+              QStringList({"2 行目 1 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)",
+                           "3 行目 2 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)",
+                           "4 行目 3 列目: 枚数「x」は0から1000までの整数にしてください"}));
+    EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 4, 4}));
+
+    QProcess tool;
+    tool.start(ZARVOK_BIN_DIR "/zarvok-print",
+               {"--profile", m_profile.Path(), "--merge", strCsv, "-"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QStringList errors =
+        QString::fromUtf8(tool.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QString strName = "zarvok-print: '" + strCsv + "': ";
+    EXPECT_EQ(errors,
+              QStringList({strName + "row 2, column 1: no font draws '\U0010FFFD'; the row is "
+                                     "left out",
+                           strName + "row 3, column 2: no font draws '\U0010FFFD'; the row is "
+                                     "left out",
+                           strName + "row 4: 枚数 'x' is not a whole number from 0 to 1000; the "
+                                     "row is left out"}));
+    const auto toolPages = PageTexts(ParseTrace(tool.readAllStandardOutput()));
+    EXPECT_EQ(toolPages,
+              (std::vector<QStringList>{{"No.1", "山田太郎", "03-1", "No.2", "高橋三郎", "03-5"},
+                                        {"No.3", "高橋三郎", "03-5"}}));
+    CCardSheet sheet;
+    sheet.ReadTitle();
+    sheet.SetMerge(&dlg.m_list);
+    EXPECT_EQ(PageTexts(TracePrint(sheet)), toolPages);
 }
 
 TEST_F(MergeDialog, CloseWritesNothing) {

@@ -202,6 +202,34 @@ TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
 
 // What is not a regular file is refused at once, without waiting for a writer or reading an
 // endless device, and so is a list above the limit, with its size.
+// What the list cannot see itself (characters no font draws) leaves rows out as its own
+// problems do: unticked for good, counted out of the job, listed in row order.
+TEST_F(MergeListTest, RowsLeftOutFromOutsideJoinTheListsOwnProblems) {
+    CMergeList list;
+    ASSERT_TRUE(list.Load(Write(u"枚数,氏名1,電話\n2,A,1\nx,B,2\n1,C,3\n3,D,4\n"_s.toUtf8())));
+    EXPECT_EQ(list.GetItemColumn(0), 2);
+    EXPECT_EQ(list.GetItemColumn(1), 3);
+    EXPECT_EQ(list.GetItemColumn(2), 0);
+    CMergeProblem p;
+    p.eKind = CMergeProblem::NoGlyph;
+    p.nRow = 4;
+    p.nColumn = 3;
+    p.strDetail = "d";
+    CMergeProblem q = p;
+    q.nRow = 1;
+    q.nColumn = 2;
+    q.strDetail = "a";
+    list.SetRowSelected(0, false);
+    list.LeaveOut({p, q});
+    EXPECT_EQ(ProblemsText(list), "6@1,2:a 7@2,1:x 6@4,3:d");
+    EXPECT_EQ(CardRows(list), std::vector<int>({2}));
+    list.SetRowSelected(0, true);
+    list.SetRowSelected(3, true);
+    EXPECT_FALSE(list.IsRowUsable(0));
+    EXPECT_FALSE(list.IsRowUsable(3));
+    EXPECT_EQ(CardRows(list), std::vector<int>({2}));
+}
+
 TEST_F(MergeListTest, FilesThatAreNotListsAreRefusedWithoutBlocking) {
     const QByteArray fifo = QFile::encodeName(m_dir.filePath("fifo.csv"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
