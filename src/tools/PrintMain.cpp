@@ -306,6 +306,12 @@ int Print(int argc, char** argv) {
             nMore > 0)
             std::fprintf(stderr, "zarvok-print: '%s': %lld more problems not shown\n",
                          qUtf8Printable(strMerge), (long long)nMore);
+        // A sheet of cut lines only is no job.
+        if (mergeList.GetCardCount() == 0)
+            return Fail(QString("'%1': nothing to print: %2")
+                            .arg(strMerge, mergeList.GetRowCount() == 0
+                                               ? "the merge list has no rows"
+                                               : "no row of the merge list gives a card"));
         sheet.SetMerge(&mergeList);
     }
 

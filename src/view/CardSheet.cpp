@@ -718,6 +718,9 @@ bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
             nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
                                     ReadNumber(kOption, QStringLiteral("Line"), "4"));
         const std::int64_t nCards = m_mergeJob.GetCardCount();
+        // A job without cards has no page to print.
+        if (nCards == 0)
+            return false;
         nMaxPage = nPerPage > 0
                        ? int(std::min<std::int64_t>((nCards + nPerPage - 1) / nPerPage, INT32_MAX))
                        : 1;

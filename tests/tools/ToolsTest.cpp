@@ -743,6 +743,47 @@ TEST_F(ToolsTest, MergeListGivesEachCardItsPerson) {
     EXPECT_EQ(missing.err.count('\n'), 1);
 }
 
+// A list that gives no card prints nothing, not a sheet of cut lines: exit 1 with the reason,
+// after what was wrong with its rows.
+TEST_F(ToolsTest, AMergeJobWithoutCardsPrintsNothing) {
+    Design();
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        QString strErr; // before the last line
+        QString strWhy;
+    } cases[] = {
+        {"header only", u"氏名1,枚数\r\n"_s, "", "the merge list has no rows"},
+        {"every row bad", u"氏名1,枚数\n山田,x\n鈴木,-1\n"_s,
+         "row 1: 枚数 'x' is not a whole number from 0 to 1000; the row is left out\n"
+         "row 2: 枚数 '-1' is not a whole number from 0 to 1000; the row is left out\n",
+         "no row of the merge list gives a card"},
+        {"every 枚数 0", u"氏名1,枚数\n山田,0\n鈴木,0\n"_s, "",
+         "no row of the merge list gives a card"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QFile file(Out("empty.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.strCsv.toUtf8());
+        file.close();
+        const QString strName = "zarvok-print: '" + file.fileName() + "': ";
+        QString strErr;
+        for (const QString& strLine : c.strErr.split('\n', Qt::SkipEmptyParts))
+            strErr += strName + strLine + "\n";
+        strErr += strName + "nothing to print: " + c.strWhy + "\n";
+        for (const char* pszOutput : {"-", "cards.pdf"}) {
+            const QString strOutput = pszOutput == QString("-") ? "-" : Out(pszOutput);
+            const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "--merge",
+                                                      file.fileName(), strOutput});
+            EXPECT_EQ(run.nExit, 1);
+            EXPECT_TRUE(run.out.isEmpty());
+            EXPECT_EQ(QString::fromUtf8(run.err), strErr);
+            EXPECT_FALSE(QFile::exists(Out("cards.pdf")));
+        }
+    }
+}
+
 // What is not a list is refused at once with the reason: nothing waits for a FIFO's writer,
 // reads an endless device or takes a list above the limit.
 TEST_F(ToolsTest, MergeFilesThatAreNoListsAreRefusedAtOnce) {

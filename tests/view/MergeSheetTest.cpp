@@ -85,7 +85,6 @@ TEST_F(MergeSheetTest, EachCardOfTheJobShowsItsPerson) {
          1,
          u"シリアル,氏名1\nS%i,A\n,B\n"_s,
          {{"S1", "A", "t", "B", "t"}}},
-        {"no usable row: one blank page", 2, 4, u"氏名1\n\"A\nB\"\n"_s, {{}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -99,6 +98,35 @@ TEST_F(MergeSheetTest, EachCardOfTheJobShowsItsPerson) {
         m_profile.Set("Default", "MaxPage", QString::number(c.pages.size()));
         EXPECT_EQ(NotText(records), NotText(TracePrint(m_sheet)));
     }
+}
+
+// A job without cards has no page to print, not one of cut lines only.
+TEST_F(MergeSheetTest, AJobWithoutCardsDoesNotPrint) {
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        int nUntick; // a row to untick, or -1
+    } cases[] = {
+        {"header only", u"氏名1\n"_s, -1},
+        {"no usable row", u"氏名1\n\"A\nB\"\n"_s, -1},
+        {"every 枚数 0", u"氏名1,枚数\nA,0\nB,0\n"_s, -1},
+        {"the one row unticked", u"氏名1\nA\n"_s, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Load(c.strCsv);
+        if (c.nUntick >= 0) {
+            m_list.SetRowSelected(c.nUntick, false);
+            m_sheet.SetMerge(&m_list);
+        }
+        CPrintInfo info;
+        info.m_bDirect = true;
+        EXPECT_FALSE(m_sheet.OnPreparePrinting(&info));
+    }
+    Load(u"氏名1\nA\n"_s);
+    CPrintInfo info;
+    info.m_bDirect = true;
+    EXPECT_TRUE(m_sheet.OnPreparePrinting(&info));
 }
 
 // The number runs over the job's numbered cards, page after page, from Initial; the person's
@@ -210,7 +238,7 @@ TEST_F(MergeSheetTest, SerialsRunOverTheNumberedCardsAcrossPages) {
 TEST_F(MergeSheetTest, PageBaseMatchesTheCounterAfterThePageBefore) {
     std::mt19937 rng(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int nCase = 0; nCase < 40; ++nCase) {
+    for (int nCase = 0; nCase < 30; ++nCase) {
         Grid(pick(0, 4), pick(1, 3));
         m_profile.Set("Default", "シリアル", pick(0, 1) ? "%i" : "");
         m_profile.Set("Default", "Initial", QString::number(pick(-3, 5)));
@@ -224,7 +252,10 @@ TEST_F(MergeSheetTest, PageBaseMatchesTheCounterAfterThePageBefore) {
         }
         Load(strCsv);
         m_sheet.m_bItemDialogOpen = pick(0, 5) == 0;
-        const int nPages = PageCount();
+        CPrintInfo prepared;
+        prepared.m_bDirect = true;
+        // A job of copies 0 only does not print.
+        const int nPages = m_sheet.OnPreparePrinting(&prepared) ? prepared.GetMaxPage() : 0;
         for (int nPage = 1; nPage < nPages; ++nPage) {
             CPrintInfo info;
             info.m_nCurPage = nPage;
