@@ -82,6 +82,10 @@ QString KindText(const CMergeProblem& problem) {
     }
     case CMergeProblem::Cancelled:
         return LoadResString(CMergeDlg::IDS_MERGE_CANCELLED);
+    case CMergeProblem::StrayQuote:
+        return LoadResString(CMergeDlg::IDS_MERGE_STRAY_QUOTE);
+    case CMergeProblem::OpenQuote:
+        return LoadResString(CMergeDlg::IDS_MERGE_OPEN_QUOTE);
     }
     return QString();
 }

@@ -63,6 +63,8 @@ public:
         IDS_MERGE_OTHER_KIND = 7135,
         IDS_MERGE_TOO_BIG = 7136,
         IDS_MERGE_CANCELLED = 7137,
+        IDS_MERGE_STRAY_QUOTE = 7138,
+        IDS_MERGE_OPEN_QUOTE = 7139,
     };
     // What the user asked for when the dialog ended with IDOK.
     enum EAction { None, Print, Preview };

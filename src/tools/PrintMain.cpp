@@ -247,6 +247,18 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nRow)
             .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
+    case CMergeProblem::StrayQuote:
+        return QString("%1, column %2: a quote inside the cell (quote the whole cell and double "
+                       "its quotes); %3")
+            .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
+            .arg(problem.nColumn)
+            .arg(problem.nRow > 0 ? "the row is left out" : "the list cannot be read");
+    case CMergeProblem::OpenQuote:
+        return QString("%1, column %2: a quote that is never closed; nothing from %3 on can be "
+                       "read")
+            .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
+            .arg(problem.nColumn)
+            .arg(problem.nRow > 0 ? "this row" : "the header");
     case CMergeProblem::BadCopies:
         return QString("row %1: 枚数 '%2' is not a whole number from 0 to 1000; the row is left "
                        "out")

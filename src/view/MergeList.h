@@ -27,6 +27,8 @@ struct CMergeProblem {
         NotAFile,      // a directory, FIFO, device or socket (eFile says which)
         TooBig,        // larger than CMergeList::kMaxFileBytes (nSize: its size, at least)
         Cancelled,     // the load was stopped
+        StrayQuote,    // a quote inside a cell that does not start with one, or after its end
+        OpenQuote,     // a quote that never closes: nothing from its row on can be read
     };
     enum EFileKind { Directory, Fifo, CharDevice, BlockDevice, Socket, OtherKind };
     EKind eKind = NotCsv;
@@ -53,11 +55,12 @@ public:
     static constexpr int kMaxProblems = 100000;
 
     // Reads the file (UTF-8 with or without a byte-order mark, or CP932; RFC 4180). False when
-    // nothing can be used (file unreadable, not a regular file, too big, not CSV, cancelled);
-    // the problems say why. Rows with a problem are left out of the job; the others still
-    // print. The path is taken as its bytes; what is not a regular file is refused without
-    // blocking, and the file is read in pieces. pProgress, when given, is updated as it reads
-    // and stops the load when its bCancel is set.
+    // nothing can be used (file unreadable, not a regular file, too big, not CSV, a quoting
+    // fault in the header, cancelled); the problems say why. A quoting fault in a row leaves
+    // that row out; a quote that never closes, the rows from its own on. Rows with a problem are
+    // left out of the job; the others still print. The path is taken as its bytes; what is not a
+    // regular file is refused without blocking, and the file is read in pieces. pProgress, when
+    // given, is updated as it reads and stops the load when its bCancel is set.
     bool LoadFile(const QByteArray& path, CMergeProgress* pProgress = nullptr);
     bool Load(const QString& strPath);
     QString GetPath() const { return m_strPath; }
@@ -125,6 +128,8 @@ private:
     std::vector<CMergeProblem> m_problems;
     std::int64_t m_nProblems = 0;
     std::vector<char32_t> m_codePoints;
+    // The quoting faults of the rows, in row order, while the rows are checked.
+    std::vector<CMergeProblem> m_faults;
     // The column of each item the header names; the first when it names one twice.
     QHash<QString, int> m_itemOf;
     int m_nCopiesColumn = -1;

@@ -254,6 +254,42 @@ TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
     EXPECT_EQ(PageTexts(TracePrint(sheet)), toolPages);
 }
 
+// A quoting fault is shown at its row and column with the rows that could be read.
+TEST_F(MergeDialog, AQuotingFaultShowsItsRowAndTheRowsThatWereRead) {
+    const struct {
+        const char* pszName;
+        QByteArray csv;
+        QStringList rows;
+        QString strProblem;
+        QString strCounts;
+    } cases[] = {
+        {"a stray quote",
+         "氏名1,枚数\n山田太郎,1\n佐藤 \"サトウ\" 花子,2\n鈴木一郎,3\n",
+         {"+1 行目  山田太郎  1枚", "-2 行目  佐藤 \"サトウ\" 花子  ※印刷できません",
+          "+3 行目  鈴木一郎  3枚"},
+         "2 行目 1 列目: 引用符 (\") の使い方が正しくありません。引用符を含むｾﾙは全体を \" で囲み、"
+         "中の \" は \"\" と書いてください",
+         "名刺 4 枚、用紙 1 枚"},
+        {"a quote never closed",
+         "氏名1,枚数\n山田太郎,1\n\"佐藤花子,2\n鈴木一郎,3\n",
+         {"+1 行目  山田太郎  1枚"},
+         "2 行目 1 列目: 引用符 (\") が閉じていません。この行から後は読めません",
+         "名刺 1 枚、用紙 1 枚"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_answer = WriteCsv(c.csv);
+        M dlg;
+        RunModal(dlg, [&](CDialogDriver& d) {
+            d.Click(M::IDC_MERGE_CHOOSE);
+            WaitLoaded(dlg);
+            EXPECT_EQ(Rows(dlg), c.rows);
+            EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS), QStringList({c.strProblem}));
+            EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), c.strCounts);
+        });
+    }
+}
+
 TEST_F(MergeDialog, CloseWritesNothing) {
     m_answer = WriteCsv(kPeople);
     M dlg;

@@ -743,6 +743,58 @@ TEST_F(ToolsTest, MergeListGivesEachCardItsPerson) {
     EXPECT_EQ(missing.err.count('\n'), 1);
 }
 
+// A quoting fault in row 501 of 1,000 names its row and column: inside the record only that
+// row is left out; a quote that never closes leaves the rows from its own on.
+TEST_F(ToolsTest, AQuotingFaultNamesItsRowAndTheOtherRowsPrint) {
+    Design();
+    m_profile.Set("Default", "Max", "2000");
+    const struct {
+        const char* pszName;
+        QString strFault;
+        int nLastPrinted; // rows 1 to it print, but for 501 when it is above
+        QString strErr;
+    } cases[] = {
+        {"a stray quote", u"山田 \"ヤマ\" 太郎,2"_s, 1000,
+         "row 501, column 1: a quote inside the cell (quote the whole cell and double its "
+         "quotes); the row is left out"},
+        {"a quote never closed", u"山田,\"03-501"_s, 500,
+         "row 501, column 2: a quote that is never closed; nothing from this row on can be "
+         "read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QString strCsv = u"氏名1,電話\n"_s;
+        for (int r = 1; r <= 1000; ++r)
+            strCsv += r == 501 ? c.strFault + "\n" : QStringLiteral("P%1,03-%1\n").arg(r);
+        QFile file(Out("quote.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(strCsv.toUtf8());
+        file.close();
+        const CRun run = RunTool("zarvok-print",
+                                 {"--profile", m_profile.Path(), "--merge", file.fileName(), "-"});
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.err),
+                  "zarvok-print: '" + file.fileName() + "': " + c.strErr + "\n");
+        QStringList names;
+        QStringList serials;
+        for (const QByteArray& line : run.out.split('\n')) {
+            const QString strText = QJsonDocument::fromJson(line).object()["text"].toString();
+            if (strText.startsWith('P'))
+                names << strText;
+            else if (strText.startsWith("No."))
+                serials << strText;
+        }
+        QStringList expected;
+        for (int r = 1; r <= c.nLastPrinted; ++r) {
+            if (r != 501)
+                expected << QStringLiteral("P%1").arg(r);
+        }
+        EXPECT_EQ(names, expected);
+        ASSERT_EQ(serials.size(), expected.size());
+        EXPECT_EQ(serials.back(), QStringLiteral("No.%1").arg(expected.size()));
+    }
+}
+
 // A list that gives no card prints nothing, not a sheet of cut lines: exit 1 with the reason,
 // after what was wrong with its rows.
 TEST_F(ToolsTest, AMergeJobWithoutCardsPrintsNothing) {

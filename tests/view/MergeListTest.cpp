@@ -165,8 +165,8 @@ TEST_F(MergeListTest, FilesThatCannotBeUsed) {
     } cases[] = {
         {"empty", "", CMergeProblem::NotCsv},
         {"only blank lines", "\r\n\n", CMergeProblem::NotCsv},
-        {"open quote", u"氏名1\n\"山田\n"_s.toUtf8(), CMergeProblem::NotCsv},
-        {"quote inside a cell", u"氏名1\n山\"田\n"_s.toUtf8(), CMergeProblem::NotCsv},
+        {"open quote in the header", u"氏名1,\"電話\n山田\n"_s.toUtf8(), CMergeProblem::OpenQuote},
+        {"quote inside a header cell", u"氏\"名1\n山田\n"_s.toUtf8(), CMergeProblem::StrayQuote},
         {"neither UTF-8 nor CP932", "\x81\x20\xff,\n", CMergeProblem::NotCsv},
     };
     for (const auto& c : cases) {
@@ -182,6 +182,76 @@ TEST_F(MergeListTest, FilesThatCannotBeUsed) {
     ASSERT_EQ(list.GetProblems().size(), 1u);
     EXPECT_EQ(list.GetProblems()[0].eKind, CMergeProblem::CannotRead);
     EXPECT_FALSE(list.GetProblems()[0].strDetail.isEmpty());
+}
+
+// A quoting fault names its row and column; inside one record it leaves only that row out, a
+// quote that never closes the rows from its own on.
+TEST_F(MergeListTest, QuotingFaultsNameTheirRowAndColumn) {
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        QStringList names; // 氏名1 of each row read
+        std::vector<bool> usable;
+        QString strProblems;
+    } cases[] = {
+        {"a quote inside a cell",
+         u"氏名1,電話\nA,1\n山田 \"ヤマ\" 太郎,2\nC,3\n"_s,
+         {"A", u"山田 \"ヤマ\" 太郎"_s, "C"},
+         {true, false, true},
+         "11@2,1:"},
+        {"text after the closing quote",
+         u"氏名1,電話\r\nA,1\r\nB,\"03\"x\r\nC,3\r\n"_s,
+         {"A", "B", "C"},
+         {true, false, true},
+         "11@2,2:"},
+        {"a blank after the closing quote",
+         u"氏名1,電話\n\"A\" ,1\nB,2\n"_s,
+         {"A ", "B"},
+         {false, true},
+         "11@1,1:"},
+        {"a blank before the opening quote",
+         u"氏名1,電話\nA, \"1\"\nB,2\n"_s,
+         {"A", "B"},
+         {false, true},
+         "11@1,2:"},
+        {"two faults in a row are one",
+         u"氏名1,電話\na\"b,c\"d\nB,2\n"_s,
+         {"a\"b", "B"},
+         {false, true},
+         "11@1,1:"},
+        {"faults in two rows",
+         u"氏名1\na\"\nB\n\"c\"\"\"d\n"_s,
+         {"a\"", "B", "c\"d"},
+         {false, true, false},
+         "11@1,1: 11@3,1:"},
+        {"a quote that never closes",
+         u"氏名1,電話\nA,1\nB,\"03\nC,3\nD,4\n"_s,
+         {"A"},
+         {true},
+         "12@2,2:"},
+        {"never closed, after a fault of its own row",
+         u"氏名1,電話\nA,1\nB\"b,\"03\nC,3\n"_s,
+         {"A"},
+         {true},
+         "12@2,2:"},
+        {"doubled quotes and quoted line breaks are no fault",
+         u"氏名1,電話\n\"a\"\"b\",\"1\n2\"\nB,2\n"_s,
+         {"a\"b", "B"},
+         {false, true},
+         "4@1,2:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMergeList list;
+        ASSERT_TRUE(list.Load(Write(c.strCsv.toUtf8())));
+        EXPECT_EQ(ProblemsText(list), c.strProblems);
+        ASSERT_EQ(list.GetRowCount(), int(c.names.size()));
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(list.GetText(r, u"氏名1"_s, nullptr), c.names[r]);
+            EXPECT_EQ(list.IsRowUsable(r), c.usable[size_t(r)]);
+        }
+    }
 }
 
 TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
