@@ -137,7 +137,9 @@ bool CMergeDlg::OnInitDialog() {
             pBar->setValue(m_loader.GetPermille());
     });
     ShowLoading(false);
-    const QString strPath = GetAppProfile().GetProfileStringWhole(CurrentTitle(), kMergeFile, {});
+    QString strPath = GetAppProfile().GetProfileStringWhole(CurrentTitle(), kMergeFile, {});
+    if (m_choice.IsSet() && m_choice.strTitle == CurrentTitle())
+        strPath = m_choice.strPath;
     if (!strPath.isEmpty())
         LoadFile(strPath);
     else
@@ -210,6 +212,17 @@ void CMergeDlg::OnLoaded(std::unique_ptr<CMergeLoader::CResult> pResult) {
     m_rowBad.assign(size_t(nRows), false);
     for (int nRow = 0; nRow < nRows; ++nRow)
         m_rowBad[size_t(nRow)] = !m_list.IsRowUsable(nRow);
+    m_strNotice.clear();
+    if (m_bLoaded && m_choice.IsSet() && m_choice.strTitle == CurrentTitle() &&
+        m_choice.strPath == m_strPath) {
+        // The user's ticks stand for the rows as they were read.
+        if (m_choice.stamp == m_list.GetStamp() && m_choice.ticks.size() == size_t(nRows)) {
+            for (int nRow = 0; nRow < nRows; ++nRow)
+                m_list.SetRowSelected(nRow, m_choice.ticks[size_t(nRow)]);
+        } else {
+            m_strNotice = LoadResString(IDS_MERGE_CHANGED);
+        }
+    }
     m_rowModel.SetList(&m_list, &m_rowBad);
     ShowProblems();
     UpdateCounts();
@@ -220,8 +233,12 @@ void CMergeDlg::ShowProblems() {
     const int nListed = int(problems.size());
     const std::int64_t nMore = m_list.GetProblemCount() - nListed;
     const int nMoreLines = nMore > 0 ? 1 : 0;
-    const int nLines = nListed + nMoreLines;
-    m_problemModel.SetLines(nLines, [this, nListed, nMore](int n) {
+    const int nNotice = m_strNotice.isEmpty() ? 0 : 1;
+    const int nLines = nNotice + nListed + nMoreLines;
+    m_problemModel.SetLines(nLines, [this, nNotice, nListed, nMore](int n) {
+        if (n < nNotice)
+            return m_strNotice;
+        n -= nNotice;
         if (n < nListed)
             return DescribeProblem(m_list.GetProblems()[size_t(n)]);
         return LoadResString(IDS_MERGE_MORE_PROBLEMS).arg(QString::number(nMore));
@@ -267,16 +284,38 @@ void CMergeDlg::Finish(EAction eAction) {
         CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_MERGE_NOTHING), CMessageBox::Beep);
         return;
     }
-    // Remembered only now that the user goes on with the file.
-    GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, m_strPath);
     m_eAction = eAction;
     EndDialog(IDOK);
 }
 
+CMergeChoice CMergeDlg::GetChoice() const {
+    CMergeChoice choice;
+    if (m_strPath.isEmpty() || m_loader.IsRunning())
+        return choice;
+    choice.strTitle = CurrentTitle();
+    choice.strPath = m_strPath;
+    if (!m_bLoaded)
+        return choice;
+    choice.stamp = m_list.GetStamp();
+    choice.ticks.resize(size_t(m_list.GetRowCount()));
+    for (int nRow = 0; nRow < m_list.GetRowCount(); ++nRow)
+        choice.ticks[size_t(nRow)] = m_list.IsRowSelected(nRow);
+    return choice;
+}
+
 int RunMergeDialog(CZarvokView* pView) {
     CMergeDlg dlg(pView ? pView->window() : nullptr);
+    if (pView)
+        dlg.SetChoice(pView->m_mergeChoice);
     const int nResult = dlg.DoModal();
-    if (nResult == IDOK && pView && dlg.m_eAction != CMergeDlg::None)
-        pView->PrintMerge(dlg.m_list, dlg.m_eAction == CMergeDlg::Preview);
+    if (!pView)
+        return nResult;
+    // A title without a list leaves the last choice as it was.
+    if (const CMergeChoice choice = dlg.GetChoice(); choice.IsSet())
+        pView->m_mergeChoice = choice;
+    // Remembered only once the user has gone on with the file: the job has started.
+    if (nResult == IDOK && dlg.m_eAction != CMergeDlg::None &&
+        pView->PrintMerge(dlg.m_list, dlg.m_eAction == CMergeDlg::Preview))
+        GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, dlg.GetChoice().strPath);
     return nResult;
 }

@@ -1,12 +1,12 @@
 // 複数種類: a CSV file of people chosen and checked, the rows that print ticked, the cards and
-// sheets counted; the file is remembered for the current title only when the user prints or
-// previews.
+// sheets counted; the file is remembered for the current title only when a job starts.
 #pragma once
 
 #include "dialogs/MergeLoader.h"
 #include "dialogs/MergeProblemModel.h"
 #include "dialogs/MergeRowModel.h"
 #include "platform/Dialog.h"
+#include "view/MergeChoice.h"
 #include "view/MergeList.h"
 
 #include <QString>
@@ -65,6 +65,7 @@ public:
         IDS_MERGE_CANCELLED = 7137,
         IDS_MERGE_STRAY_QUOTE = 7138,
         IDS_MERGE_OPEN_QUOTE = 7139,
+        IDS_MERGE_CHANGED = 7140,
     };
     // What the user asked for when the dialog ended with IDOK.
     enum EAction { None, Print, Preview };
@@ -82,6 +83,12 @@ public:
 
     // While a file loads (on another thread); the rows and counts show when it has loaded.
     bool IsLoading() const { return m_loader.IsRunning(); }
+
+    // The list chosen before, with its ticks: opened again while the title is the same, its
+    // ticks kept while the file is unchanged. Set before the dialog runs.
+    void SetChoice(const CMergeChoice& choice) { m_choice = choice; }
+    // The list shown now and its ticks, for the next time.
+    CMergeChoice GetChoice() const;
 
     // After IDOK: the list with the user's ticks, and what to do with it.
     CMergeList m_list;
@@ -105,6 +112,9 @@ private:
 
     QString m_strPath;
     bool m_bLoaded = false;
+    CMergeChoice m_choice;
+    // Said above the problems: the file changed, its ticks were reset.
+    QString m_strNotice;
     // Rows left out, from 0.
     std::vector<bool> m_rowBad;
     CMergeRowModel m_rowModel;

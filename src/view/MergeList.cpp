@@ -353,6 +353,10 @@ bool CMergeList::LoadFile(const QByteArray& path, CMergeProgress* pProgress) {
         p.eFile = KindOf(st.st_mode);
         return Fail(p);
     }
+    m_stamp.nDevice = std::uint64_t(st.st_dev);
+    m_stamp.nInode = std::uint64_t(st.st_ino);
+    m_stamp.nSize = std::int64_t(st.st_size);
+    m_stamp.nModifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto tooBig = [&](std::int64_t nSize) {
         CMergeProblem p = problem(CMergeProblem::TooBig);
         p.nSize = nSize;

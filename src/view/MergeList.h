@@ -46,6 +46,15 @@ struct CMergeProgress {
     std::atomic<bool> bCancel{false};
 };
 
+// Which file a list was read from, as it stood: a file changed since has other rows.
+struct CMergeStamp {
+    std::uint64_t nDevice = 0;
+    std::uint64_t nInode = 0;
+    std::int64_t nSize = -1;
+    std::int64_t nModifiedNs = 0;
+    bool operator==(const CMergeStamp&) const = default;
+};
+
 class CMergeList {
 public:
     // 160 MiB: a million people at about 160 bytes each. The list is held in memory at about
@@ -64,6 +73,7 @@ public:
     bool LoadFile(const QByteArray& path, CMergeProgress* pProgress = nullptr);
     bool Load(const QString& strPath);
     QString GetPath() const { return m_strPath; }
+    const CMergeStamp& GetStamp() const { return m_stamp; }
 
     // Data rows, from 0 in the accessors below (a problem's row nRow is row nRow - 1 here).
     int GetRowCount() const;
@@ -113,6 +123,7 @@ private:
     QString Decode(const char* pData, int nLength) const;
 
     QString m_strPath;
+    CMergeStamp m_stamp;
     bool m_bCp932 = false;
     // Every record's cells, each as a varint length and its bytes in the file's encoding.
     QByteArray m_cells;

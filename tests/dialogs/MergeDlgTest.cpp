@@ -304,33 +304,122 @@ TEST_F(MergeDialog, CloseWritesNothing) {
     EXPECT_FALSE(QFile::exists(m_profile.Path()));
 }
 
-TEST_F(MergeDialog, PrintRemembersTheFileForTheCurrentTitleAndOpeningLoadsIt) {
+// The file is remembered for the current title once a job has started, not when the print
+// dialog is cancelled; a view opened later loads it from there.
+TEST_F(MergeDialog, TheFileIsRememberedOnlyWhenAJobStarts) {
     m_profile.Set("Option", "CurTitle", "Card");
+    CPdfApp app(m_dir.filePath("cards.pdf"));
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
     m_answer = WriteCsv(kPeople);
     {
+        // The dialog alone starts nothing.
         M dlg;
-        const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
+        RunModal(dlg, [&](CDialogDriver& d) {
             d.Click(M::IDC_MERGE_CHOOSE);
             WaitLoaded(dlg);
-            EXPECT_FALSE(MergeFile("Card")) << "not before the user goes on";
-            Tick(dlg, 1, false);
             d.Click(M::IDC_MERGE_PRINT);
         });
-        EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(dlg.m_eAction, M::Print);
-        EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_FALSE(MergeFile("Card"));
+    }
+    bool bChoose = true;
+    int nOpened = 0;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        ++nOpened;
+        CDialogDriver d(dlg);
+        if (bChoose)
+            d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        d.Click(M::IDC_MERGE_PRINT);
+    });
+    {
+        CZarvokView view;
+        view.OnInitialUpdate();
+        // Printing, the print dialog cancelled.
+        CView::SetPrintDialogHandler([](CPrintInfo*) { return false; });
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+        EXPECT_EQ(nOpened, 1);
+        EXPECT_FALSE(MergeFile("Card")) << "no job started";
+        // Printing, the print dialog accepted.
+        int nJobs = 0;
+        CView::SetPrintDialogHandler([&](CPrintInfo*) { return ++nJobs > 0; });
+        bChoose = false;
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+        EXPECT_EQ(nJobs, 1);
         EXPECT_EQ(MergeFile("Card"), *m_answer);
         EXPECT_FALSE(MergeFile("Default"));
     }
-    M dlg;
-    RunModal(dlg, [&](CDialogDriver& d) {
-        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
-        WaitLoaded(dlg);
-        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 2 枚");
-        d.Click(M::IDC_MERGE_PREVIEW);
+    // Another view (the program started again) opens the remembered file.
+    {
+        CZarvokView view;
+        view.OnInitialUpdate();
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+        EXPECT_EQ(nOpened, 3);
+    }
+    EXPECT_EQ(m_nFileDialogs, 2);
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
+}
+
+// The ticks live while the program runs: closing and opening the dialog again keeps them; a
+// file changed meanwhile is read afresh, all its rows ticked, and the dialog says so.
+TEST_F(MergeDialog, TicksAreKeptUntilTheFileChanges) {
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
+    m_answer = WriteCsv(kPeople);
+    std::function<void(M&, CDialogDriver&)> fnStep;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        CDialogDriver d(dlg);
+        WaitLoaded(static_cast<M&>(dlg));
+        fnStep(static_cast<M&>(dlg), d);
     });
-    EXPECT_EQ(dlg.m_eAction, M::Preview);
-    EXPECT_EQ(m_nFileDialogs, 1);
+    auto open = [&](std::function<void(M&, CDialogDriver&)> fn) {
+        fnStep = std::move(fn);
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    };
+    open([&](M& dlg, CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        Tick(dlg, 0, false);
+        d.Click(IDCANCEL);
+    });
+    open([&](M& dlg, CDialogDriver& d) {
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        EXPECT_EQ(Rows(dlg), QStringList({"-1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 4 枚、用紙 1 枚");
+        EXPECT_TRUE(d.Items(M::IDC_MERGE_PROBLEMS).isEmpty());
+        d.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(MergeFile("Default"));
+    // Another title has no list chosen.
+    m_profile.Set("Option", "CurTitle", "Other");
+    open([&](M&, CDialogDriver& d) {
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), "");
+        d.Click(IDCANCEL);
+    });
+    m_profile.Set("Option", "CurTitle", "Default");
+    // Another title's visit did not lose them; the file changes now.
+    WriteCsv(QByteArray(kPeople) + "鈴木一郎,主任,1\r\n");
+    open([&](M& dlg, CDialogDriver& d) {
+        EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚",
+                                          "+3 行目  鈴木一郎  1枚"}));
+        EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS),
+                  QStringList({"ﾌｧｲﾙが変更されたため、印刷する行の選択を元に戻しました"}));
+        d.Click(IDCANCEL);
+    });
+    open([&](M& dlg, CDialogDriver& d) {
+        EXPECT_EQ(Rows(dlg).size(), 3);
+        EXPECT_TRUE(d.Items(M::IDC_MERGE_PROBLEMS).isEmpty()) << "said once";
+        d.Click(IDCANCEL);
+    });
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
 }
 
 TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {
