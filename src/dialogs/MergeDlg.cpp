@@ -86,6 +86,9 @@ QString KindText(const CMergeProblem& problem) {
         return LoadResString(CMergeDlg::IDS_MERGE_STRAY_QUOTE);
     case CMergeProblem::OpenQuote:
         return LoadResString(CMergeDlg::IDS_MERGE_OPEN_QUOTE);
+    case CMergeProblem::TwoColumns:
+        return LoadResString(CMergeDlg::IDS_MERGE_TWO_COLUMNS)
+            .arg(EscapeControls(problem.strDetail), QString::number(problem.nOtherColumn));
     }
     return QString();
 }

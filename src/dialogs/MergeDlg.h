@@ -66,6 +66,7 @@ public:
         IDS_MERGE_STRAY_QUOTE = 7138,
         IDS_MERGE_OPEN_QUOTE = 7139,
         IDS_MERGE_CHANGED = 7140,
+        IDS_MERGE_TWO_COLUMNS = 7141,
     };
     // What the user asked for when the dialog ended with IDOK.
     enum EAction { None, Print, Preview };

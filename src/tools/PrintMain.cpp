@@ -259,6 +259,11 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
             .arg(problem.nColumn)
             .arg(problem.nRow > 0 ? "this row" : "the header");
+    case CMergeProblem::TwoColumns:
+        return QString("columns %1 and %2 of the header both name '%3'; keep one of them")
+            .arg(problem.nOtherColumn)
+            .arg(problem.nColumn)
+            .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::BadCopies:
         return QString("row %1: 枚数 '%2' is not a whole number from 0 to 1000; the row is left "
                        "out")

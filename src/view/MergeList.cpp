@@ -494,9 +494,18 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
     std::vector<int> itemOfColumn(size_t(header.size()), -1);
     for (int c = 0; c < header.size(); ++c) {
         const QString& strName = header[c];
+        if (const int nFirst = int(header.indexOf(strName));
+            nFirst < c &&
+            (strName == kCopies || std::find(names.begin(), names.end(), strName) != names.end())) {
+            CMergeProblem p;
+            p.eKind = CMergeProblem::TwoColumns;
+            p.nColumn = c + 1;
+            p.nOtherColumn = nFirst + 1;
+            p.strDetail = strName;
+            return Fail(p);
+        }
         if (strName == kCopies) {
-            if (m_nCopiesColumn < 0)
-                m_nCopiesColumn = c;
+            m_nCopiesColumn = c;
             continue;
         }
         if (std::find(names.begin(), names.end(), strName) == names.end()) {
@@ -507,13 +516,10 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
             AddProblem(std::move(p));
             continue;
         }
-        // The first column of an item is the one used.
-        if (!m_itemOf.contains(strName)) {
-            m_itemOf.insert(strName, int(m_items.size()));
-            m_items.append(strName);
-            m_itemColumns.push_back(c);
-            itemOfColumn[size_t(c)] = int(m_items.size()) - 1;
-        }
+        m_itemOf.insert(strName, int(m_items.size()));
+        m_items.append(strName);
+        m_itemColumns.push_back(c);
+        itemOfColumn[size_t(c)] = int(m_items.size()) - 1;
     }
     m_longest.assign(size_t(m_items.size()), 0);
 

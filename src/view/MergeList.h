@@ -29,6 +29,7 @@ struct CMergeProblem {
         Cancelled,     // the load was stopped
         StrayQuote,    // a quote inside a cell that does not start with one, or after its end
         OpenQuote,     // a quote that never closes: nothing from its row on can be read
+        TwoColumns,    // the header names an item twice (strDetail; nOtherColumn: the first)
     };
     enum EFileKind { Directory, Fifo, CharDevice, BlockDevice, Socket, OtherKind };
     EKind eKind = NotCsv;
@@ -37,6 +38,7 @@ struct CMergeProblem {
     QString strDetail;
     EFileKind eFile = OtherKind;
     std::int64_t nSize = 0;
+    int nOtherColumn = 0;
 };
 
 // How far a load on another thread has come, and the way to stop it.
@@ -65,7 +67,9 @@ public:
 
     // Reads the file (UTF-8 with or without a byte-order mark, or CP932; RFC 4180). False when
     // nothing can be used (file unreadable, not a regular file, too big, not CSV, a quoting
-    // fault in the header, cancelled); the problems say why. A quoting fault in a row leaves
+    // fault in the header, an item or 枚数 named twice, cancelled); the problems say why. A
+    // header that names a column twice is refused: either one could be meant. A quoting fault
+    // in a row leaves
     // that row out; a quote that never closes, the rows from its own on. Rows with a problem are
     // left out of the job; the others still print. The path is taken as its bytes; what is not a
     // regular file is refused without blocking, and the file is read in pieces. pProgress, when
@@ -141,7 +145,7 @@ private:
     std::vector<char32_t> m_codePoints;
     // The quoting faults of the rows, in row order, while the rows are checked.
     std::vector<CMergeProblem> m_faults;
-    // The column of each item the header names; the first when it names one twice.
+    // The item index of each item the header names.
     QHash<QString, int> m_itemOf;
     int m_nCopiesColumn = -1;
 };

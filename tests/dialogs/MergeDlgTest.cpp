@@ -290,6 +290,20 @@ TEST_F(MergeDialog, AQuotingFaultShowsItsRowAndTheRowsThatWereRead) {
     }
 }
 
+TEST_F(MergeDialog, AHeaderThatNamesAnItemTwiceIsRefusedWithBothColumns) {
+    m_answer = WriteCsv("氏名1,枚数,氏名1\n山田太郎,1,鈴木一郎\n");
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        EXPECT_EQ(
+            d.Items(M::IDC_MERGE_PROBLEMS),
+            QStringList(
+                {"見出し 3 列目: 「氏名1」は 1 列目にもあります。どちらか一方にしてください"}));
+        EXPECT_TRUE(Rows(dlg).isEmpty());
+    });
+}
+
 TEST_F(MergeDialog, CloseWritesNothing) {
     m_answer = WriteCsv(kPeople);
     M dlg;

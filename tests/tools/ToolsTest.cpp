@@ -848,10 +848,17 @@ TEST_F(ToolsTest, MergeFilesThatAreNoListsAreRefusedAtOnce) {
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(200000000));
     }
+    const QString strTwice = Out("twice.csv");
+    {
+        QFile twice(strTwice);
+        ASSERT_TRUE(twice.open(QIODevice::WriteOnly));
+        twice.write("氏名1,電話,氏名1\n山田,1,鈴木\n");
+    }
     const struct {
         QString strPath;
         QString strReason;
     } cases[] = {
+        {strTwice, "columns 1 and 3 of the header both name '氏名1'; keep one of them"},
         {strFifo, "it is not a regular file but a FIFO"},
         {"/dev/zero", "it is not a regular file but a character device"},
         {m_profile.Dir(), "it is not a regular file but a directory"},

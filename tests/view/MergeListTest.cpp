@@ -254,6 +254,37 @@ TEST_F(MergeListTest, QuotingFaultsNameTheirRowAndColumn) {
     }
 }
 
+// A header that names an item or 枚数 twice is refused, naming both columns: either could be
+// the one meant. Names of no item may repeat; they are only reported.
+TEST_F(MergeListTest, AnItemNamedTwiceIsRefusedWithBothColumns) {
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        bool bLoads;
+        QString strProblems; // kind@row,column:detail/other column
+    } cases[] = {
+        {"an item", u"氏名1,電話,氏名1\nA,1,B\n"_s, false, u"13@0,3:氏名1/1"_s},
+        {"枚数", u"枚数,氏名1,枚数\n1,A,2\n"_s, false, u"13@0,3:枚数/1"_s},
+        {"the first twice of three", u"電話,電話,電話\n1,2,3\n"_s, false, u"13@0,2:電話/1"_s},
+        {"a name of no item", u"会社,氏名1,会社\nX,A,Y\n"_s, true, u"2@0,1:会社/0 2@0,3:会社/0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMergeList list;
+        EXPECT_EQ(list.Load(Write(c.strCsv.toUtf8())), c.bLoads);
+        QStringList problems;
+        for (const CMergeProblem& p : list.GetProblems())
+            problems << QString("%1@%2,%3:%4/%5")
+                            .arg(int(p.eKind))
+                            .arg(p.nRow)
+                            .arg(p.nColumn)
+                            .arg(p.strDetail)
+                            .arg(p.nOtherColumn);
+        EXPECT_EQ(problems.join(' '), c.strProblems);
+        EXPECT_EQ(list.GetRowCount(), c.bLoads ? 1 : 0);
+    }
+}
+
 TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
     CMergeList list;
     ASSERT_TRUE(list.Load(
