@@ -216,8 +216,9 @@ void CMergeDlg::OnLoaded(std::unique_ptr<CMergeLoader::CResult> pResult) {
     for (int nRow = 0; nRow < nRows; ++nRow)
         m_rowBad[size_t(nRow)] = !m_list.IsRowUsable(nRow);
     m_strNotice.clear();
-    if (m_bLoaded && m_choice.IsSet() && m_choice.strTitle == CurrentTitle() &&
-        m_choice.strPath == m_strPath) {
+    // Only a list that was read had ticks to keep.
+    if (m_bLoaded && m_choice.IsSet() && m_choice.stamp.nSize >= 0 &&
+        m_choice.strTitle == CurrentTitle() && m_choice.strPath == m_strPath) {
         // The user's ticks stand for the rows as they were read.
         if (m_choice.stamp == m_list.GetStamp() && m_choice.ticks.size() == size_t(nRows)) {
             for (int nRow = 0; nRow < nRows; ++nRow)
@@ -314,11 +315,12 @@ int RunMergeDialog(CZarvokView* pView) {
     if (!pView)
         return nResult;
     // A title without a list leaves the last choice as it was.
-    if (const CMergeChoice choice = dlg.GetChoice(); choice.IsSet())
+    const CMergeChoice choice = dlg.GetChoice();
+    if (choice.IsSet())
         pView->m_mergeChoice = choice;
     // Remembered only once the user has gone on with the file: the job has started.
     if (nResult == IDOK && dlg.m_eAction != CMergeDlg::None &&
         pView->PrintMerge(dlg.m_list, dlg.m_eAction == CMergeDlg::Preview))
-        GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, dlg.GetChoice().strPath);
+        GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, choice.strPath);
     return nResult;
 }

@@ -436,6 +436,39 @@ TEST_F(MergeDialog, TicksAreKeptUntilTheFileChanges) {
     SetEditorHooks({});
 }
 
+// A list that could not be read had no ticks: once mended it opens without a word.
+TEST_F(MergeDialog, AListMendedSinceItWasRefusedOpensWithoutAWord) {
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
+    m_answer = WriteCsv("氏名1,\"肩書き1\n");
+    bool bFirst = true;
+    QStringList problems;
+    QStringList rows;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        CDialogDriver d(dlg);
+        if (bFirst)
+            d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
+        problems = d.Items(M::IDC_MERGE_PROBLEMS);
+        rows = Rows(dlg);
+        d.Click(IDCANCEL);
+    });
+    view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    EXPECT_EQ(
+        problems,
+        QStringList({"見出し 2 列目: 引用符 (\") が閉じていません。この行から後は読めません"}));
+    WriteCsv(kPeople);
+    bFirst = false;
+    view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('|').toStdString();
+    EXPECT_EQ(rows, QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
+}
+
 TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {
     m_answer = WriteCsv(kPeople);
     M dlg;
