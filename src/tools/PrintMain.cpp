@@ -233,7 +233,9 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::TooManyCells:
-        return QString("row %1: more cells than the header; the row is left out").arg(problem.nRow);
+        return QString("row %1, column %2: more cells than the header; the row is left out")
+            .arg(problem.nRow)
+            .arg(problem.nColumn);
     case CMergeProblem::LineBreak:
         return QString("row %1, column %2: a line break in the cell; the row is left out")
             .arg(problem.nRow)
@@ -265,9 +267,10 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::BadCopies:
-        return QString("row %1: 枚数 '%2' is not a whole number from 0 to 1000; the row is left "
-                       "out")
+        return QString("row %1, column %2: 枚数 '%3' is not a whole number from 0 to 1000; the "
+                       "row is left out")
             .arg(problem.nRow)
+            .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
     }
     return QString();

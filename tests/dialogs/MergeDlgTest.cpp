@@ -213,7 +213,8 @@ TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
                                     "佐藤\U0010FFFD,03-2,2\n"
                                     "鈴木一郎,03-3\U0010FFFD,1\n"
                                     "田中次郎,03-4,x\n"
-                                    "高橋三郎,03-5,2\n");
+                                    "高橋三郎,03-5,2\n"
+                                    "伊藤四郎,03-6,1,x\n");
     m_answer = strCsv;
     M dlg;
     QStringList problems;
@@ -226,7 +227,8 @@ TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
     EXPECT_EQ(problems,
               QStringList({"2 行目 1 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)",
                            "3 行目 2 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)",
-                           "4 行目 3 列目: 枚数「x」は0から1000までの整数にしてください"}));
+                           "4 行目 3 列目: 枚数「x」は0から1000までの整数にしてください",
+                           "6 行目 4 列目: 見出しより列が多くなっています"}));
     EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 4, 4}));
 
     QProcess tool;
@@ -238,12 +240,14 @@ TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
         QString::fromUtf8(tool.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     const QString strName = "zarvok-print: '" + strCsv + "': ";
     EXPECT_EQ(errors,
-              QStringList({strName + "row 2, column 1: no font draws '\U0010FFFD'; the row is "
-                                     "left out",
-                           strName + "row 3, column 2: no font draws '\U0010FFFD'; the row is "
-                                     "left out",
-                           strName + "row 4: 枚数 'x' is not a whole number from 0 to 1000; the "
-                                     "row is left out"}));
+              QStringList(
+                  {strName + "row 2, column 1: no font draws '\U0010FFFD'; the row is "
+                             "left out",
+                   strName + "row 3, column 2: no font draws '\U0010FFFD'; the row is "
+                             "left out",
+                   strName + "row 4, column 3: 枚数 'x' is not a whole number from 0 to 1000; the "
+                             "row is left out",
+                   strName + "row 6, column 4: more cells than the header; the row is left out"}));
     const auto toolPages = PageTexts(ParseTrace(tool.readAllStandardOutput()));
     EXPECT_EQ(toolPages,
               (std::vector<QStringList>{{"No.1", "山田太郎", "03-1", "No.2", "高橋三郎", "03-5"},

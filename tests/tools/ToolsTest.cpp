@@ -807,8 +807,8 @@ TEST_F(ToolsTest, AMergeJobWithoutCardsPrintsNothing) {
     } cases[] = {
         {"header only", u"氏名1,枚数\r\n"_s, "", "the merge list has no rows"},
         {"every row bad", u"氏名1,枚数\n山田,x\n鈴木,-1\n"_s,
-         "row 1: 枚数 'x' is not a whole number from 0 to 1000; the row is left out\n"
-         "row 2: 枚数 '-1' is not a whole number from 0 to 1000; the row is left out\n",
+         "row 1, column 2: 枚数 'x' is not a whole number from 0 to 1000; the row is left out\n"
+         "row 2, column 2: 枚数 '-1' is not a whole number from 0 to 1000; the row is left out\n",
          "no row of the merge list gives a card"},
         {"every 枚数 0", u"氏名1,枚数\n山田,0\n鈴木,0\n"_s, "",
          "no row of the merge list gives a card"},
@@ -895,7 +895,7 @@ TEST_F(ToolsTest, MergeTakesTheNamesBytesAndShowsTheListsControlsByTheirCode) {
     const QString strErr = QString::fromUtf8(run.err);
     EXPECT_TRUE(strErr.contains("column 2: '\\x1B[2J' names no card item"))
         << run.err.toStdString();
-    EXPECT_TRUE(strErr.contains("row 2: 枚数 '\\x1B]0;pwned\\x07' is not a whole number"))
+    EXPECT_TRUE(strErr.contains("row 2, column 3: 枚数 '\\x1B]0;pwned\\x07' is not a whole number"))
         << run.err.toStdString();
 }
 
