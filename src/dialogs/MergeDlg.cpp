@@ -82,6 +82,13 @@ QString KindText(const CMergeProblem& problem) {
     }
     case CMergeProblem::Cancelled:
         return LoadResString(CMergeDlg::IDS_MERGE_CANCELLED);
+    case CMergeProblem::StrayQuote:
+        return LoadResString(CMergeDlg::IDS_MERGE_STRAY_QUOTE);
+    case CMergeProblem::OpenQuote:
+        return LoadResString(CMergeDlg::IDS_MERGE_OPEN_QUOTE);
+    case CMergeProblem::TwoColumns:
+        return LoadResString(CMergeDlg::IDS_MERGE_TWO_COLUMNS)
+            .arg(EscapeControls(problem.strDetail), QString::number(problem.nOtherColumn));
     }
     return QString();
 }
@@ -133,7 +140,9 @@ bool CMergeDlg::OnInitDialog() {
             pBar->setValue(m_loader.GetPermille());
     });
     ShowLoading(false);
-    const QString strPath = GetAppProfile().GetProfileStringWhole(CurrentTitle(), kMergeFile, {});
+    QString strPath = GetAppProfile().GetProfileStringWhole(CurrentTitle(), kMergeFile, {});
+    if (m_choice.IsSet() && m_choice.strTitle == CurrentTitle())
+        strPath = m_choice.strPath;
     if (!strPath.isEmpty())
         LoadFile(strPath);
     else
@@ -188,7 +197,6 @@ void CMergeDlg::LoadFile(const QString& strPath) {
     m_problemModel.SetLines(0, {});
     m_list = CMergeList();
     m_rowBad.clear();
-    m_noGlyphCells.clear();
     m_bLoaded = false;
     m_strPath = strPath;
     SetDlgItemText(IDC_MERGE_FILE, strPath);
@@ -207,13 +215,17 @@ void CMergeDlg::OnLoaded(std::unique_ptr<CMergeLoader::CResult> pResult) {
     m_rowBad.assign(size_t(nRows), false);
     for (int nRow = 0; nRow < nRows; ++nRow)
         m_rowBad[size_t(nRow)] = !m_list.IsRowUsable(nRow);
-    // The list does not know the fonts; a character printed as a box spoils the card.
-    for (const auto& cell : pResult->noGlyphCells) {
-        if (!m_list.IsRowUsable(cell.first))
-            continue;
-        m_noGlyphCells.push_back(cell);
-        m_rowBad[size_t(cell.first)] = true;
-        m_list.SetRowSelected(cell.first, false);
+    m_strNotice.clear();
+    // Only a list that was read had ticks to keep.
+    if (m_bLoaded && m_choice.IsSet() && m_choice.stamp.nSize >= 0 &&
+        m_choice.strTitle == CurrentTitle() && m_choice.strPath == m_strPath) {
+        // The user's ticks stand for the rows as they were read.
+        if (m_choice.stamp == m_list.GetStamp() && m_choice.ticks.size() == size_t(nRows)) {
+            for (int nRow = 0; nRow < nRows; ++nRow)
+                m_list.SetRowSelected(nRow, m_choice.ticks[size_t(nRow)]);
+        } else {
+            m_strNotice = LoadResString(IDS_MERGE_CHANGED);
+        }
     }
     m_rowModel.SetList(&m_list, &m_rowBad);
     ShowProblems();
@@ -225,19 +237,15 @@ void CMergeDlg::ShowProblems() {
     const int nListed = int(problems.size());
     const std::int64_t nMore = m_list.GetProblemCount() - nListed;
     const int nMoreLines = nMore > 0 ? 1 : 0;
-    const int nLines = nListed + nMoreLines + int(m_noGlyphCells.size());
-    m_problemModel.SetLines(nLines, [this, nListed, nMore, nMoreLines](int n) {
+    const int nNotice = m_strNotice.isEmpty() ? 0 : 1;
+    const int nLines = nNotice + nListed + nMoreLines;
+    m_problemModel.SetLines(nLines, [this, nNotice, nListed, nMore](int n) {
+        if (n < nNotice)
+            return m_strNotice;
+        n -= nNotice;
         if (n < nListed)
             return DescribeProblem(m_list.GetProblems()[size_t(n)]);
-        if (n < nListed + nMoreLines)
-            return LoadResString(IDS_MERGE_MORE_PROBLEMS).arg(QString::number(nMore));
-        const auto& cell = m_noGlyphCells[size_t(n - nListed - nMoreLines)];
-        const QString strItem = m_list.GetItems().value(cell.second);
-        const QStringList missing =
-            GlyphCoverage::UnprintableClusters(m_list.GetItemText(cell.first, cell.second));
-        const QString strWhat = LoadResString(IDS_MERGE_ITEM_NO_GLYPH)
-                                    .arg(strItem, CharactersAndNames(missing.join(QString())));
-        return LoadResString(IDS_MERGE_AT_ROW).arg(QString::number(cell.first + 1), strWhat);
+        return LoadResString(IDS_MERGE_MORE_PROBLEMS).arg(QString::number(nMore));
     });
 }
 
@@ -280,16 +288,39 @@ void CMergeDlg::Finish(EAction eAction) {
         CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_MERGE_NOTHING), CMessageBox::Beep);
         return;
     }
-    // Remembered only now that the user goes on with the file.
-    GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, m_strPath);
     m_eAction = eAction;
     EndDialog(IDOK);
 }
 
+CMergeChoice CMergeDlg::GetChoice() const {
+    CMergeChoice choice;
+    if (m_strPath.isEmpty() || m_loader.IsRunning())
+        return choice;
+    choice.strTitle = CurrentTitle();
+    choice.strPath = m_strPath;
+    if (!m_bLoaded)
+        return choice;
+    choice.stamp = m_list.GetStamp();
+    choice.ticks.resize(size_t(m_list.GetRowCount()));
+    for (int nRow = 0; nRow < m_list.GetRowCount(); ++nRow)
+        choice.ticks[size_t(nRow)] = m_list.IsRowSelected(nRow);
+    return choice;
+}
+
 int RunMergeDialog(CZarvokView* pView) {
     CMergeDlg dlg(pView ? pView->window() : nullptr);
+    if (pView)
+        dlg.SetChoice(pView->m_mergeChoice);
     const int nResult = dlg.DoModal();
-    if (nResult == IDOK && pView && dlg.m_eAction != CMergeDlg::None)
-        pView->PrintMerge(dlg.m_list, dlg.m_eAction == CMergeDlg::Preview);
+    if (!pView)
+        return nResult;
+    // A title without a list leaves the last choice as it was.
+    const CMergeChoice choice = dlg.GetChoice();
+    if (choice.IsSet())
+        pView->m_mergeChoice = choice;
+    // Remembered only once the user has gone on with the file: the job has started.
+    if (nResult == IDOK && dlg.m_eAction != CMergeDlg::None &&
+        pView->PrintMerge(dlg.m_list, dlg.m_eAction == CMergeDlg::Preview))
+        GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, choice.strPath);
     return nResult;
 }

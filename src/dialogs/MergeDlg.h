@@ -1,12 +1,12 @@
 // 複数種類: a CSV file of people chosen and checked, the rows that print ticked, the cards and
-// sheets counted; the file is remembered for the current title only when the user prints or
-// previews.
+// sheets counted; the file is remembered for the current title only when a job starts.
 #pragma once
 
 #include "dialogs/MergeLoader.h"
 #include "dialogs/MergeProblemModel.h"
 #include "dialogs/MergeRowModel.h"
 #include "platform/Dialog.h"
+#include "view/MergeChoice.h"
 #include "view/MergeList.h"
 
 #include <QString>
@@ -55,7 +55,6 @@ public:
         IDS_MERGE_TOO_LONG = 7126,
         IDS_MERGE_NO_GLYPH = 7127,
         IDS_MERGE_BAD_COPIES = 7128,
-        IDS_MERGE_ITEM_NO_GLYPH = 7129,
         IDS_MERGE_NOT_A_FILE = 7130,
         IDS_MERGE_DIRECTORY = 7131,
         IDS_MERGE_FIFO = 7132,
@@ -64,6 +63,10 @@ public:
         IDS_MERGE_OTHER_KIND = 7135,
         IDS_MERGE_TOO_BIG = 7136,
         IDS_MERGE_CANCELLED = 7137,
+        IDS_MERGE_STRAY_QUOTE = 7138,
+        IDS_MERGE_OPEN_QUOTE = 7139,
+        IDS_MERGE_CHANGED = 7140,
+        IDS_MERGE_TWO_COLUMNS = 7141,
     };
     // What the user asked for when the dialog ended with IDOK.
     enum EAction { None, Print, Preview };
@@ -81,6 +84,12 @@ public:
 
     // While a file loads (on another thread); the rows and counts show when it has loaded.
     bool IsLoading() const { return m_loader.IsRunning(); }
+
+    // The list chosen before, with its ticks: opened again while the title is the same, its
+    // ticks kept while the file is unchanged. Set before the dialog runs.
+    void SetChoice(const CMergeChoice& choice) { m_choice = choice; }
+    // The list shown now and its ticks, for the next time.
+    CMergeChoice GetChoice() const;
 
     // After IDOK: the list with the user's ticks, and what to do with it.
     CMergeList m_list;
@@ -104,10 +113,11 @@ private:
 
     QString m_strPath;
     bool m_bLoaded = false;
-    // Rows left out, from 0: the list's own problems and characters no font draws.
+    CMergeChoice m_choice;
+    // Said above the problems: the file changed, its ticks were reset.
+    QString m_strNotice;
+    // Rows left out, from 0.
     std::vector<bool> m_rowBad;
-    // (row, item index) of the cells with characters no font draws, on usable rows.
-    std::vector<std::pair<int, int>> m_noGlyphCells;
     CMergeRowModel m_rowModel;
     CMergeProblemModel m_problemModel;
     QTimer* m_pProgressTimer = nullptr;

@@ -1,6 +1,6 @@
 #include "dialogs/MergeLoader.h"
 
-#include "platform/GlyphCoverage.h"
+#include "view/MergeGlyphs.h"
 
 #include <QMetaObject>
 
@@ -57,29 +57,30 @@ void CMergeLoader::OnLoaded(int nGeneration) {
         Done();
         return;
     }
-    // The fonts answer on this thread only; each character the list holds is asked once.
-    std::vector<char32_t> missing;
-    for (const char32_t cp : m_pResult->list.GetCodePoints()) {
-        if (!GlyphCoverage::CanPrint(QString::fromUcs4(&cp, 1)))
-            missing.push_back(cp);
-    }
+    // The fonts answer on this thread only.
+    std::vector<char32_t> missing = MergeGlyphs::Missing(m_pResult->list);
     if (missing.empty()) {
         Done();
         return;
     }
     CResult* pResult = m_pResult.get();
     CMergeProgress* pProgress = m_pProgress.get();
-    m_thread = std::thread([this, pResult, pProgress, nGeneration, missing] {
-        pResult->noGlyphCells = pResult->list.FindCells(missing, &pProgress->bCancel);
+    m_thread = std::thread([this, pResult, pProgress, nGeneration, missing = std::move(missing)] {
+        auto cells = pResult->list.FindCells(missing, &pProgress->bCancel);
         QMetaObject::invokeMethod(
-            &m_receiver, [this, nGeneration] { OnChecked(nGeneration); }, Qt::QueuedConnection);
+            &m_receiver,
+            [this, nGeneration, cells = std::move(cells)]() mutable {
+                OnChecked(nGeneration, std::move(cells));
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void CMergeLoader::OnChecked(int nGeneration) {
+void CMergeLoader::OnChecked(int nGeneration, std::vector<std::pair<int, int>> cells) {
     if (nGeneration != m_nGeneration || !m_pResult)
         return;
     Join();
+    m_pResult->list.LeaveOut(MergeGlyphs::Problems(m_pResult->list, cells));
     Done();
 }
 

@@ -16,9 +16,8 @@ class CMergeLoader {
 public:
     struct CResult {
         CMergeList list;
+        // The rows with a character no installed font draws are left out of it.
         bool bLoaded = false;
-        // (row, item index) of the cells with a character no installed font draws.
-        std::vector<std::pair<int, int>> noGlyphCells;
     };
     // fnDone runs on the window's thread when a load has ended, not after Cancel.
     explicit CMergeLoader(std::function<void(std::unique_ptr<CResult>)> fnDone);
@@ -37,7 +36,7 @@ public:
 private:
     void Join();
     void OnLoaded(int nGeneration);
-    void OnChecked(int nGeneration);
+    void OnChecked(int nGeneration, std::vector<std::pair<int, int>> cells);
     void Done();
 
     std::function<void(std::unique_ptr<CResult>)> m_fnDone;

@@ -8,6 +8,7 @@
 #include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
 #include "view/ControlText.h"
+#include "view/MergeGlyphs.h"
 #include "view/MergeList.h"
 
 #include <QFile>
@@ -232,7 +233,9 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::TooManyCells:
-        return QString("row %1: more cells than the header; the row is left out").arg(problem.nRow);
+        return QString("row %1, column %2: more cells than the header; the row is left out")
+            .arg(problem.nRow)
+            .arg(problem.nColumn);
     case CMergeProblem::LineBreak:
         return QString("row %1, column %2: a line break in the cell; the row is left out")
             .arg(problem.nRow)
@@ -242,14 +245,32 @@ QString DescribeProblem(const CMergeProblem& problem) {
             .arg(problem.nRow)
             .arg(problem.nColumn);
     case CMergeProblem::NoGlyph:
-        return QString("row %1, column %2: no font draws '%3'")
+        return QString("row %1, column %2: no font draws '%3'; the row is left out")
             .arg(problem.nRow)
             .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
+    case CMergeProblem::StrayQuote:
+        return QString("%1, column %2: a quote inside the cell (quote the whole cell and double "
+                       "its quotes); %3")
+            .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
+            .arg(problem.nColumn)
+            .arg(problem.nRow > 0 ? "the row is left out" : "the list cannot be read");
+    case CMergeProblem::OpenQuote:
+        return QString("%1, column %2: a quote that is never closed; nothing from %3 on can be "
+                       "read")
+            .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
+            .arg(problem.nColumn)
+            .arg(problem.nRow > 0 ? "this row" : "the header");
+    case CMergeProblem::TwoColumns:
+        return QString("columns %1 and %2 of the header both name '%3'; keep one of them")
+            .arg(problem.nOtherColumn)
+            .arg(problem.nColumn)
+            .arg(EscapeControls(problem.strDetail));
     case CMergeProblem::BadCopies:
-        return QString("row %1: 枚数 '%2' is not a whole number from 0 to 1000; the row is left "
-                       "out")
+        return QString("row %1, column %2: 枚数 '%3' is not a whole number from 0 to 1000; the "
+                       "row is left out")
             .arg(problem.nRow)
+            .arg(problem.nColumn)
             .arg(EscapeControls(problem.strDetail));
     }
     return QString();
@@ -291,6 +312,9 @@ int Print(int argc, char** argv) {
         // The name's bytes are opened; its text is only for the messages.
         const QString strMerge = EscapeControls(QFile::decodeName(opt.merge));
         const bool bLoaded = mergeList.LoadFile(opt.merge);
+        // As the dialog reads it: a card with a box for a character is not printed.
+        if (bLoaded)
+            MergeGlyphs::LeaveOutUnprintable(&mergeList);
         for (const CMergeProblem& problem : mergeList.GetProblems()) {
             const QString strMessage = QString("'%1': %2").arg(strMerge, DescribeProblem(problem));
             if (!bLoaded)
@@ -302,6 +326,12 @@ int Print(int argc, char** argv) {
             nMore > 0)
             std::fprintf(stderr, "zarvok-print: '%s': %lld more problems not shown\n",
                          qUtf8Printable(strMerge), (long long)nMore);
+        // A sheet of cut lines only is no job.
+        if (mergeList.GetCardCount() == 0)
+            return Fail(QString("'%1': nothing to print: %2")
+                            .arg(strMerge, mergeList.GetRowCount() == 0
+                                               ? "the merge list has no rows"
+                                               : "no row of the merge list gives a card"));
         sheet.SetMerge(&mergeList);
     }
 

@@ -718,6 +718,9 @@ bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
             nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
                                     ReadNumber(kOption, QStringLiteral("Line"), "4"));
         const std::int64_t nCards = m_mergeJob.GetCardCount();
+        // A job without cards has no page to print.
+        if (nCards == 0)
+            return false;
         nMaxPage = nPerPage > 0
                        ? int(std::min<std::int64_t>((nCards + nPerPage - 1) / nPerPage, INT32_MAX))
                        : 1;
@@ -758,6 +761,15 @@ int CCardSheet::SerialBaseForPage(int nPage) {
     const QString strTitle = CurrentTitle();
     const std::int64_t nInitial = ReadNumber(strTitle, QStringLiteral("Initial"), "0");
     const std::int64_t nMax = ReadNumber(strTitle, QStringLiteral("Max"), "1");
+    const std::int64_t nPagesBefore = std::max(nPage, 1) - 1;
+    if (m_pMerge && !m_mergeNumberedEnds.empty()) {
+        // The people's serial cells decide which cards number: count them on the pages before.
+        std::int64_t nPerPage = 1;
+        if (!m_bItemDialogOpen)
+            nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
+                                    ReadNumber(kOption, QStringLiteral("Line"), "4"));
+        return int(AdvanceSerial(nInitial, nMax, NumberedMergeCards(nPagesBefore * nPerPage)));
+    }
     const std::int64_t nPerSheet = NumberedCardsPerSheet();
-    return int(AdvanceSerial(nInitial, nMax, std::int64_t(std::max(nPage, 1) - 1) * nPerSheet));
+    return int(AdvanceSerial(nInitial, nMax, nPagesBefore * nPerSheet));
 }

@@ -45,7 +45,7 @@ public:
     // While a list is set, printing gives each card of the job its person's texts, card k the
     // row of the list's k-th job card, and the job has as many pages as those cards fill; the
     // screen shows the first person on every card. nullptr: the title's own texts. The list's
-    // ticks are taken here and when printing is prepared.
+    // ticks are taken here and when printing is prepared; a job without cards does not print.
     void SetMerge(const CMergeList* pList);
     const CMergeList* GetMerge() const { return m_pMerge; }
 

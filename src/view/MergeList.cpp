@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <csv.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,11 +17,6 @@ namespace {
 const QString kCopies = QStringLiteral("枚数");
 constexpr int kMaxCopies = 1000;
 constexpr size_t kChunkBytes = size_t(1) << 20;
-
-// RFC 4180 keeps the blanks around a cell.
-int NoSpace(unsigned char) {
-    return 0;
-}
 
 void AppendVarint(QByteArray* pOut, size_t n) {
     do {
@@ -160,30 +154,150 @@ struct CFd {
 
 } // namespace
 
-// The records as libcsv hands them over, stored cell by cell.
+// Splits the file into records and cells (RFC 4180: blanks kept, CR, LF or CRLF ends a
+// record, empty lines are skipped) and stores them cell by cell. A quoting fault is noted with
+// its record and column and the reading goes on, so that the other records still count.
 struct CMergeParser {
-    CMergeList* pList = nullptr;
-    bool bOpen = false;
-    bool bTooMany = false;
+    struct CFault {
+        int nRecord;
+        int nColumn;
+        CMergeProblem::EKind eKind;
+    };
+    enum EState { RowNotBegun, CellStart, Unquoted, Quoted, QuoteInQuoted };
 
-    static void OnCell(void* pData, size_t nLength, void* pContext) {
-        auto* p = static_cast<CMergeParser*>(pContext);
-        if (!p->bOpen) {
-            p->pList->m_recordStart.push_back(std::uint32_t(p->pList->m_cells.size()));
-            p->bOpen = true;
+    CMergeList* pList = nullptr;
+    bool bTooMany = false;
+    std::vector<CFault> faults;
+
+    void Feed(const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            switch (m_eState) {
+            case RowNotBegun:
+                if (c == '\r' || c == '\n')
+                    break;
+                m_eState = CellStart;
+                [[fallthrough]];
+            case CellStart:
+                if (c == '"') {
+                    m_eState = Quoted;
+                    m_nQuoteColumn = m_nColumn + 1;
+                } else if (!Separator(c)) {
+                    // The run of plain characters is taken at once, from this one.
+                    m_eState = Unquoted;
+                    --i;
+                }
+                break;
+            case Unquoted: {
+                size_t j = i;
+                while (j < n && p[j] != ',' && p[j] != '\r' && p[j] != '\n' && p[j] != '"')
+                    ++j;
+                m_cell.append(p + i, qsizetype(j - i));
+                i = j;
+                if (i == n)
+                    break;
+                if (p[i] == '"') {
+                    Fault(CMergeProblem::StrayQuote);
+                    m_cell.append('"');
+                } else {
+                    Separator(p[i]);
+                }
+                break;
+            }
+            case Quoted: {
+                const void* pQuote = std::memchr(p + i, '"', n - i);
+                const size_t j = pQuote ? size_t(static_cast<const char*>(pQuote) - p) : n;
+                m_cell.append(p + i, qsizetype(j - i));
+                i = j;
+                if (i < n)
+                    m_eState = QuoteInQuoted;
+                break;
+            }
+            case QuoteInQuoted:
+                if (c == '"') {
+                    m_cell.append('"');
+                    m_eState = Quoted;
+                } else if (!Separator(c)) {
+                    Fault(CMergeProblem::StrayQuote);
+                    m_cell.append(c);
+                    m_eState = Unquoted;
+                }
+                break;
+            }
         }
-        AppendVarint(&p->pList->m_cells, nLength);
-        p->pList->m_cells.append(static_cast<const char*>(pData), qsizetype(nLength));
+    }
+
+    // At the end of the file.
+    void Finish() {
+        switch (m_eState) {
+        case RowNotBegun:
+            return;
+        case Quoted: {
+            // The rest of the file is inside the cell: the record goes, and so does its
+            // other fault.
+            if (m_nColumn > 0) {
+                pList->m_cells.truncate(qsizetype(pList->m_recordStart.back()));
+                pList->m_recordStart.pop_back();
+            }
+            if (!faults.empty() && faults.back().nRecord == m_nRecord)
+                faults.pop_back();
+            faults.push_back({m_nRecord, m_nQuoteColumn, CMergeProblem::OpenQuote});
+            return;
+        }
+        case CellStart:
+        case Unquoted:
+        case QuoteInQuoted:
+            EndCell();
+            EndRecord();
+            return;
+        }
+    }
+
+private:
+    // Ends the cell at a comma or the record at a line break; false for any other character.
+    bool Separator(char c) {
+        if (c == ',') {
+            EndCell();
+            m_eState = CellStart;
+            return true;
+        }
+        if (c == '\r' || c == '\n') {
+            EndCell();
+            EndRecord();
+            m_eState = RowNotBegun;
+            return true;
+        }
+        return false;
+    }
+    void EndCell() {
+        if (m_nColumn == 0)
+            pList->m_recordStart.push_back(std::uint32_t(pList->m_cells.size()));
+        AppendVarint(&pList->m_cells, size_t(m_cell.size()));
+        pList->m_cells.append(m_cell);
+        m_cell.clear();
+        ++m_nColumn;
         // A file that grows while it is read could pass what the offsets hold.
-        if (p->pList->m_cells.size() > qsizetype(UINT32_MAX / 2))
-            p->bTooMany = true;
+        if (pList->m_cells.size() > qsizetype(UINT32_MAX / 2))
+            bTooMany = true;
     }
-    static void OnRecordEnd(int, void* pContext) {
-        auto* p = static_cast<CMergeParser*>(pContext);
-        if (!p->bOpen)
-            p->pList->m_recordStart.push_back(std::uint32_t(p->pList->m_cells.size()));
-        p->bOpen = false;
+    void EndRecord() {
+        ++m_nRecord;
+        m_nColumn = 0;
+        m_bFault = false;
     }
+    // The first fault of a record is the one reported.
+    void Fault(CMergeProblem::EKind eKind) {
+        if (!m_bFault)
+            faults.push_back({m_nRecord, m_nColumn + 1, eKind});
+        m_bFault = true;
+    }
+
+    EState m_eState = RowNotBegun;
+    QByteArray m_cell;
+    int m_nRecord = 0;
+    int m_nColumn = 0;
+    int m_nQuoteColumn = 0;
+    bool m_bFault = false;
 };
 
 bool CMergeList::Fail(CMergeProblem problem) {
@@ -239,6 +353,10 @@ bool CMergeList::LoadFile(const QByteArray& path, CMergeProgress* pProgress) {
         p.eFile = KindOf(st.st_mode);
         return Fail(p);
     }
+    m_stamp.nDevice = std::uint64_t(st.st_dev);
+    m_stamp.nInode = std::uint64_t(st.st_ino);
+    m_stamp.nSize = std::int64_t(st.st_size);
+    m_stamp.nModifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto tooBig = [&](std::int64_t nSize) {
         CMergeProblem p = problem(CMergeProblem::TooBig);
         p.nSize = nSize;
@@ -249,16 +367,6 @@ bool CMergeList::LoadFile(const QByteArray& path, CMergeProgress* pProgress) {
     if (pProgress)
         pProgress->nTotal = st.st_size;
 
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
-        return Fail(problem(CMergeProblem::NotCsv, QStringLiteral("out of memory")));
-    csv_set_space_func(&parser, NoSpace);
-    // libcsv grows a cell's buffer by this much at a time.
-    csv_set_blk_size(&parser, 64 * 1024);
-    struct CFree {
-        csv_parser* p;
-        ~CFree() { csv_free(p); }
-    } freeParser{&parser};
     CMergeParser records;
     records.pList = this;
     // A cell takes at most one byte more than the separator it lost, or than 128 of its bytes.
@@ -299,23 +407,31 @@ bool CMergeList::LoadFile(const QByteArray& path, CMergeProgress* pProgress) {
             }
         }
         utf8.Feed(pData, nLength);
-        if (csv_parse(&parser, pData, nLength, CMergeParser::OnCell, CMergeParser::OnRecordEnd,
-                      &records) != nLength)
-            return Fail(problem(CMergeProblem::NotCsv,
-                                QString::fromUtf8(csv_strerror(csv_error(&parser)))));
+        records.Feed(pData, nLength);
         if (records.bTooMany)
             return tooBig(nRead);
     }
-    if (csv_fini(&parser, CMergeParser::OnCell, CMergeParser::OnRecordEnd, &records) != 0)
-        return Fail(
-            problem(CMergeProblem::NotCsv, QString::fromUtf8(csv_strerror(csv_error(&parser)))));
+    records.Finish();
     if (!utf8.IsOk()) {
         if (bBom)
             return Fail(problem(CMergeProblem::NotCsv, QStringLiteral("not UTF-8 text")));
         m_bCp932 = true;
     }
+    // A header that cannot be read names no column for sure.
+    if (!records.faults.empty() && records.faults.front().nRecord == 0) {
+        CMergeProblem p = problem(records.faults.front().eKind);
+        p.nColumn = records.faults.front().nColumn;
+        return Fail(p);
+    }
     if (m_recordStart.empty())
         return Fail(problem(CMergeProblem::NotCsv, QStringLiteral("no header")));
+    m_faults.reserve(records.faults.size());
+    for (const CMergeParser::CFault& fault : records.faults) {
+        CMergeProblem p = problem(fault.eKind);
+        p.nRow = fault.nRecord;
+        p.nColumn = fault.nColumn;
+        m_faults.push_back(std::move(p));
+    }
     m_recordStart.push_back(std::uint32_t(m_cells.size()));
     m_cells.squeeze();
     return Analyse(pProgress ? &pProgress->bCancel : nullptr);
@@ -378,9 +494,18 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
     std::vector<int> itemOfColumn(size_t(header.size()), -1);
     for (int c = 0; c < header.size(); ++c) {
         const QString& strName = header[c];
+        if (const int nFirst = int(header.indexOf(strName));
+            nFirst < c &&
+            (strName == kCopies || std::find(names.begin(), names.end(), strName) != names.end())) {
+            CMergeProblem p;
+            p.eKind = CMergeProblem::TwoColumns;
+            p.nColumn = c + 1;
+            p.nOtherColumn = nFirst + 1;
+            p.strDetail = strName;
+            return Fail(p);
+        }
         if (strName == kCopies) {
-            if (m_nCopiesColumn < 0)
-                m_nCopiesColumn = c;
+            m_nCopiesColumn = c;
             continue;
         }
         if (std::find(names.begin(), names.end(), strName) == names.end()) {
@@ -391,13 +516,10 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
             AddProblem(std::move(p));
             continue;
         }
-        // The first column of an item is the one used.
-        if (!m_itemOf.contains(strName)) {
-            m_itemOf.insert(strName, int(m_items.size()));
-            m_items.append(strName);
-            m_itemColumns.push_back(c);
-            itemOfColumn[size_t(c)] = int(m_items.size()) - 1;
-        }
+        m_itemOf.insert(strName, int(m_items.size()));
+        m_items.append(strName);
+        m_itemColumns.push_back(c);
+        itemOfColumn[size_t(c)] = int(m_items.size()) - 1;
     }
     m_longest.assign(size_t(m_items.size()), 0);
 
@@ -405,6 +527,7 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
     const int nHeader = int(header.size());
     m_copies.assign(size_t(nRows), 1);
     m_usable.assign(size_t(nRows), true);
+    size_t nFault = 0;
     std::vector<std::uint64_t> seen(0x110000 / 64, 0);
     auto see = [&](char32_t cp) { seen[cp >> 6] |= std::uint64_t(1) << (cp & 63); };
     for (int r = 0; r < nRows; ++r) {
@@ -422,6 +545,10 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
             AddProblem(std::move(p));
             m_usable[size_t(r)] = false;
         };
+        for (; nFault < m_faults.size() && m_faults[nFault].nRow == r + 1; ++nFault) {
+            AddProblem(m_faults[nFault]);
+            m_usable[size_t(r)] = false;
+        }
         const char* p = m_cells.constData() + m_recordStart[size_t(r) + 1];
         const char* pEnd = m_cells.constData() + m_recordStart[size_t(r) + 2];
         int nCells = 0;
@@ -473,6 +600,11 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
             m_longest[size_t(nItem)] = std::max(m_longest[size_t(nItem)], nUnits);
         }
     }
+    // A quote that never closes, after the last row read.
+    for (; nFault < m_faults.size(); ++nFault)
+        AddProblem(m_faults[nFault]);
+    m_faults.clear();
+    m_faults.shrink_to_fit();
     for (char32_t cp = 0; cp < 0x110000; ++cp) {
         if (seen[cp >> 6] & (std::uint64_t(1) << (cp & 63)))
             m_codePoints.push_back(cp);
@@ -532,6 +664,27 @@ void CMergeList::SetRowSelected(int nRow, bool bSelected) {
 
 bool CMergeList::IsRowSelected(int nRow) const {
     return nRow >= 0 && nRow < GetRowCount() && m_selected[size_t(nRow)];
+}
+
+void CMergeList::LeaveOut(std::vector<CMergeProblem> problems) {
+    if (problems.empty())
+        return;
+    for (CMergeProblem& problem : problems) {
+        const int nRow = problem.nRow - 1;
+        if (nRow < 0 || nRow >= GetRowCount())
+            continue;
+        SetRowSelected(nRow, false);
+        m_usable[size_t(nRow)] = false;
+        AddProblem(std::move(problem));
+    }
+    // Each row's problems together, the file's own first within a row.
+    std::stable_sort(
+        m_problems.begin(), m_problems.end(),
+        [](const CMergeProblem& a, const CMergeProblem& b) { return a.nRow < b.nRow; });
+}
+
+int CMergeList::GetItemColumn(int nItem) const {
+    return nItem >= 0 && nItem < int(m_itemColumns.size()) ? m_itemColumns[size_t(nItem)] + 1 : 0;
 }
 
 const std::vector<CMergeProblem>& CMergeList::GetProblems() const {

@@ -27,6 +27,9 @@ struct CMergeProblem {
         NotAFile,      // a directory, FIFO, device or socket (eFile says which)
         TooBig,        // larger than CMergeList::kMaxFileBytes (nSize: its size, at least)
         Cancelled,     // the load was stopped
+        StrayQuote,    // a quote inside a cell that does not start with one, or after its end
+        OpenQuote,     // a quote that never closes: nothing from its row on can be read
+        TwoColumns,    // the header names an item twice (strDetail; nOtherColumn: the first)
     };
     enum EFileKind { Directory, Fifo, CharDevice, BlockDevice, Socket, OtherKind };
     EKind eKind = NotCsv;
@@ -35,6 +38,7 @@ struct CMergeProblem {
     QString strDetail;
     EFileKind eFile = OtherKind;
     std::int64_t nSize = 0;
+    int nOtherColumn = 0;
 };
 
 // How far a load on another thread has come, and the way to stop it.
@@ -42,6 +46,15 @@ struct CMergeProgress {
     std::atomic<std::int64_t> nDone{0};  // bytes read
     std::atomic<std::int64_t> nTotal{0}; // the file's size
     std::atomic<bool> bCancel{false};
+};
+
+// Which file a list was read from, as it stood: a file changed since has other rows.
+struct CMergeStamp {
+    std::uint64_t nDevice = 0;
+    std::uint64_t nInode = 0;
+    std::int64_t nSize = -1;
+    std::int64_t nModifiedNs = 0;
+    bool operator==(const CMergeStamp&) const = default;
 };
 
 class CMergeList {
@@ -53,14 +66,18 @@ public:
     static constexpr int kMaxProblems = 100000;
 
     // Reads the file (UTF-8 with or without a byte-order mark, or CP932; RFC 4180). False when
-    // nothing can be used (file unreadable, not a regular file, too big, not CSV, cancelled);
-    // the problems say why. Rows with a problem are left out of the job; the others still
-    // print. The path is taken as its bytes; what is not a regular file is refused without
-    // blocking, and the file is read in pieces. pProgress, when given, is updated as it reads
-    // and stops the load when its bCancel is set.
+    // nothing can be used (file unreadable, not a regular file, too big, not CSV, a quoting
+    // fault in the header, an item or 枚数 named twice, cancelled); the problems say why. A
+    // header that names a column twice is refused: either one could be meant. A quoting fault
+    // in a row leaves
+    // that row out; a quote that never closes, the rows from its own on. Rows with a problem are
+    // left out of the job; the others still print. The path is taken as its bytes; what is not a
+    // regular file is refused without blocking, and the file is read in pieces. pProgress, when
+    // given, is updated as it reads and stops the load when its bCancel is set.
     bool LoadFile(const QByteArray& path, CMergeProgress* pProgress = nullptr);
     bool Load(const QString& strPath);
     QString GetPath() const { return m_strPath; }
+    const CMergeStamp& GetStamp() const { return m_stamp; }
 
     // Data rows, from 0 in the accessors below (a problem's row nRow is row nRow - 1 here).
     int GetRowCount() const;
@@ -84,6 +101,13 @@ public:
     const std::vector<CMergeProblem>& GetProblems() const;
     std::int64_t GetProblemCount() const { return m_nProblems; }
 
+    // Leaves the problems' rows out of the job (unticked, never printable again) and lists the
+    // problems with the list's own, in row order. For what the list cannot see itself, such as
+    // characters no font draws.
+    void LeaveOut(std::vector<CMergeProblem> problems);
+    // The file's column (from 1) of GetItems()[nItem]; 0 for no such item.
+    int GetItemColumn(int nItem) const;
+
     // Every code point of the items' cells, each once, ascending.
     const std::vector<char32_t>& GetCodePoints() const { return m_codePoints; }
     // The length in UTF-16 units of the item's longest cell; 0 when the header does not name it.
@@ -103,6 +127,7 @@ private:
     QString Decode(const char* pData, int nLength) const;
 
     QString m_strPath;
+    CMergeStamp m_stamp;
     bool m_bCp932 = false;
     // Every record's cells, each as a varint length and its bytes in the file's encoding.
     QByteArray m_cells;
@@ -118,7 +143,9 @@ private:
     std::vector<CMergeProblem> m_problems;
     std::int64_t m_nProblems = 0;
     std::vector<char32_t> m_codePoints;
-    // The column of each item the header names; the first when it names one twice.
+    // The quoting faults of the rows, in row order, while the rows are checked.
+    std::vector<CMergeProblem> m_faults;
+    // The item index of each item the header names.
     QHash<QString, int> m_itemOf;
     int m_nCopiesColumn = -1;
 };

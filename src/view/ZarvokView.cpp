@@ -85,25 +85,27 @@ void CZarvokView::OnUpdateInputMerge(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_bItemDialogOpen == 0);
 }
 
-void CZarvokView::PrintMerge(const CMergeList& list, bool bPreview) {
+bool CZarvokView::PrintMerge(const CMergeList& list, bool bPreview) {
     CFrameWnd* pFrame = GetParentFrame();
     if (m_pMerge || (bPreview && (!pFrame || pFrame->IsInPreviewMode())))
-        return;
+        return false;
     m_pMerge = std::make_unique<CMergeList>(list);
     m_sheet.SetMerge(m_pMerge.get());
+    m_bMergeStarted = false;
     if (!bPreview) {
         OnFilePrint();
         EndMerge();
-        return;
+        return m_bMergeStarted;
     }
     OnFilePrintPreview();
     CPreviewView* pPreview = CPreviewView::GetPreview(pFrame);
     if (!pPreview) {
         EndMerge();
-        return;
+        return false;
     }
     // Deleted later than the preview's own print job, which still prints the list.
     connect(pPreview, &QObject::destroyed, this, [this] { EndMerge(); });
+    return true;
 }
 
 void CZarvokView::EndMerge() {
@@ -189,7 +191,10 @@ bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
     return m_sheet.OnPreparePrinting(pInfo);
 }
 
-void CZarvokView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CZarvokView::OnBeginPrinting(CDC*, CPrintInfo*) {
+    if (m_pMerge)
+        m_bMergeStarted = true;
+}
 
 void CZarvokView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     m_sheet.OnPrint(pDC, pInfo);

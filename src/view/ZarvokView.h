@@ -4,6 +4,7 @@
 
 #include "platform/ScrollView.h"
 #include "view/CardSheet.h"
+#include "view/MergeChoice.h"
 #include "view/MergeList.h"
 
 #include <QString>
@@ -44,8 +45,11 @@ public:
     int GetItemTextWidth(const QString& strTitle, const QString& strItem);
 
     // Prints or previews one card per ticked row of the list. The view keeps its own copy for
-    // the sheet until the job ends or the preview closes (printing from it included).
-    void PrintMerge(const CMergeList& list, bool bPreview);
+    // the sheet until the job ends or the preview closes (printing from it included). True
+    // when a job started: the print dialog was accepted, or the preview opened.
+    bool PrintMerge(const CMergeList& list, bool bPreview);
+    // The list the user last chose and ticked, for as long as the program runs.
+    CMergeChoice m_mergeChoice;
 
     // What the window shows and prints.
     CCardSheet m_sheet;
@@ -70,5 +74,7 @@ private:
     void EndMerge();
 
     std::unique_ptr<CMergeList> m_pMerge;
+    // Set when the framework begins printing the list's job.
+    bool m_bMergeStarted = false;
     static const CCmdEntry<CZarvokView> s_commandMap[];
 };

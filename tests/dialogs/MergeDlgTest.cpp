@@ -4,6 +4,7 @@
 #include "PdfApp.h"
 
 #include "../app/PdfText.h"
+#include "../view/TraceHelpers.h"
 #include "TempProfile.h"
 #include "dialogs/MergeDlg.h"
 #include "platform/CmdUI.h"
@@ -182,8 +183,8 @@ TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
             problems.contains("3 行目 3 列目: 枚数「abc」は0から1000までの整数にしてください"))
             << problems.join('|').toStdString();
         const QStringList rows = Rows(dlg);
-        EXPECT_TRUE(problems.contains(
-            "5 行目: 「氏名1」に印刷できない文字があります: \U0010FFFD (U+10FFFD)"))
+        EXPECT_TRUE(
+            problems.contains("5 行目 1 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)"))
             << problems.join('|').toStdString();
         ASSERT_EQ(rows.size(), 5);
         EXPECT_EQ(rows[0], "+1 行目  山田太郎  1枚");
@@ -196,6 +197,114 @@ TEST_F(MergeDialog, ProblemsNameTheRowAndColumnAndTheGoodRowsStayTicked) {
         // A row with a problem cannot be ticked back in.
         Tick(dlg, 2, true);
         EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 3 枚、用紙 1 枚");
+    });
+}
+
+// One reading of a list: the dialog's job and zarvok-print's leave out the same rows for the
+// same reasons, each said with its row and column, and print the same cards.
+TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
+    m_profile.Set("Default", "シリアル", "No.%i");
+    m_profile.Set("Default", "Initial", "1");
+    m_profile.Set("Default", "Max", "100");
+    m_profile.Set("Option", "Column", "2");
+    m_profile.Set("Option", "Line", "1");
+    const QString strCsv = WriteCsv("氏名1,電話,枚数\n"
+                                    "山田太郎,03-1,1\n"
+                                    "佐藤\U0010FFFD,03-2,2\n"
+                                    "鈴木一郎,03-3\U0010FFFD,1\n"
+                                    "田中次郎,03-4,x\n"
+                                    "高橋三郎,03-5,2\n"
+                                    "伊藤四郎,03-6,1,x\n");
+    m_answer = strCsv;
+    M dlg;
+    QStringList problems;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        problems = d.Items(M::IDC_MERGE_PROBLEMS);
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 3 枚、用紙 2 枚");
+    });
+    EXPECT_EQ(problems,
+              QStringList({"2 行目 1 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)",
+                           "3 行目 2 列目: 印刷できない文字があります: \U0010FFFD (U+10FFFD)",
+                           "4 行目 3 列目: 枚数「x」は0から1000までの整数にしてください",
+                           "6 行目 4 列目: 見出しより列が多くなっています"}));
+    EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 4, 4}));
+
+    QProcess tool;
+    tool.start(ZARVOK_BIN_DIR "/zarvok-print",
+               {"--profile", m_profile.Path(), "--merge", strCsv, "-"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QStringList errors =
+        QString::fromUtf8(tool.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QString strName = "zarvok-print: '" + strCsv + "': ";
+    EXPECT_EQ(errors,
+              QStringList(
+                  {strName + "row 2, column 1: no font draws '\U0010FFFD'; the row is "
+                             "left out",
+                   strName + "row 3, column 2: no font draws '\U0010FFFD'; the row is "
+                             "left out",
+                   strName + "row 4, column 3: 枚数 'x' is not a whole number from 0 to 1000; the "
+                             "row is left out",
+                   strName + "row 6, column 4: more cells than the header; the row is left out"}));
+    const auto toolPages = PageTexts(ParseTrace(tool.readAllStandardOutput()));
+    EXPECT_EQ(toolPages,
+              (std::vector<QStringList>{{"No.1", "山田太郎", "03-1", "No.2", "高橋三郎", "03-5"},
+                                        {"No.3", "高橋三郎", "03-5"}}));
+    CCardSheet sheet;
+    sheet.ReadTitle();
+    sheet.SetMerge(&dlg.m_list);
+    EXPECT_EQ(PageTexts(TracePrint(sheet)), toolPages);
+}
+
+// A quoting fault is shown at its row and column with the rows that could be read.
+TEST_F(MergeDialog, AQuotingFaultShowsItsRowAndTheRowsThatWereRead) {
+    const struct {
+        const char* pszName;
+        QByteArray csv;
+        QStringList rows;
+        QString strProblem;
+        QString strCounts;
+    } cases[] = {
+        {"a stray quote",
+         "氏名1,枚数\n山田太郎,1\n佐藤 \"サトウ\" 花子,2\n鈴木一郎,3\n",
+         {"+1 行目  山田太郎  1枚", "-2 行目  佐藤 \"サトウ\" 花子  ※印刷できません",
+          "+3 行目  鈴木一郎  3枚"},
+         "2 行目 1 列目: 引用符 (\") の使い方が正しくありません。引用符を含むｾﾙは全体を \" で囲み、"
+         "中の \" は \"\" と書いてください",
+         "名刺 4 枚、用紙 1 枚"},
+        {"a quote never closed",
+         "氏名1,枚数\n山田太郎,1\n\"佐藤花子,2\n鈴木一郎,3\n",
+         {"+1 行目  山田太郎  1枚"},
+         "2 行目 1 列目: 引用符 (\") が閉じていません。この行から後は読めません",
+         "名刺 1 枚、用紙 1 枚"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_answer = WriteCsv(c.csv);
+        M dlg;
+        RunModal(dlg, [&](CDialogDriver& d) {
+            d.Click(M::IDC_MERGE_CHOOSE);
+            WaitLoaded(dlg);
+            EXPECT_EQ(Rows(dlg), c.rows);
+            EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS), QStringList({c.strProblem}));
+            EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), c.strCounts);
+        });
+    }
+}
+
+TEST_F(MergeDialog, AHeaderThatNamesAnItemTwiceIsRefusedWithBothColumns) {
+    m_answer = WriteCsv("氏名1,枚数,氏名1\n山田太郎,1,鈴木一郎\n");
+    M dlg;
+    RunModal(dlg, [&](CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        EXPECT_EQ(
+            d.Items(M::IDC_MERGE_PROBLEMS),
+            QStringList(
+                {"見出し 3 列目: 「氏名1」は 1 列目にもあります。どちらか一方にしてください"}));
+        EXPECT_TRUE(Rows(dlg).isEmpty());
     });
 }
 
@@ -213,33 +322,155 @@ TEST_F(MergeDialog, CloseWritesNothing) {
     EXPECT_FALSE(QFile::exists(m_profile.Path()));
 }
 
-TEST_F(MergeDialog, PrintRemembersTheFileForTheCurrentTitleAndOpeningLoadsIt) {
+// The file is remembered for the current title once a job has started, not when the print
+// dialog is cancelled; a view opened later loads it from there.
+TEST_F(MergeDialog, TheFileIsRememberedOnlyWhenAJobStarts) {
     m_profile.Set("Option", "CurTitle", "Card");
+    CPdfApp app(m_dir.filePath("cards.pdf"));
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
     m_answer = WriteCsv(kPeople);
     {
+        // The dialog alone starts nothing.
         M dlg;
-        const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
+        RunModal(dlg, [&](CDialogDriver& d) {
             d.Click(M::IDC_MERGE_CHOOSE);
             WaitLoaded(dlg);
-            EXPECT_FALSE(MergeFile("Card")) << "not before the user goes on";
-            Tick(dlg, 1, false);
             d.Click(M::IDC_MERGE_PRINT);
         });
-        EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(dlg.m_eAction, M::Print);
-        EXPECT_EQ(CardRows(dlg.m_list), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_FALSE(MergeFile("Card"));
+    }
+    bool bChoose = true;
+    int nOpened = 0;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        ++nOpened;
+        CDialogDriver d(dlg);
+        if (bChoose)
+            d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        d.Click(M::IDC_MERGE_PRINT);
+    });
+    {
+        CZarvokView view;
+        view.OnInitialUpdate();
+        // Printing, the print dialog cancelled.
+        CView::SetPrintDialogHandler([](CPrintInfo*) { return false; });
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+        EXPECT_EQ(nOpened, 1);
+        EXPECT_FALSE(MergeFile("Card")) << "no job started";
+        // Printing, the print dialog accepted.
+        int nJobs = 0;
+        CView::SetPrintDialogHandler([&](CPrintInfo*) { return ++nJobs > 0; });
+        bChoose = false;
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+        EXPECT_EQ(nJobs, 1);
         EXPECT_EQ(MergeFile("Card"), *m_answer);
         EXPECT_FALSE(MergeFile("Default"));
     }
-    M dlg;
-    RunModal(dlg, [&](CDialogDriver& d) {
-        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
-        WaitLoaded(dlg);
-        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 9 枚、用紙 2 枚");
-        d.Click(M::IDC_MERGE_PREVIEW);
+    // Another view (the program started again) opens the remembered file.
+    {
+        CZarvokView view;
+        view.OnInitialUpdate();
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+        EXPECT_EQ(nOpened, 3);
+    }
+    EXPECT_EQ(m_nFileDialogs, 2);
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
+}
+
+// The ticks live while the program runs: closing and opening the dialog again keeps them; a
+// file changed meanwhile is read afresh, all its rows ticked, and the dialog says so.
+TEST_F(MergeDialog, TicksAreKeptUntilTheFileChanges) {
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
+    m_answer = WriteCsv(kPeople);
+    std::function<void(M&, CDialogDriver&)> fnStep;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        CDialogDriver d(dlg);
+        WaitLoaded(static_cast<M&>(dlg));
+        fnStep(static_cast<M&>(dlg), d);
     });
-    EXPECT_EQ(dlg.m_eAction, M::Preview);
-    EXPECT_EQ(m_nFileDialogs, 1);
+    auto open = [&](std::function<void(M&, CDialogDriver&)> fn) {
+        fnStep = std::move(fn);
+        view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    };
+    open([&](M& dlg, CDialogDriver& d) {
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(dlg);
+        Tick(dlg, 0, false);
+        d.Click(IDCANCEL);
+    });
+    open([&](M& dlg, CDialogDriver& d) {
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), *m_answer);
+        EXPECT_EQ(Rows(dlg), QStringList({"-1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
+        EXPECT_EQ(d.Text(M::IDC_MERGE_COUNTS), "名刺 4 枚、用紙 1 枚");
+        EXPECT_TRUE(d.Items(M::IDC_MERGE_PROBLEMS).isEmpty());
+        d.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(MergeFile("Default"));
+    // Another title has no list chosen.
+    m_profile.Set("Option", "CurTitle", "Other");
+    open([&](M&, CDialogDriver& d) {
+        EXPECT_EQ(d.Text(M::IDC_MERGE_FILE), "");
+        d.Click(IDCANCEL);
+    });
+    m_profile.Set("Option", "CurTitle", "Default");
+    // Another title's visit did not lose them; the file changes now.
+    WriteCsv(QByteArray(kPeople) + "鈴木一郎,主任,1\r\n");
+    open([&](M& dlg, CDialogDriver& d) {
+        EXPECT_EQ(Rows(dlg), QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚",
+                                          "+3 行目  鈴木一郎  1枚"}));
+        EXPECT_EQ(d.Items(M::IDC_MERGE_PROBLEMS),
+                  QStringList({"ﾌｧｲﾙが変更されたため、印刷する行の選択を元に戻しました"}));
+        d.Click(IDCANCEL);
+    });
+    open([&](M& dlg, CDialogDriver& d) {
+        EXPECT_EQ(Rows(dlg).size(), 3);
+        EXPECT_TRUE(d.Items(M::IDC_MERGE_PROBLEMS).isEmpty()) << "said once";
+        d.Click(IDCANCEL);
+    });
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
+}
+
+// A list that could not be read had no ticks: once mended it opens without a word.
+TEST_F(MergeDialog, AListMendedSinceItWasRefusedOpensWithoutAWord) {
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
+    m_answer = WriteCsv("氏名1,\"肩書き1\n");
+    bool bFirst = true;
+    QStringList problems;
+    QStringList rows;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        CDialogDriver d(dlg);
+        if (bFirst)
+            d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
+        problems = d.Items(M::IDC_MERGE_PROBLEMS);
+        rows = Rows(dlg);
+        d.Click(IDCANCEL);
+    });
+    view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    EXPECT_EQ(
+        problems,
+        QStringList({"見出し 2 列目: 引用符 (\") が閉じていません。この行から後は読めません"}));
+    WriteCsv(kPeople);
+    bFirst = false;
+    view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('|').toStdString();
+    EXPECT_EQ(rows, QStringList({"+1 行目  山田太郎  5枚", "+2 行目  佐藤花子  4枚"}));
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
 }
 
 TEST_F(MergeDialog, NothingToPrintIsRefusedAndWritesNothing) {

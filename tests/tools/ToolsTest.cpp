@@ -743,6 +743,99 @@ TEST_F(ToolsTest, MergeListGivesEachCardItsPerson) {
     EXPECT_EQ(missing.err.count('\n'), 1);
 }
 
+// A quoting fault in row 501 of 1,000 names its row and column: inside the record only that
+// row is left out; a quote that never closes leaves the rows from its own on.
+TEST_F(ToolsTest, AQuotingFaultNamesItsRowAndTheOtherRowsPrint) {
+    Design();
+    m_profile.Set("Default", "Max", "2000");
+    const struct {
+        const char* pszName;
+        QString strFault;
+        int nLastPrinted; // rows 1 to it print, but for 501 when it is above
+        QString strErr;
+    } cases[] = {
+        {"a stray quote", u"山田 \"ヤマ\" 太郎,2"_s, 1000,
+         "row 501, column 1: a quote inside the cell (quote the whole cell and double its "
+         "quotes); the row is left out"},
+        {"a quote never closed", u"山田,\"03-501"_s, 500,
+         "row 501, column 2: a quote that is never closed; nothing from this row on can be "
+         "read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QString strCsv = u"氏名1,電話\n"_s;
+        for (int r = 1; r <= 1000; ++r)
+            strCsv += r == 501 ? c.strFault + "\n" : QStringLiteral("P%1,03-%1\n").arg(r);
+        QFile file(Out("quote.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(strCsv.toUtf8());
+        file.close();
+        const CRun run = RunTool("zarvok-print",
+                                 {"--profile", m_profile.Path(), "--merge", file.fileName(), "-"});
+        ASSERT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.err),
+                  "zarvok-print: '" + file.fileName() + "': " + c.strErr + "\n");
+        QStringList names;
+        QStringList serials;
+        for (const QByteArray& line : run.out.split('\n')) {
+            const QString strText = QJsonDocument::fromJson(line).object()["text"].toString();
+            if (strText.startsWith('P'))
+                names << strText;
+            else if (strText.startsWith("No."))
+                serials << strText;
+        }
+        QStringList expected;
+        for (int r = 1; r <= c.nLastPrinted; ++r) {
+            if (r != 501)
+                expected << QStringLiteral("P%1").arg(r);
+        }
+        EXPECT_EQ(names, expected);
+        ASSERT_EQ(serials.size(), expected.size());
+        EXPECT_EQ(serials.back(), QStringLiteral("No.%1").arg(expected.size()));
+    }
+}
+
+// A list that gives no card prints nothing, not a sheet of cut lines: exit 1 with the reason,
+// after what was wrong with its rows.
+TEST_F(ToolsTest, AMergeJobWithoutCardsPrintsNothing) {
+    Design();
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        QString strErr; // before the last line
+        QString strWhy;
+    } cases[] = {
+        {"header only", u"氏名1,枚数\r\n"_s, "", "the merge list has no rows"},
+        {"every row bad", u"氏名1,枚数\n山田,x\n鈴木,-1\n"_s,
+         "row 1, column 2: 枚数 'x' is not a whole number from 0 to 1000; the row is left out\n"
+         "row 2, column 2: 枚数 '-1' is not a whole number from 0 to 1000; the row is left out\n",
+         "no row of the merge list gives a card"},
+        {"every 枚数 0", u"氏名1,枚数\n山田,0\n鈴木,0\n"_s, "",
+         "no row of the merge list gives a card"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QFile file(Out("empty.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.strCsv.toUtf8());
+        file.close();
+        const QString strName = "zarvok-print: '" + file.fileName() + "': ";
+        QString strErr;
+        for (const QString& strLine : c.strErr.split('\n', Qt::SkipEmptyParts))
+            strErr += strName + strLine + "\n";
+        strErr += strName + "nothing to print: " + c.strWhy + "\n";
+        for (const char* pszOutput : {"-", "cards.pdf"}) {
+            const QString strOutput = pszOutput == QString("-") ? "-" : Out(pszOutput);
+            const CRun run = RunTool("zarvok-print", {"--profile", m_profile.Path(), "--merge",
+                                                      file.fileName(), strOutput});
+            EXPECT_EQ(run.nExit, 1);
+            EXPECT_TRUE(run.out.isEmpty());
+            EXPECT_EQ(QString::fromUtf8(run.err), strErr);
+            EXPECT_FALSE(QFile::exists(Out("cards.pdf")));
+        }
+    }
+}
+
 // What is not a list is refused at once with the reason: nothing waits for a FIFO's writer,
 // reads an endless device or takes a list above the limit.
 TEST_F(ToolsTest, MergeFilesThatAreNoListsAreRefusedAtOnce) {
@@ -755,10 +848,17 @@ TEST_F(ToolsTest, MergeFilesThatAreNoListsAreRefusedAtOnce) {
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(200000000));
     }
+    const QString strTwice = Out("twice.csv");
+    {
+        QFile twice(strTwice);
+        ASSERT_TRUE(twice.open(QIODevice::WriteOnly));
+        twice.write("氏名1,電話,氏名1\n山田,1,鈴木\n");
+    }
     const struct {
         QString strPath;
         QString strReason;
     } cases[] = {
+        {strTwice, "columns 1 and 3 of the header both name '氏名1'; keep one of them"},
         {strFifo, "it is not a regular file but a FIFO"},
         {"/dev/zero", "it is not a regular file but a character device"},
         {m_profile.Dir(), "it is not a regular file but a directory"},
@@ -795,7 +895,7 @@ TEST_F(ToolsTest, MergeTakesTheNamesBytesAndShowsTheListsControlsByTheirCode) {
     const QString strErr = QString::fromUtf8(run.err);
     EXPECT_TRUE(strErr.contains("column 2: '\\x1B[2J' names no card item"))
         << run.err.toStdString();
-    EXPECT_TRUE(strErr.contains("row 2: 枚数 '\\x1B]0;pwned\\x07' is not a whole number"))
+    EXPECT_TRUE(strErr.contains("row 2, column 3: 枚数 '\\x1B]0;pwned\\x07' is not a whole number"))
         << run.err.toStdString();
 }
 

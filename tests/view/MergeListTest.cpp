@@ -165,8 +165,8 @@ TEST_F(MergeListTest, FilesThatCannotBeUsed) {
     } cases[] = {
         {"empty", "", CMergeProblem::NotCsv},
         {"only blank lines", "\r\n\n", CMergeProblem::NotCsv},
-        {"open quote", u"氏名1\n\"山田\n"_s.toUtf8(), CMergeProblem::NotCsv},
-        {"quote inside a cell", u"氏名1\n山\"田\n"_s.toUtf8(), CMergeProblem::NotCsv},
+        {"open quote in the header", u"氏名1,\"電話\n山田\n"_s.toUtf8(), CMergeProblem::OpenQuote},
+        {"quote inside a header cell", u"氏\"名1\n山田\n"_s.toUtf8(), CMergeProblem::StrayQuote},
         {"neither UTF-8 nor CP932", "\x81\x20\xff,\n", CMergeProblem::NotCsv},
     };
     for (const auto& c : cases) {
@@ -182,6 +182,107 @@ TEST_F(MergeListTest, FilesThatCannotBeUsed) {
     ASSERT_EQ(list.GetProblems().size(), 1u);
     EXPECT_EQ(list.GetProblems()[0].eKind, CMergeProblem::CannotRead);
     EXPECT_FALSE(list.GetProblems()[0].strDetail.isEmpty());
+}
+
+// A quoting fault names its row and column; inside one record it leaves only that row out, a
+// quote that never closes the rows from its own on.
+TEST_F(MergeListTest, QuotingFaultsNameTheirRowAndColumn) {
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        QStringList names; // 氏名1 of each row read
+        std::vector<bool> usable;
+        QString strProblems;
+    } cases[] = {
+        {"a quote inside a cell",
+         u"氏名1,電話\nA,1\n山田 \"ヤマ\" 太郎,2\nC,3\n"_s,
+         {"A", u"山田 \"ヤマ\" 太郎"_s, "C"},
+         {true, false, true},
+         "11@2,1:"},
+        {"text after the closing quote",
+         u"氏名1,電話\r\nA,1\r\nB,\"03\"x\r\nC,3\r\n"_s,
+         {"A", "B", "C"},
+         {true, false, true},
+         "11@2,2:"},
+        {"a blank after the closing quote",
+         u"氏名1,電話\n\"A\" ,1\nB,2\n"_s,
+         {"A ", "B"},
+         {false, true},
+         "11@1,1:"},
+        {"a blank before the opening quote",
+         u"氏名1,電話\nA, \"1\"\nB,2\n"_s,
+         {"A", "B"},
+         {false, true},
+         "11@1,2:"},
+        {"two faults in a row are one",
+         u"氏名1,電話\na\"b,c\"d\nB,2\n"_s,
+         {"a\"b", "B"},
+         {false, true},
+         "11@1,1:"},
+        {"faults in two rows",
+         u"氏名1\na\"\nB\n\"c\"\"\"d\n"_s,
+         {"a\"", "B", "c\"d"},
+         {false, true, false},
+         "11@1,1: 11@3,1:"},
+        {"a quote that never closes",
+         u"氏名1,電話\nA,1\nB,\"03\nC,3\nD,4\n"_s,
+         {"A"},
+         {true},
+         "12@2,2:"},
+        {"never closed, after a fault of its own row",
+         u"氏名1,電話\nA,1\nB\"b,\"03\nC,3\n"_s,
+         {"A"},
+         {true},
+         "12@2,2:"},
+        {"doubled quotes and quoted line breaks are no fault",
+         u"氏名1,電話\n\"a\"\"b\",\"1\n2\"\nB,2\n"_s,
+         {"a\"b", "B"},
+         {false, true},
+         "4@1,2:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMergeList list;
+        ASSERT_TRUE(list.Load(Write(c.strCsv.toUtf8())));
+        EXPECT_EQ(ProblemsText(list), c.strProblems);
+        ASSERT_EQ(list.GetRowCount(), int(c.names.size()));
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(list.GetText(r, u"氏名1"_s, nullptr), c.names[r]);
+            EXPECT_EQ(list.IsRowUsable(r), c.usable[size_t(r)]);
+        }
+    }
+}
+
+// A header that names an item or 枚数 twice is refused, naming both columns: either could be
+// the one meant. Names of no item may repeat; they are only reported.
+TEST_F(MergeListTest, AnItemNamedTwiceIsRefusedWithBothColumns) {
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        bool bLoads;
+        QString strProblems; // kind@row,column:detail/other column
+    } cases[] = {
+        {"an item", u"氏名1,電話,氏名1\nA,1,B\n"_s, false, u"13@0,3:氏名1/1"_s},
+        {"枚数", u"枚数,氏名1,枚数\n1,A,2\n"_s, false, u"13@0,3:枚数/1"_s},
+        {"the first twice of three", u"電話,電話,電話\n1,2,3\n"_s, false, u"13@0,2:電話/1"_s},
+        {"a name of no item", u"会社,氏名1,会社\nX,A,Y\n"_s, true, u"2@0,1:会社/0 2@0,3:会社/0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMergeList list;
+        EXPECT_EQ(list.Load(Write(c.strCsv.toUtf8())), c.bLoads);
+        QStringList problems;
+        for (const CMergeProblem& p : list.GetProblems())
+            problems << QString("%1@%2,%3:%4/%5")
+                            .arg(int(p.eKind))
+                            .arg(p.nRow)
+                            .arg(p.nColumn)
+                            .arg(p.strDetail)
+                            .arg(p.nOtherColumn);
+        EXPECT_EQ(problems.join(' '), c.strProblems);
+        EXPECT_EQ(list.GetRowCount(), c.bLoads ? 1 : 0);
+    }
 }
 
 TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
@@ -202,6 +303,34 @@ TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
 
 // What is not a regular file is refused at once, without waiting for a writer or reading an
 // endless device, and so is a list above the limit, with its size.
+// What the list cannot see itself (characters no font draws) leaves rows out as its own
+// problems do: unticked for good, counted out of the job, listed in row order.
+TEST_F(MergeListTest, RowsLeftOutFromOutsideJoinTheListsOwnProblems) {
+    CMergeList list;
+    ASSERT_TRUE(list.Load(Write(u"枚数,氏名1,電話\n2,A,1\nx,B,2\n1,C,3\n3,D,4\n"_s.toUtf8())));
+    EXPECT_EQ(list.GetItemColumn(0), 2);
+    EXPECT_EQ(list.GetItemColumn(1), 3);
+    EXPECT_EQ(list.GetItemColumn(2), 0);
+    CMergeProblem p;
+    p.eKind = CMergeProblem::NoGlyph;
+    p.nRow = 4;
+    p.nColumn = 3;
+    p.strDetail = "d";
+    CMergeProblem q = p;
+    q.nRow = 1;
+    q.nColumn = 2;
+    q.strDetail = "a";
+    list.SetRowSelected(0, false);
+    list.LeaveOut({p, q});
+    EXPECT_EQ(ProblemsText(list), "6@1,2:a 7@2,1:x 6@4,3:d");
+    EXPECT_EQ(CardRows(list), std::vector<int>({2}));
+    list.SetRowSelected(0, true);
+    list.SetRowSelected(3, true);
+    EXPECT_FALSE(list.IsRowUsable(0));
+    EXPECT_FALSE(list.IsRowUsable(3));
+    EXPECT_EQ(CardRows(list), std::vector<int>({2}));
+}
+
 TEST_F(MergeListTest, FilesThatAreNotListsAreRefusedWithoutBlocking) {
     const QByteArray fifo = QFile::encodeName(m_dir.filePath("fifo.csv"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);

@@ -3,9 +3,11 @@
 #include "TraceHelpers.h"
 #include "view/MergeList.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -83,7 +85,6 @@ TEST_F(MergeSheetTest, EachCardOfTheJobShowsItsPerson) {
          1,
          u"シリアル,氏名1\nS%i,A\n,B\n"_s,
          {{"S1", "A", "t", "B", "t"}}},
-        {"no usable row: one blank page", 2, 4, u"氏名1\n\"A\nB\"\n"_s, {{}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -96,6 +97,179 @@ TEST_F(MergeSheetTest, EachCardOfTheJobShowsItsPerson) {
         m_sheet.SetMerge(nullptr);
         m_profile.Set("Default", "MaxPage", QString::number(c.pages.size()));
         EXPECT_EQ(NotText(records), NotText(TracePrint(m_sheet)));
+    }
+}
+
+// A job without cards has no page to print, not one of cut lines only.
+TEST_F(MergeSheetTest, AJobWithoutCardsDoesNotPrint) {
+    const struct {
+        const char* pszName;
+        QString strCsv;
+        int nUntick; // a row to untick, or -1
+    } cases[] = {
+        {"header only", u"氏名1\n"_s, -1},
+        {"no usable row", u"氏名1\n\"A\nB\"\n"_s, -1},
+        {"every 枚数 0", u"氏名1,枚数\nA,0\nB,0\n"_s, -1},
+        {"the one row unticked", u"氏名1\nA\n"_s, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Load(c.strCsv);
+        if (c.nUntick >= 0) {
+            m_list.SetRowSelected(c.nUntick, false);
+            m_sheet.SetMerge(&m_list);
+        }
+        CPrintInfo info;
+        info.m_bDirect = true;
+        EXPECT_FALSE(m_sheet.OnPreparePrinting(&info));
+    }
+    Load(u"氏名1\nA\n"_s);
+    CPrintInfo info;
+    info.m_bDirect = true;
+    EXPECT_TRUE(m_sheet.OnPreparePrinting(&info));
+}
+
+// The number runs over the job's numbered cards, page after page, from Initial; the person's
+// シリアル cell decides which cards those are when the list has the column, the title's text
+// when it has not.
+TEST_F(MergeSheetTest, SerialsRunOverTheNumberedCardsAcrossPages) {
+    const struct {
+        const char* pszName;
+        int nColumns, nLines;
+        const char* pszSerialA; // the titles' serial texts
+        const char* pszSerialB; // nullptr: one title
+        const char* pszMax;
+        QString strCsv;
+        std::vector<QStringList> pages;
+    } cases[] = {
+        {"every cell numbered, the title not",
+         2,
+         1,
+         "",
+         nullptr,
+         "100",
+         u"シリアル,氏名1\nNo.%i,A\nNo.%i,B\nNo.%i,C\nNo.%i,D\nNo.%i,E\n"_s,
+         {{"No.1", "A", "t", "No.2", "B", "t"},
+          {"No.3", "C", "t", "No.4", "D", "t"},
+          {"No.5", "E", "t"}}},
+        {"some cells empty, the title numbered",
+         2,
+         1,
+         "%i",
+         nullptr,
+         "100",
+         u"シリアル,氏名1\nNo.%i,A\n,B\nNo.%i,C\n,D\nNo.%i,E\n"_s,
+         {{"No.1", "A", "t", "B", "t"}, {"No.2", "C", "t", "D", "t"}, {"No.3", "E", "t"}}},
+        {"a cell without a number takes none",
+         2,
+         1,
+         "%i",
+         nullptr,
+         "100",
+         u"シリアル,氏名1\nX,A\nNo.%i,B\nX,C\nX,D\nNo.%i,E\n"_s,
+         {{"X", "A", "t", "No.1", "B", "t"}, {"X", "C", "t", "X", "D", "t"}, {"No.2", "E", "t"}}},
+        {"copies of a numbered person",
+         2,
+         1,
+         "",
+         nullptr,
+         "100",
+         u"シリアル,氏名1,枚数\n%i,A,3\n,B,1\n%i,C,2\n"_s,
+         {{"1", "A", "t", "2", "A", "t"},
+          {"3", "A", "t", "B", "t"},
+          {"4", "C", "t", "5", "C", "t"}}},
+        {"two titles, the cells decide for both",
+         3,
+         1,
+         "",
+         "S%i",
+         "100",
+         u"シリアル,氏名1\nN%i,A\n,B\nN%i,C\nN%i,D\nN%i,E\n,F\nN%i,G\n"_s,
+         {{"N1", "A", "t", "B", "N2", "C", "t"},
+          {"N3", "D", "t", "N4", "E", "F", "t"},
+          {"N5", "G", "t"}}},
+        {"two titles without the column: as the titles number",
+         3,
+         1,
+         "%i",
+         "S",
+         "100",
+         u"氏名1\nA\nB\nC\nD\nE\nF\nG\n"_s,
+         {{"1", "A", "t", "S", "B", "2", "C", "t"},
+          {"3", "D", "t", "S", "E", "4", "F", "t"},
+          {"5", "G", "t"}}},
+        {"past Max a numbered card stays blank",
+         2,
+         1,
+         "",
+         nullptr,
+         "3",
+         u"シリアル,氏名1\n%i,A\n,B\n%i,C\n%i,D\n%i,E\n,F\n"_s,
+         {{"1", "A", "t", "B", "t"}, {"2", "C", "t", "3", "D", "t"}, {"F", "t"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Grid(c.nColumns, c.nLines);
+        m_profile.Set("Default", "シリアル", c.pszSerialA);
+        m_profile.Set("Default", "Max", c.pszMax);
+        if (c.pszSerialB) {
+            m_profile.Set("Option", "CurTitle2", "Second");
+            m_profile.Set("Second", "シリアル", c.pszSerialB);
+        } else {
+            m_profile.Set("Option", "CurTitle2", "Default");
+        }
+        Load(c.strCsv);
+        ASSERT_EQ(PageCount(), int(c.pages.size()));
+        EXPECT_EQ(PageTexts(TracePrint(m_sheet)), c.pages);
+        // A page printed alone numbers as it does in the whole job.
+        for (int nPage = 1; nPage <= int(c.pages.size()); ++nPage) {
+            const auto pages = PageTexts(TracePrint(m_sheet, nPage, nPage));
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_EQ(pages[0], c.pages[size_t(nPage) - 1]) << "page " << nPage;
+        }
+        // The culled drawing counts the same numbers.
+        CCardSheet::SetCullThreshold(0);
+        EXPECT_EQ(PageTexts(TracePrint(m_sheet)), c.pages);
+        CCardSheet::SetCullThreshold(4096);
+    }
+}
+
+// Against the counter itself: after page p it stands where the job's page p + 1 starts.
+TEST_F(MergeSheetTest, PageBaseMatchesTheCounterAfterThePageBefore) {
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int nCase = 0; nCase < 30; ++nCase) {
+        Grid(pick(0, 4), pick(1, 3));
+        m_profile.Set("Default", "シリアル", pick(0, 1) ? "%i" : "");
+        m_profile.Set("Default", "Initial", QString::number(pick(-3, 5)));
+        m_profile.Set("Default", "Max", QString::number(pick(0, 30)));
+        QString strCsv = pick(0, 3) ? u"シリアル,氏名1,枚数\n"_s : u"氏名1,枚数\n"_s;
+        const bool bSerial = strCsv.startsWith(u"シリアル"_s);
+        for (int r = 0, nRows = pick(1, 12); r < nRows; ++r) {
+            if (bSerial)
+                strCsv += pick(0, 2) ? u"n%i,"_s : (pick(0, 1) ? u","_s : u"x,"_s);
+            strCsv += QStringLiteral("P%1,%2\n").arg(r).arg(pick(0, 3));
+        }
+        Load(strCsv);
+        m_sheet.m_bItemDialogOpen = pick(0, 5) == 0;
+        CPrintInfo prepared;
+        prepared.m_bDirect = true;
+        // A job of copies 0 only does not print.
+        const int nPages = m_sheet.OnPreparePrinting(&prepared) ? prepared.GetMaxPage() : 0;
+        for (int nPage = 1; nPage < nPages; ++nPage) {
+            CPrintInfo info;
+            info.m_nCurPage = nPage;
+            info.SetMaxPage(nPages);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            CTraceDC dc(&buffer, kA4);
+            dc.SetPrinting(true);
+            m_sheet.OnPrint(&dc, &info);
+            EXPECT_EQ(m_sheet.m_nSerial, m_sheet.SerialBaseForPage(nPage + 1))
+                << "case " << nCase << " page " << nPage << "\n"
+                << strCsv.toStdString();
+        }
+        m_sheet.m_bItemDialogOpen = 0;
     }
 }
 
