@@ -36,9 +36,11 @@ CPrintJob::EResult CPrintJob::Run() {
     if (!m_pView->OnPreparePrinting(&info))
         return Cancelled;
 
-    UsePrintableArea(m_pPrinter);
     const bool bToFile = m_pPrinter->outputFormat() == QPrinter::PdfFormat;
     const QString strQueue = m_pPrinter->printerName();
+    if (!UsePrintableArea(m_pPrinter))
+        return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT)
+                                       .arg(bToFile ? PrinterDisplayName(m_pPrinter) : strQueue));
     const bool bSpool = !bToFile && m_pSpooler;
     if (bSpool) {
         QString strReason;
@@ -60,7 +62,8 @@ CPrintJob::EResult CPrintJob::Run() {
         pSpoolFile->setResolution(m_pPrinter->resolution());
         pSpoolFile->setColorMode(m_pPrinter->colorMode());
         pSpoolFile->setFullPage(false);
-        pSpoolFile->setPageLayout(PrintableAreaLayout(m_pPrinter));
+        if (!pSpoolFile->setPageLayout(PrintableAreaLayout(m_pPrinter)))
+            return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT).arg(strQueue));
         pSpoolFile->setDocName(m_strDocTitle);
         pSpoolFile->setCreator(QCoreApplication::applicationName());
     }

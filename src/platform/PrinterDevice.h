@@ -10,8 +10,9 @@ class QPrinter;
 // The printer's page layout with the printable area as the drawing surface: the margins are the
 // printer's own hardware margins (none for a PDF file), never Qt's default ones.
 QPageLayout PrintableAreaLayout(const QPrinter* pPrinter);
-// Gives pPrinter that layout, as a job must before it starts.
-void UsePrintableArea(QPrinter* pPrinter);
+// Gives pPrinter that layout, as a job must before it starts; false when the printer does not
+// take it.
+bool UsePrintableArea(QPrinter* pPrinter);
 
 class CPrinterDevice : public CPageDevice {
 public:

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
@@ -177,6 +178,22 @@ int DifferentPixels(const QImage& a, const QImage& b) {
         }
     }
     return n;
+}
+
+// The top-left corner of a page's ink, in mm from the page corner, at nDpi.
+QPointF InkOrigin(const QImage& image, int nDpi) {
+    int nLeft = image.width();
+    int nTop = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* p = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (p[x] < 128) {
+                nLeft = std::min(nLeft, x);
+                nTop = std::min(nTop, y);
+            }
+        }
+    }
+    return QPointF(nLeft * 25.4 / nDpi, nTop * 25.4 / nDpi);
 }
 
 // The PPD of the test queues with A4's imageable area replaced.
@@ -479,6 +496,48 @@ TEST_F(CupsPrintTest, APrinterRemovedBeforeTheJobSaysSo) {
     EXPECT_TRUE(m_pApp->m_messages[0].contains("見つかりません"))
         << qPrintable(m_pApp->m_messages[0]);
     EXPECT_TRUE(View()->isVisible());
+}
+
+TEST_F(CupsPrintTest, APdfFileBetweenPrinterJobsStartsAtThePageCorner) {
+    const int nDpi = 150;
+    const std::vector<QImage> plain = BatchPages({}, "plain", nDpi);
+    ASSERT_EQ(plain.size(), 2u);
+    const QPointF ptPlain = InkOrigin(plain[0], nDpi);
+    // 0.25 in and 0.5 in of the margin queue's PPD.
+    const QPointF ptShift(6.35, 12.7);
+    const double dTolerance = 25.4 / nDpi * 1.5;
+
+    const std::vector<QImage> first = PrintThroughQueue(kMarginQueue, nDpi);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NEAR(InkOrigin(first[0], nDpi).x(), ptPlain.x() + ptShift.x(), dTolerance);
+    EXPECT_NEAR(InkOrigin(first[0], nDpi).y(), ptPlain.y() + ptShift.y(), dTolerance);
+
+    // The print dialog's "Print to File (PDF)" after the printer: accepted, its page setup puts
+    // the layout it held for the printer, minimum margins and all, on the file.
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    const QPageLayout printerLayout = pPrinter->pageLayout();
+    ASSERT_GT(printerLayout.minimumMargins().left(), 0);
+    const QString strPdf = m_work.filePath("file.pdf");
+    pPrinter->setOutputFormat(QPrinter::PdfFormat);
+    pPrinter->setOutputFileName(strPdf);
+    pPrinter->setPageLayout(printerLayout);
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    const std::vector<QImage> file = Rasterize(strPdf, m_work.filePath("file-page"), nDpi);
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_NEAR(InkOrigin(file[0], nDpi).x(), ptPlain.x(), dTolerance);
+    EXPECT_NEAR(InkOrigin(file[0], nDpi).y(), ptPlain.y(), dTolerance);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_LT(DifferentPixels(file[i], plain[i]), 200) << "page " << i + 1;
+
+    // And the printer again, with its margins back.
+    pPrinter->setOutputFileName(QString());
+    pPrinter->setOutputFormat(QPrinter::NativeFormat);
+    const std::vector<QImage> last = PrintThroughQueue(kMarginQueue, nDpi);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_NEAR(InkOrigin(last[0], nDpi).x(), ptPlain.x() + ptShift.x(), dTolerance);
+    EXPECT_NEAR(InkOrigin(last[0], nDpi).y(), ptPlain.y() + ptShift.y(), dTolerance);
+    EXPECT_LT(DifferentPixels(last[0], first[0]), 200);
 }
 
 } // namespace
