@@ -106,3 +106,4 @@ constexpr int IDS_PRINT_CANNOT_WRITE = 6809;
 constexpr int IDS_PRINT_CANNOT_START = 6810;
 constexpr int IDS_PRINT_PAGE_FAILED = 6811;
 constexpr int IDS_PRINT_NO_PAGE_LAYOUT = 6812;
+constexpr int IDS_PRINT_JOB_STOPPED = 6813;

@@ -219,6 +219,34 @@ protected:
     static bool s_bLogsTaken;
     static int s_nLockFd;
 
+    // Starts the test's cupsd on its configuration; empty, or why it does not run.
+    static QString StartCupsd() {
+        const QString strDir = CupsDir();
+        s_pCupsd = new QProcess;
+        s_pCupsd->setProcessChannelMode(QProcess::MergedChannels);
+        s_pCupsd->start("cupsd",
+                        {"-f", "-c", strDir + "/cupsd.conf", "-s", strDir + "/cups-files.conf"});
+        if (!s_pCupsd->waitForStarted(10000))
+            return "cupsd does not start";
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(strDir + "/cups.sock") && timer.elapsed() < 15000)
+            QThread::msleep(100);
+        if (!QFile::exists(strDir + "/cups.sock")) {
+            s_pCupsd->waitForFinished(100);
+            return "cupsd did not open its socket: " + QString::fromLocal8Bit(s_pCupsd->readAll());
+        }
+        return {};
+    }
+
+    static void StopCupsd() {
+        s_pCupsd->terminate();
+        if (!s_pCupsd->waitForFinished(10000))
+            s_pCupsd->kill();
+        delete s_pCupsd;
+        s_pCupsd = nullptr;
+    }
+
     static void SetUpTestSuite() {
         s_nLockFd = LockCupsPdf(&s_strSetupError);
         if (!s_strSetupError.isEmpty())
@@ -252,24 +280,9 @@ protected:
             s_strSetupError = "cannot write the cupsd configuration in " + strDir;
             return;
         }
-        s_pCupsd = new QProcess;
-        s_pCupsd->setProcessChannelMode(QProcess::MergedChannels);
-        s_pCupsd->start("cupsd",
-                        {"-f", "-c", strDir + "/cupsd.conf", "-s", strDir + "/cups-files.conf"});
-        if (!s_pCupsd->waitForStarted(10000)) {
-            s_strSetupError = "cupsd does not start";
+        s_strSetupError = StartCupsd();
+        if (!s_strSetupError.isEmpty())
             return;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFile::exists(strDir + "/cups.sock") && timer.elapsed() < 15000)
-            QThread::msleep(100);
-        if (!QFile::exists(strDir + "/cups.sock")) {
-            s_pCupsd->waitForFinished(100);
-            s_strSetupError =
-                "cupsd did not open its socket: " + QString::fromLocal8Bit(s_pCupsd->readAll());
-            return;
-        }
         QString strOutput;
         if (RunTool("lpadmin", {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPpd}, &strOutput) !=
             0) {
@@ -296,11 +309,7 @@ protected:
                 if (!strJobs.trimmed().isEmpty())
                     QThread::msleep(100);
             }
-            s_pCupsd->terminate();
-            if (!s_pCupsd->waitForFinished(10000))
-                s_pCupsd->kill();
-            delete s_pCupsd;
-            s_pCupsd = nullptr;
+            StopCupsd();
         }
         QDir(CupsDir()).removeRecursively();
         if (s_bLogsTaken)
@@ -538,6 +547,72 @@ TEST_F(CupsPrintTest, APdfFileBetweenPrinterJobsStartsAtThePageCorner) {
     EXPECT_NEAR(InkOrigin(last[0], nDpi).x(), ptPlain.x() + ptShift.x(), dTolerance);
     EXPECT_NEAR(InkOrigin(last[0], nDpi).y(), ptPlain.y() + ptShift.y(), dTolerance);
     EXPECT_LT(DifferentPixels(last[0], first[0]), 200);
+}
+
+TEST_F(CupsPrintTest, AJobThatCupsDropsAfterTakingItIsNotReportedAsPrinted) {
+    // A PPD whose filter fails at once: CUPS stops the job.
+    const QString strFailingPpd = m_work.filePath("failing.ppd");
+    QByteArray ppd = PpdWithImageableArea("0 0 595 842");
+    ppd.replace("*DefaultPageSize: A4",
+                "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 /bin/false\"\n"
+                "*DefaultPageSize: A4");
+    ASSERT_TRUE(WriteFile(strFailingPpd, ppd));
+    const struct {
+        const char* pszQueue;
+        QStringList args;
+        const char* pszReason;
+    } kCases[] = {
+        // The backend cannot open its port, and the queue's policy aborts the job.
+        {"zarvok-abort",
+         {"-v", "serial:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
+          "printer-error-policy=abort-job"},
+         "印刷されずに中止されました"},
+        // The same with the default policy: the printer stops and holds the job.
+        {"zarvok-halt",
+         {"-v", "serial:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
+          "printer-error-policy=stop-printer"},
+         "停止しています"},
+        {"zarvok-filter", {"-v", "cups-pdf:/", "-P", strFailingPpd}, "止まったまま"},
+    };
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszQueue);
+        m_pApp->m_messages.clear();
+        QString strOutput;
+        ASSERT_EQ(RunTool("lpadmin", QStringList{"-p", c.pszQueue, "-E"} + c.args, &strOutput), 0)
+            << qPrintable(strOutput);
+        pPrinter->setPrinterName(c.pszQueue);
+        EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+        RunTool("cancel", {"-a", c.pszQueue});
+        RunTool("lpadmin", {"-x", c.pszQueue});
+        ASSERT_EQ(m_pApp->m_messages.size(), 1);
+        const QString strMessage = m_pApp->m_messages[0];
+        EXPECT_TRUE(strMessage.startsWith("印刷処理を開始できませんでした。\n"))
+            << qPrintable(strMessage);
+        EXPECT_TRUE(strMessage.contains(QString::fromUtf8(c.pszReason))) << qPrintable(strMessage);
+    }
+    // A queue that prints is still reported as printed.
+    m_pApp->m_messages.clear();
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50).size(), 2u);
+}
+
+TEST_F(CupsPrintTest, WithCupsdStoppedTheReasonIsThatCupsCannotBeReached) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    StopCupsd();
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    const QString strRestart = StartCupsd();
+    ASSERT_TRUE(strRestart.isEmpty()) << qPrintable(strRestart);
+    ASSERT_EQ(m_pApp->m_messages.size(), 1);
+    const QString strMessage = m_pApp->m_messages[0];
+    EXPECT_TRUE(strMessage.startsWith("印刷処理を開始できませんでした。\n"))
+        << qPrintable(strMessage);
+    EXPECT_TRUE(strMessage.contains("CUPS")) << qPrintable(strMessage);
+    EXPECT_TRUE(strMessage.contains("接続できません")) << qPrintable(strMessage);
+    EXPECT_FALSE(strMessage.contains("見つかりません")) << qPrintable(strMessage);
+    // The server back, the queue prints.
+    m_pApp->m_messages.clear();
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50).size(), 2u);
 }
 
 } // namespace
