@@ -52,6 +52,7 @@ CPrintJob::EResult CPrintJob::Run() {
     QTemporaryDir spoolDir(QDir::tempPath() + QStringLiteral("/zarvok-print-XXXXXX"));
     std::unique_ptr<QPrinter> pSpoolFile;
     QString strSpoolPath;
+    QRectF rcSpoolArea;
     if (bSpool) {
         if (!spoolDir.isValid())
             return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_TEMP_FILE));
@@ -61,8 +62,13 @@ CPrintJob::EResult CPrintJob::Run() {
         pSpoolFile->setOutputFileName(strSpoolPath);
         pSpoolFile->setResolution(m_pPrinter->resolution());
         pSpoolFile->setColorMode(m_pPrinter->colorMode());
-        pSpoolFile->setFullPage(false);
-        if (!pSpoolFile->setPageLayout(PrintableAreaLayout(m_pPrinter)))
+        // The whole page, drawn from the printable area's exact corner.
+        const QPageLayout area = PrintableAreaLayout(m_pPrinter);
+        rcSpoolArea = ExactPaintRectInches(area);
+        pSpoolFile->setFullPage(true);
+        if (!pSpoolFile->setPageLayout(QPageLayout(area.pageSize(), area.orientation(),
+                                                   QMarginsF(0, 0, 0, 0), area.units(),
+                                                   QMarginsF(0, 0, 0, 0))))
             return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT).arg(strQueue));
         pSpoolFile->setDocName(m_strDocTitle);
         pSpoolFile->setCreator(QCoreApplication::applicationName());
@@ -71,6 +77,8 @@ CPrintJob::EResult CPrintJob::Run() {
 
     m_pPrinter->setDocName(m_strDocTitle);
     CPrinterDevice device(pTarget);
+    if (bSpool)
+        device.SetPrintableArea(rcSpoolArea);
     if (!device.StartDoc()) {
         if (bToFile)
             return Refuse(CannotStart,

@@ -23,6 +23,13 @@ bool UsePrintableArea(QPrinter* pPrinter) {
     return pPrinter->setPageMargins(layout.margins(), layout.units());
 }
 
+QRectF ExactPaintRectInches(const QPageLayout& layout) {
+    // Converting to inches scales the margins; only a conversion to points rounds them.
+    const QMarginsF margins = layout.margins(QPageLayout::Inch);
+    const QRectF rcFull = layout.fullRect(QPageLayout::Inch);
+    return rcFull.marginsRemoved(margins);
+}
+
 CPrinterDevice::CPrinterDevice(QPrinter* pPrinter) : m_pPrinter(pPrinter) {}
 
 CPrinterDevice::~CPrinterDevice() {
@@ -51,6 +58,10 @@ QPainter* CPrinterDevice::BeginPage(int) {
         return nullptr;
     }
     m_bFirstPage = false;
+    if (!m_rcArea.isNull()) {
+        m_painter.resetTransform();
+        m_painter.translate(m_rcArea.left() * DpiX(), m_rcArea.top() * DpiY());
+    }
     return &m_painter;
 }
 
@@ -90,5 +101,7 @@ double CPrinterDevice::DpiY() const {
 }
 
 QSizeF CPrinterDevice::SurfaceInches() const {
+    if (!m_rcArea.isNull())
+        return m_rcArea.size();
     return m_pPrinter->pageLayout().paintRect(QPageLayout::Inch).size();
 }

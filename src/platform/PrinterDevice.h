@@ -5,6 +5,8 @@
 #include "platform/PageDevice.h"
 #include "platform/PdfText.h"
 
+#include <QRectF>
+
 class QPrinter;
 
 // The printer's page layout with the printable area as the drawing surface: the margins are the
@@ -18,6 +20,10 @@ class CPrinterDevice : public CPageDevice {
 public:
     explicit CPrinterDevice(QPrinter* pPrinter);
     ~CPrinterDevice() override;
+
+    // Draws on the whole page with the origin at rcInches' corner and rcInches as the surface:
+    // Qt's own printable area rounds the margins to whole points.
+    void SetPrintableArea(const QRectF& rcInches) { m_rcArea = rcInches; }
 
     // Starts the print job; false when the printer cannot start one.
     bool StartDoc();
@@ -40,4 +46,8 @@ private:
     QPainter m_painter;
     bool m_bStarted = false;
     bool m_bFirstPage = true;
+    QRectF m_rcArea;
 };
+
+// The printable area of layout in inches, from its margins as they are, not rounded.
+QRectF ExactPaintRectInches(const QPageLayout& layout);

@@ -196,6 +196,22 @@ QPointF InkOrigin(const QImage& image, int nDpi) {
     return QPointF(nLeft * 25.4 / nDpi, nTop * 25.4 / nDpi);
 }
 
+// The top-left corner of the ink in a region of page 1, in mm from the page corner, read at
+// nDpi: the region starts at ptMM and is dSizeMM wide and high.
+QPointF InkOriginNear(const QString& strPdf, const QString& strPrefix, const QPointF& ptMM,
+                      double dSizeMM, int nDpi) {
+    auto px = [&](double dMM) { return QString::number(qRound(dMM / 25.4 * nDpi)); };
+    if (RunTool("pdftoppm", {"-r", QString::number(nDpi), "-f", "1", "-l", "1", "-x", px(ptMM.x()),
+                             "-y", px(ptMM.y()), "-W", px(dSizeMM), "-H", px(dSizeMM), "-gray",
+                             "-singlefile", "-png", strPdf, strPrefix}) != 0)
+        return QPointF(-1, -1);
+    const QImage image = QImage(strPrefix + ".png").convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull() || DarkPixels(image) == 0)
+        return QPointF(-1, -1);
+    return InkOrigin(image, nDpi) + QPointF(qRound(ptMM.x() / 25.4 * nDpi) * 25.4 / nDpi,
+                                            qRound(ptMM.y() / 25.4 * nDpi) * 25.4 / nDpi);
+}
+
 // The PPD of the test queues with A4's imageable area replaced.
 QByteArray PpdWithImageableArea(const QByteArray& area) {
     QFile file(kPpd);
@@ -613,6 +629,44 @@ TEST_F(CupsPrintTest, WithCupsdStoppedTheReasonIsThatCupsCannotBeReached) {
     // The server back, the queue prints.
     m_pApp->m_messages.clear();
     EXPECT_EQ(PrintThroughQueue(kQueue, 50).size(), 2u);
+}
+
+TEST_F(CupsPrintTest, FractionalPointMarginsMoveThePageByExactlyThatMuch) {
+    // 12.24 pt = 4.318 mm on every side; whole points would give 12 pt = 4.233 mm.
+    const char kQueueName[] = "zarvok-fraction";
+    const QString strPpd = m_work.filePath("fraction.ppd");
+    ASSERT_TRUE(WriteFile(strPpd, PpdWithImageableArea("12.24 12.24 582.76 829.76")));
+    QString strOutput;
+    ASSERT_EQ(
+        RunTool("lpadmin", {"-p", kQueueName, "-E", "-v", "cups-pdf:/", "-P", strPpd}, &strOutput),
+        0)
+        << qPrintable(strOutput);
+    const QPageLayout layout = [&] {
+        m_pApp->GetPrinter()->setPrinterName(kQueueName);
+        return m_pApp->GetPrinter()->pageLayout();
+    }();
+    ASSERT_EQ(layout.units(), QPageLayout::Point);
+    EXPECT_NEAR(layout.minimumMargins().left(), 12.24, 0.001);
+
+    PrintThroughQueue(kQueueName, 50);
+    RunTool("lpadmin", {"-x", kQueueName});
+    const QString strPrinted = m_work.filePath(QString("%1.pdf").arg(kQueueName));
+    ASSERT_TRUE(QFileInfo::exists(strPrinted));
+    const std::vector<QImage> plain = BatchPages({}, "plain", 50);
+    ASSERT_FALSE(plain.empty());
+    const QPointF ptPlain = InkOrigin(plain[0], 50);
+    BatchPages({"--offset", "4.318,4.318"}, "exact", 50);
+
+    // Read at 2540 dpi (0.01 mm a pixel) around where the ink starts.
+    const QPointF ptFrom = ptPlain + QPointF(4.318 - 1.5, 4.318 - 1.5);
+    const QPointF ptPrinted =
+        InkOriginNear(strPrinted, m_work.filePath("printed-near"), ptFrom, 6, 2540);
+    const QPointF ptExact =
+        InkOriginNear(m_work.filePath("exact.pdf"), m_work.filePath("exact-near"), ptFrom, 6, 2540);
+    ASSERT_GE(ptPrinted.x(), 0);
+    ASSERT_GE(ptExact.x(), 0);
+    EXPECT_NEAR(ptPrinted.x(), ptExact.x(), 0.02);
+    EXPECT_NEAR(ptPrinted.y(), ptExact.y(), 0.02);
 }
 
 } // namespace
