@@ -97,6 +97,11 @@ public:
 private:
     static const CCmdEntry<CWinApp> s_commandMap[];
 
+    // The paper the user chose for a printer is kept in the framework's settings, one entry for
+    // each printer, and put back on the printer whenever Qt replaces it with the queue's default.
+    void RememberPaper(QPrinter* pPrinter);
+    bool UseRememberedPaper(QPrinter* pPrinter);
+
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
     std::unique_ptr<QPrinter> m_pPrinter;
     std::unique_ptr<QObject> m_pDialogColors;

@@ -7,17 +7,22 @@
 #include "platform/PreviewView.h"
 #include "res/ResourceIds.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <fcntl.h>
 #include <map>
@@ -360,7 +365,8 @@ protected:
         CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
     }
 
-    std::vector<QImage> PrintThroughQueue(const char* pszQueue, int nDpi);
+    // bKeepPaper: on the paper the printer has; otherwise on A4.
+    std::vector<QImage> PrintThroughQueue(const char* pszQueue, int nDpi, bool bKeepPaper = false);
     // zarvok-print's pages of the same profile, with extra arguments.
     std::vector<QImage> BatchPages(const QStringList& extra, const QString& strName, int nDpi);
 
@@ -374,11 +380,14 @@ bool CupsPrintTest::s_bLogsTaken = false;
 int CupsPrintTest::s_nLockFd = -1;
 
 // Prints the sheet through queue strQueue and returns the pages that cups-pdf wrote, at nDpi.
-std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi) {
+std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi,
+                                                     bool bKeepPaper) {
     QPrinter* pPrinter = m_pApp->GetPrinter();
-    pPrinter->setPrinterName(pszQueue);
+    if (pPrinter->printerName() != pszQueue)
+        pPrinter->setPrinterName(pszQueue);
     EXPECT_EQ(pPrinter->outputFormat(), QPrinter::NativeFormat);
-    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    if (!bKeepPaper)
+        pPrinter->setPageSize(QPageSize(QPageSize::A4));
     const QString strOut = CupsPdfOutDir();
     const QStringList before = QDir(strOut).entryList({"*.pdf"}, QDir::Files);
     EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
@@ -667,6 +676,132 @@ TEST_F(CupsPrintTest, FractionalPointMarginsMoveThePageByExactlyThatMuch) {
     ASSERT_GE(ptExact.x(), 0);
     EXPECT_NEAR(ptPrinted.x(), ptExact.x(), 0.02);
     EXPECT_NEAR(ptPrinted.y(), ptExact.y(), 0.02);
+}
+
+// Accepts Qt's print dialog as soon as it shows, as a user pressing its print button.
+void AcceptPrintDialogWhenShown() {
+    QTimer::singleShot(200, [] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (auto* pDialog = qobject_cast<QPrintDialog*>(pWidget);
+                pDialog && pDialog->isVisible())
+                pDialog->accept();
+        }
+    });
+}
+
+TEST_F(CupsPrintTest, ThePaperChosenInPrintSetupIsThePaperOfEveryLaterJob) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    ASSERT_EQ(pPrinter->pageLayout().pageSize().id(), QPageSize::A4);
+    // ﾌｧｲﾙ > ﾌﾟﾘﾝﾀの設定: Letter chosen and OK pressed.
+    bool bChosen = false;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            auto* pDialog = qobject_cast<QPageSetupDialog*>(pWidget);
+            if (!pDialog || !pDialog->isVisible())
+                continue;
+            if (auto* pCombo = pDialog->findChild<QComboBox*>("pageSizeCombo")) {
+                for (int i = 0; i < pCombo->count(); ++i) {
+                    if (pCombo->itemData(i).value<QPageSize>().id() == QPageSize::Letter) {
+                        pCombo->setCurrentIndex(i);
+                        bChosen = true;
+                    }
+                }
+            }
+            pDialog->accept();
+        }
+    });
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_SETUP));
+    ASSERT_TRUE(bChosen);
+    EXPECT_EQ(pPrinter->pageLayout().pageSize().id(), QPageSize::Letter);
+
+    // Two jobs through the print dialog, which would put the queue's A4 back.
+    CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
+        AcceptPrintDialogWhenShown();
+        return m_pApp->DoPrintDialog(pInfo);
+    });
+    const int nDpi = 50;
+    for (int nJob = 1; nJob <= 2; ++nJob) {
+        SCOPED_TRACE(nJob);
+        const std::vector<QImage> pages = PrintThroughQueue(kQueue, nDpi, true);
+        ASSERT_EQ(pages.size(), 2u);
+        // 8.5 by 11 in; A4 would be 413 by 585 pixels.
+        EXPECT_NEAR(pages[0].width(), 425, 1);
+        EXPECT_NEAR(pages[0].height(), 550, 1);
+    }
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    CPreviewView* pPreview = CPreviewView::GetPreview(Frame());
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_EQ(pPreview->GetPageLayout().pageSize().id(), QPageSize::Letter);
+    pPreview->OnPreviewClose();
+
+    // The next run, on this printer as the default one, starts with Letter.
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    ASSERT_EQ(RunTool("lpadmin", {"-d", kQueue}), 0);
+    Stop();
+    Start();
+    ASSERT_EQ(m_pApp->GetPrinter()->printerName(), kQueue);
+    EXPECT_EQ(m_pApp->GetPrinter()->pageLayout().pageSize().id(), QPageSize::Letter);
+}
+
+TEST_F(CupsPrintTest, ThePaperChosenInThePrintDialogsPropertiesStaysForTheNextJob) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    bool bChosen = false;
+    // The first job: プロパティ, Letter, OK, then print.
+    CView::SetPrintDialogHandler([&](CPrintInfo* pInfo) {
+        QTimer::singleShot(200, [&] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pDialog = qobject_cast<QPrintDialog*>(pWidget);
+                if (!pDialog || !pDialog->isVisible())
+                    continue;
+                QTimer::singleShot(200, [&] {
+                    for (QWidget* pTop : QApplication::topLevelWidgets()) {
+                        if (qstrcmp(pTop->metaObject()->className(), "QPrintPropertiesDialog") ||
+                            !pTop->isVisible())
+                            continue;
+                        if (auto* pCombo = pTop->findChild<QComboBox*>("pageSizeCombo")) {
+                            for (int i = 0; i < pCombo->count(); ++i) {
+                                if (pCombo->itemData(i).value<QPageSize>().id() ==
+                                    QPageSize::Letter) {
+                                    pCombo->setCurrentIndex(i);
+                                    bChosen = true;
+                                }
+                            }
+                        }
+                        static_cast<QDialog*>(pTop)->accept();
+                    }
+                });
+                if (auto* pButton = pDialog->findChild<QPushButton*>("properties"))
+                    pButton->click();
+                pDialog->accept();
+            }
+        });
+        return m_pApp->DoPrintDialog(pInfo);
+    });
+    const int nDpi = 50;
+    const std::vector<QImage> first = PrintThroughQueue(kQueue, nDpi, true);
+    ASSERT_TRUE(bChosen);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NEAR(first[0].width(), 425, 1);
+    EXPECT_NEAR(first[0].height(), 550, 1);
+
+    // The second: the dialog only accepted.
+    CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
+        AcceptPrintDialogWhenShown();
+        return m_pApp->DoPrintDialog(pInfo);
+    });
+    const std::vector<QImage> second = PrintThroughQueue(kQueue, nDpi, true);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_NEAR(second[0].width(), 425, 1);
+    EXPECT_NEAR(second[0].height(), 550, 1);
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    QString strStored;
+    EXPECT_EQ(RunTool(QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-profile",
+                      {"--profile", m_profile.Path(), "get", "Printer Paper", kQueue}, &strStored),
+              0);
+    EXPECT_EQ(strStored.trimmed(), QString::number(int(QPageSize::Letter)));
 }
 
 } // namespace
