@@ -28,11 +28,15 @@ QString Millimetres(double dMM) {
 } // namespace
 
 bool ParseDecimal(const QString& str, double* pd) {
+    // An input method types full-width digits, signs, points and blanks ("１．５", "－２"), and
+    // some a minus sign for the hyphen.
+    QString strText = str.normalized(QString::NormalizationForm_KC);
+    strText.replace(QChar(0x2212), QLatin1Char('-'));
     static const QRegularExpression s_re(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!s_re.match(str).hasMatch())
+    if (!s_re.match(strText).hasMatch())
         return false;
     bool bOk = false;
-    const double d = str.trimmed().toDouble(&bOk);
+    const double d = strText.trimmed().toDouble(&bOk);
     if (!bOk || !std::isfinite(d))
         return false;
     *pd = d;

@@ -12,7 +12,8 @@
 #include <vector>
 
 // A decimal number as the user types it: optional blanks, an optional sign, digits with at most
-// one point. False for anything else (empty text, letters, exponents).
+// one point, in half-width or full-width characters. False for anything else (empty text,
+// letters, exponents).
 bool ParseDecimal(const QString& str, double* pd);
 
 // One card stock layout, lengths in its own unit (millimetres or inches); the margins are

@@ -80,6 +80,24 @@ TEST_F(AlignmentDialog, ShiftsMoveTheOffsetsBack) {
     EXPECT_EQ(CorrectOffsets({50, 48}, 1.5, -2), (COffsets{44, 56}));
 }
 
+TEST_F(AlignmentDialog, FullWidthTextFromAnInputMethodIsTaken) {
+    CAlignmentDlg dlg;
+    dlg.m_values = SomeValues("48", "50");
+    EXPECT_EQ(RunModal(dlg,
+                       [&](CDialogDriver& d) {
+                           // Over the fields' "0", selected as the field is entered.
+                           d.Type(A::IDC_ALIGN_RIGHT, "");
+                           d.Commit(A::IDC_ALIGN_RIGHT, "１．５");
+                           d.Type(A::IDC_ALIGN_DOWN, "");
+                           d.Commit(A::IDC_ALIGN_DOWN, "－２");
+                           d.Click(IDOK);
+                       }),
+              IDOK);
+    EXPECT_TRUE(Messages().isEmpty()) << qPrintable(Messages().join('\n'));
+    // As 1.5 and -2 typed half-width.
+    EXPECT_EQ(Values(dlg.m_values), Values(SomeValues("56", "44")));
+}
+
 TEST_F(AlignmentDialog, RefusedShiftsKeepTheDialogOpenAndTheValues) {
     const QString kNoShift = QStringLiteral("ずれを入力してください。");
     const QString kBadShift = QStringLiteral("ずれはmm単位の数で入力してください(例: 1.5 や -2)。");

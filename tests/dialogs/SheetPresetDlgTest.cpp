@@ -250,10 +250,33 @@ TEST_F(SheetPresetDialog, DecimalTextIsReadStrictly) {
         const char* pszText;
         bool bOk;
         double d;
-    } kRows[] = {{"14", true, 14},  {" 1.5 ", true, 1.5}, {"-2", true, -2},  {"+3", true, 3},
-                 {".5", true, 0.5}, {"2.", true, 2},      {"", false, 0},    {"abc", false, 0},
-                 {"1,5", false, 0}, {"1e2", false, 0},    {"--1", false, 0}, {"1.2.3", false, 0},
-                 {"inf", false, 0}, {"nan", false, 0},    {"- 1", false, 0}, {".", false, 0}};
+    } kRows[] = {{"14", true, 14},
+                 {" 1.5 ", true, 1.5},
+                 {"-2", true, -2},
+                 {"+3", true, 3},
+                 {".5", true, 0.5},
+                 {"2.", true, 2},
+                 {"", false, 0},
+                 {"abc", false, 0},
+                 {"1,5", false, 0},
+                 {"1e2", false, 0},
+                 {"--1", false, 0},
+                 {"1.2.3", false, 0},
+                 {"inf", false, 0},
+                 {"nan", false, 0},
+                 {"- 1", false, 0},
+                 {".", false, 0},
+                 // As an input method types them.
+                 {"１．５", true, 1.5},
+                 {"－２", true, -2},
+                 {"＋３", true, 3},
+                 {"　１４　", true, 14},
+                 {"−1", true, -1},
+                 {"．５", true, 0.5},
+                 {"１，５", false, 0},
+                 {"ー1", false, 0},
+                 {"１．２．３", false, 0},
+                 {"１ｅ２", false, 0}};
     for (const auto& row : kRows) {
         double d = -99;
         EXPECT_EQ(ParseDecimal(row.pszText, &d), row.bOk) << row.pszText;
