@@ -41,6 +41,11 @@ CPrintJob::EResult CPrintJob::Run() {
     if (!UsePrintableArea(m_pPrinter))
         return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT)
                                        .arg(bToFile ? PrinterDisplayName(m_pPrinter) : strQueue));
+    // The sheet against the page that will print, before anything is sent.
+    const QString strProblem =
+        m_pView->GetPrintAreaProblem(ExactPaintRectInches(PrintableAreaLayout(m_pPrinter)).size());
+    if (!strProblem.isEmpty() && m_fnConfirm && !m_fnConfirm(strProblem))
+        return Cancelled;
     const bool bSpool = !bToFile && m_pSpooler;
     if (bSpool) {
         QString strReason;

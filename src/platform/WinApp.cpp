@@ -4,6 +4,8 @@
 
 #include "platform/FrameWnd.h"
 #include "platform/HelpWindow.h"
+#include "platform/Dialog.h"
+#include "platform/MessageBox.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/View.h"
 #include "res/Resource.h"
@@ -262,12 +264,20 @@ bool CWinApp::DoPrintDialog(CPrintInfo* pInfo) {
     return true;
 }
 
+int CWinApp::DoQuestionBox(const QString& strPrompt) {
+    return CMessageBox::Ask(GetMainWnd(), strPrompt);
+}
+
 bool CWinApp::PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle) {
     CPrintJob job(pView, GetPrinter(), pParentWnd);
     job.SetDocTitle(strDocTitle);
     job.SetCaption(GetAppName());
     job.SetPortProvider([this](QPrinter* p) { return GetPrinterPort(p); });
     job.SetSpooler(GetPrintSpooler());
+    job.SetConfirmHandler([this](const QString& strProblem) {
+        return DoQuestionBox(strProblem + QLatin1Char('\n') + LoadResString(IDS_PRINT_ANYWAY)) ==
+               IDYES;
+    });
     const CPrintJob::EResult eResult = job.Run();
     if (eResult == CPrintJob::CannotStart || eResult == CPrintJob::Failed) {
         QString strPrompt = LoadResString(AFX_IDP_FAILED_TO_START_PRINT);

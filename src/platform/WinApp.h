@@ -74,6 +74,8 @@ public:
 
     // Shows a message box with the application's title; the button pressed.
     virtual int DoMessageBox(const QString& strPrompt) = 0;
+    // Asks with はい and いいえ; IDYES or IDNO.
+    virtual int DoQuestionBox(const QString& strPrompt);
     // Where the help of the executable strExePath may be: its name with ".html", beside it,
     // then in ../share/<name>/.
     static QStringList HelpFileCandidates(const QString& strExePath);
