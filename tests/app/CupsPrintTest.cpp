@@ -804,4 +804,36 @@ TEST_F(CupsPrintTest, ThePaperChosenInThePrintDialogsPropertiesStaysForTheNextJo
     EXPECT_EQ(strStored.trimmed(), QString::number(int(QPageSize::Letter)));
 }
 
+TEST_F(CupsPrintTest, TheA4PresetOnALetterQueueIsNamedBeforeAnythingIsQueued) {
+    // The A4 2 x 5 preset of 91 x 55 mm cards centred, on a queue without margins: 358 x 217,
+    // no gaps, 50 from the left and 48 from the top.
+    m_profile.Set("Option", "Column", "2");
+    m_profile.Set("Option", "Line", "5");
+    m_profile.Set("Option", "Left", "50");
+    m_profile.Set("Option", "Top", "48");
+    m_profile.Set("Default", "Width", "358");
+    m_profile.Set("Default", "Height", "217");
+    m_profile.Set("Default", "Gap", "0");
+    m_profile.Set("Default", "GapLR", "0");
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::Letter));
+    m_pApp->m_nAnswer = IDNO;
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    // Row 5 ends 48 - 5 + 5 * 217 = 1128 below the corner, 28 past Letter's 1100: 7.1 mm.
+    ASSERT_EQ(m_pApp->m_questions.size(), 1);
+    EXPECT_TRUE(m_pApp->m_questions[0].startsWith(
+        "名刺の5段目が用紙の印刷できる範囲から下に 7.1 mm はみ出します。\n"))
+        << qPrintable(m_pApp->m_questions[0]);
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    QString strJobs;
+    RunTool("lpstat", {"-W", "all", "-o", kQueue}, &strJobs);
+    EXPECT_TRUE(strJobs.trimmed().isEmpty()) << qPrintable(strJobs);
+    // On A4 it fits and prints without a question.
+    m_pApp->m_questions.clear();
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50, true).size(), 2u);
+    EXPECT_TRUE(m_pApp->m_questions.isEmpty()) << qPrintable(m_pApp->m_questions.join('\n'));
+}
+
 } // namespace
