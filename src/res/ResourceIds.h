@@ -113,3 +113,5 @@ constexpr int IDS_PRINT_OFF_BOTTOM = 6815;
 constexpr int IDS_PRINT_OFF_LEFT = 6816;
 constexpr int IDS_PRINT_OFF_TOP = 6817;
 constexpr int IDS_PRINT_ANYWAY = 6818;
+// The paper print preview shows.
+constexpr int IDS_PREVIEW_PAPER = 6819;

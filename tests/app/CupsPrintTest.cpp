@@ -733,6 +733,9 @@ TEST_F(CupsPrintTest, ThePaperChosenInPrintSetupIsThePaperOfEveryLaterJob) {
     CPreviewView* pPreview = CPreviewView::GetPreview(Frame());
     ASSERT_NE(pPreview, nullptr);
     EXPECT_EQ(pPreview->GetPageLayout().pageSize().id(), QPageSize::Letter);
+    // The bar names it.
+    EXPECT_TRUE(pPreview->GetBar()->GetPaperText().endsWith("(215.9 × 279.4 mm)"))
+        << qPrintable(pPreview->GetBar()->GetPaperText());
     pPreview->OnPreviewClose();
 
     // The next run, on this printer as the default one, starts with Letter.
