@@ -91,6 +91,7 @@ public:
         IDS_PRESET_CHOOSE = 6622,
         IDS_PRESET_UNIT_MM = 6623,
         IDS_PRESET_UNIT_INCH = 6624,
+        IDS_PRESET_OTHER_PAPER = 6625,
     };
 
     explicit CSheetPresetDlg(QWidget* pParentWnd = nullptr);
@@ -99,6 +100,9 @@ public:
     CSheetValues m_values;
     // The printer's unprintable margins in mm; the first card is placed from the paper's edge.
     QMarginsF m_marginsMM;
+    // The printer's paper in mm; a layout for another paper is taken with a warning. Empty: not
+    // known.
+    QSizeF m_paperMM;
     // The margin fields, in the chosen layout's unit.
     QString m_strLeftMargin;
     QString m_strTopMargin;

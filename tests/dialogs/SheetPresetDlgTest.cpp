@@ -129,6 +129,43 @@ TEST_F(SheetPresetDialog, EachPresetShowsTheValuesItSets) {
     }
 }
 
+TEST_F(SheetPresetDialog, ALayoutForAnotherPaperIsTakenWithAWarning) {
+    const struct {
+        int nIndex;
+        QSizeF paperMM;
+        QStringList messages;
+    } kRows[] = {
+        {0,
+         QSizeF(215.9, 279.4),
+         {"この並べ方の用紙は 210 × 297 mm、\nﾌﾟﾘﾝﾀの用紙は 215.9 × 279.4 mm です。\n"
+          "印刷する前に ﾌｧｲﾙ > ﾌﾟﾘﾝﾀの設定 で用紙を合わせてください。"}},
+        {2,
+         QSizeF(210, 297),
+         {"この並べ方の用紙は 215.9 × 279.4 mm、\nﾌﾟﾘﾝﾀの用紙は 210 × 297 mm です。\n"
+          "印刷する前に ﾌｧｲﾙ > ﾌﾟﾘﾝﾀの設定 で用紙を合わせてください。"}},
+        // Within a millimetre, as Qt's sizes of the same paper differ.
+        {0, QSizeF(209.9, 297.2), {}},
+        {2, QSizeF(215.9, 279.4), {}},
+        {0, QSizeF(), {}},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.nIndex);
+        m_capture.m_records.clear();
+        CSheetPresetDlg dlg;
+        dlg.m_values = SomeValues();
+        dlg.m_paperMM = row.paperMM;
+        EXPECT_EQ(RunModal(dlg,
+                           [&](CDialogDriver& d) {
+                               d.ClickItem(P::IDC_PRESET_LIST, row.nIndex);
+                               d.Click(IDOK);
+                           }),
+                  IDOK);
+        EXPECT_EQ(Messages(), row.messages);
+        // The layout is set all the same.
+        EXPECT_EQ(dlg.m_values.strLines, "5");
+    }
+}
+
 TEST_F(SheetPresetDialog, EditedMarginsShowAtOnceAndAreSet) {
     CSheetPresetDlg dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
