@@ -252,6 +252,8 @@ void COptionsDlg::OnAlignment() {
     UpdateData(true);
     CAlignmentDlg dlg(GetSafeHwnd());
     dlg.m_values = GetSheetValues();
+    if (CWinApp* pApp = AfxGetApp())
+        dlg.m_sizeArea = ExactPaintRectInches(PrintableAreaLayout(pApp->GetPrinter())).size();
     if (dlg.DoModal() != IDOK)
         return;
     SetSheetValues(dlg.m_values);
