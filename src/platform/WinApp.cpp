@@ -2,9 +2,9 @@
 
 #include "platform/PrintJob.h"
 
+#include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/HelpWindow.h"
-#include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/View.h"
