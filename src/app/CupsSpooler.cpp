@@ -4,10 +4,12 @@
 #include "res/ResourceIds.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QStringList>
+#include <QThread>
 #include <cups/cups.h>
 #include <utility>
 #include <vector>
@@ -17,9 +19,23 @@ namespace {
 // Where Qt's print dialog leaves the CUPS options it gathered (name, value, name, value …).
 const auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
+// How long a job is watched after CUPS took it, and how often.
+constexpr qint64 kJobSettleMs = 3000;
+constexpr unsigned long kJobPollMs = 50;
+
 // A queue name without its instance ("queue/instance"), as CUPS takes it for a job.
 QByteArray QueueOnly(const QString& strQueue) {
     return strQueue.section(QLatin1Char('/'), 0, 0).toUtf8();
+}
+
+// Whether the CUPS server the program uses takes a connection.
+bool SpoolerAnswers() {
+    http_t* pHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 5000, nullptr);
+    if (!pHttp)
+        return false;
+    httpClose(pHttp);
+    return true;
 }
 
 QString ReasonForStatus(ipp_status_t status, const QString& strQueue) {
@@ -40,6 +56,71 @@ QString ReasonForStatus(ipp_status_t status, const QString& strQueue) {
     }
 }
 
+// The job's state and whether CUPS holds it back for a stopped printer; false when the server
+// does not answer.
+bool QueryJob(const QByteArray& queue, int nJob, ipp_jstate_t* pState, bool* pPrinterStopped) {
+    ipp_t* pRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char szUri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, szUri, sizeof(szUri), "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue.constData());
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, szUri);
+    ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
+    static const char* const s_apszWanted[] = {"job-state", "job-state-reasons"};
+    ippAddStrings(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  s_apszWanted);
+    ipp_t* pResponse = cupsDoRequest(CUPS_HTTP_DEFAULT, pRequest, "/");
+    if (!pResponse)
+        return false;
+    const bool bAnswered = ippGetStatusCode(pResponse) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    ipp_attribute_t* pJobState = ippFindAttribute(pResponse, "job-state", IPP_TAG_ENUM);
+    if (bAnswered && pJobState)
+        *pState = ipp_jstate_t(ippGetInteger(pJobState, 0));
+    *pPrinterStopped = false;
+    if (ipp_attribute_t* pReasons =
+            ippFindAttribute(pResponse, "job-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(pReasons); ++i) {
+            if (QByteArray(ippGetString(pReasons, i, nullptr)) == "printer-stopped")
+                *pPrinterStopped = true;
+        }
+    }
+    const bool bKnown = bAnswered && pJobState;
+    ippDelete(pResponse);
+    return bKnown;
+}
+
+// A queue can take a job and drop it a moment later (a filter or the backend fails, the printer
+// stops): the job is watched until it completes, fails, or has gone on without trouble for a
+// while.
+bool JobGoesOn(const QByteArray& queue, int nJob, const QString& strQueue, QString* pReason) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+        bool bPrinterStopped = false;
+        if (!QueryJob(queue, nJob, &state, &bPrinterStopped)) {
+            *pReason = ReasonForStatus(cupsLastError(), strQueue);
+            return false;
+        }
+        if (state == IPP_JSTATE_COMPLETED)
+            return true;
+        if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+            *pReason = LoadResString(IDS_PRINT_JOB_ABORTED);
+            return false;
+        }
+        if (state == IPP_JSTATE_STOPPED) {
+            *pReason = LoadResString(IDS_PRINT_JOB_STOPPED).arg(strQueue);
+            return false;
+        }
+        if (bPrinterStopped) {
+            *pReason = LoadResString(IDS_PRINT_STOPPED).arg(strQueue);
+            return false;
+        }
+        if (timer.elapsed() >= kJobSettleMs)
+            return true;
+        QThread::msleep(kJobPollMs);
+    }
+}
+
 } // namespace
 
 bool CCupsSpooler::CheckQueue(const QString& strQueue, QString* pReason) {
@@ -50,8 +131,9 @@ bool CCupsSpooler::CheckQueue(const QString& strQueue, QString* pReason) {
     const QByteArray name = QueueOnly(strQueue);
     cups_dest_t* pDest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!pDest) {
+        // libcups says "not found" for a server it cannot reach, too.
         const ipp_status_t status = cupsLastError();
-        *pReason = status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+        *pReason = status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || !SpoolerAnswers()
                        ? LoadResString(IDS_PRINT_NO_SPOOLER)
                        : LoadResString(IDS_PRINT_NO_PRINTER).arg(strQueue);
         return false;
@@ -124,23 +206,5 @@ bool CCupsSpooler::Submit(QPrinter* pPrinter, const QString& strPdf, const QStri
         return false;
     }
 
-    // A queue can take a job and drop it at once (a stopped or vanished printer).
-    cups_job_t* pJobs = nullptr;
-    const int nJobs =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &pJobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
-    ipp_jstate_t state = IPP_JSTATE_PENDING;
-    for (int i = 0; i < nJobs; ++i) {
-        if (pJobs[i].id == nJob)
-            state = pJobs[i].state;
-    }
-    cupsFreeJobs(nJobs, pJobs);
-    if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
-        *pReason = LoadResString(IDS_PRINT_JOB_ABORTED);
-        return false;
-    }
-    if (state == IPP_JSTATE_STOPPED) {
-        *pReason = LoadResString(IDS_PRINT_STOPPED).arg(strQueue);
-        return false;
-    }
-    return true;
+    return JobGoesOn(queue, nJob, strQueue, pReason);
 }

@@ -7,7 +7,9 @@
 #include "settings/LeadingInt.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 CCardLayout CardLayoutFromValues(const CSheetValues& values) {
     CCardLayout layout;
@@ -106,12 +108,44 @@ int CAlignmentDlg::CheckShifts(COffsets* pOffsets, int* pnIDC) const {
     return 0;
 }
 
+QString CAlignmentDlg::OffAreaText(const COffsets& offsets, int* pnIDC) const {
+    if (m_sizeArea.isEmpty())
+        return {};
+    const std::int64_t nColumns = std::max(LeadingDecimalInt(m_values.strColumns), 1);
+    const std::int64_t nLines = LeadingDecimalInt(m_values.strLines);
+    const std::int64_t nWidth = LeadingDecimalInt(m_values.strWidth);
+    const std::int64_t nHeight = LeadingDecimalInt(m_values.strHeight);
+    const std::int64_t nGap = LeadingDecimalInt(m_values.strGap);
+    const std::int64_t nGapLR = LeadingDecimalInt(m_values.strGapLR);
+    auto mm = [](std::int64_t nUnits) { return QString::number(double(nUnits) * 0.254, 'f', 1); };
+    const std::int64_t nRight = offsets.nLeft + 5 + (nColumns - 1) * (nWidth + nGapLR) + nWidth;
+    const std::int64_t nAreaWidth = std::llround(m_sizeArea.width() * 100);
+    if (nLines > 0 && nRight > nAreaWidth) {
+        *pnIDC = IDC_ALIGN_RIGHT;
+        return LoadResString(IDS_ALIGN_OFF_RIGHT)
+            .arg(QString::number(nColumns), mm(nRight - nAreaWidth));
+    }
+    const std::int64_t nBottom = offsets.nTop - 5 + (nLines - 1) * (nHeight + nGap) + nHeight;
+    const std::int64_t nAreaHeight = std::llround(m_sizeArea.height() * 100);
+    if (nLines > 0 && nBottom > nAreaHeight) {
+        *pnIDC = IDC_ALIGN_DOWN;
+        return LoadResString(IDS_ALIGN_OFF_BOTTOM)
+            .arg(QString::number(nLines), mm(nBottom - nAreaHeight));
+    }
+    return {};
+}
+
 void CAlignmentDlg::OnOK() {
     UpdateData(true);
     COffsets offsets;
     int nIDC = IDC_ALIGN_RIGHT;
-    if (const int nIDS = CheckShifts(&offsets, &nIDC)) {
-        CMessageBox::Show(GetSafeHwnd(), LoadResString(nIDS), CMessageBox::Beep);
+    QString strProblem;
+    if (const int nIDS = CheckShifts(&offsets, &nIDC))
+        strProblem = LoadResString(nIDS);
+    else
+        strProblem = OffAreaText(offsets, &nIDC);
+    if (!strProblem.isEmpty()) {
+        CMessageBox::Show(GetSafeHwnd(), strProblem, CMessageBox::Beep);
         if (auto* pEdit = qobject_cast<QLineEdit*>(GetDlgItem(nIDC))) {
             pEdit->setFocus();
             pEdit->selectAll();

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "dialogs/SheetValues.h"
+
 #include "platform/Dialog.h"
 #include "view/AlignmentSheet.h"
+#include <QSizeF>
 
 // The layout held by the options dialog's texts, read as the sheet reads them.
 CCardLayout CardLayoutFromValues(const CSheetValues& values);
@@ -41,6 +43,8 @@ public:
         IDS_ALIGN_TOP = 6657,
         IDS_ALIGN_NO_VALUE = 6658,
         IDS_ALIGN_DOC_TITLE = 6659,
+        IDS_ALIGN_OFF_RIGHT = 6662,
+        IDS_ALIGN_OFF_BOTTOM = 6663,
     };
     // A larger shift is a misreading rather than a printer's offset.
     static constexpr double kMaxShiftMM = 50;
@@ -52,6 +56,9 @@ public:
     // The shifts as typed, in mm.
     QString m_strRight = QStringLiteral("0");
     QString m_strDown = QStringLiteral("0");
+    // The printer's printable area in inches; corrected cards past its right or lower edge are
+    // refused. Empty: not known.
+    QSizeF m_sizeArea;
 
 protected:
     bool OnInitDialog() override;
@@ -65,4 +72,7 @@ private:
     void UpdateValueLabels();
     // 0 when the shifts can be applied, else the message; *pnIDC: the field to fix.
     int CheckShifts(COffsets* pOffsets, int* pnIDC) const;
+    // The last column or row of cards at offsets that passes the printable area's right or
+    // lower edge, and by how many mm; empty when they fit.
+    QString OffAreaText(const COffsets& offsets, int* pnIDC) const;
 };

@@ -237,8 +237,11 @@ void COptionsDlg::OnSheetPresets() {
     CSheetPresetDlg dlg(GetSafeHwnd());
     dlg.m_values = GetSheetValues();
     // The offsets count from the printable area of the printer that will print the sheet.
-    if (CWinApp* pApp = AfxGetApp())
-        dlg.m_marginsMM = PrintableAreaLayout(pApp->GetPrinter()).margins(QPageLayout::Millimeter);
+    if (CWinApp* pApp = AfxGetApp()) {
+        const QPageLayout layout = PrintableAreaLayout(pApp->GetPrinter());
+        dlg.m_marginsMM = layout.margins(QPageLayout::Millimeter);
+        dlg.m_paperMM = layout.fullRect(QPageLayout::Millimeter).size();
+    }
     if (dlg.DoModal() != IDOK)
         return;
     SetSheetValues(dlg.m_values);
@@ -249,6 +252,8 @@ void COptionsDlg::OnAlignment() {
     UpdateData(true);
     CAlignmentDlg dlg(GetSafeHwnd());
     dlg.m_values = GetSheetValues();
+    if (CWinApp* pApp = AfxGetApp())
+        dlg.m_sizeArea = ExactPaintRectInches(PrintableAreaLayout(pApp->GetPrinter())).size();
     if (dlg.DoModal() != IDOK)
         return;
     SetSheetValues(dlg.m_values);

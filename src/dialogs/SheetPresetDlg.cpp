@@ -28,11 +28,15 @@ QString Millimetres(double dMM) {
 } // namespace
 
 bool ParseDecimal(const QString& str, double* pd) {
+    // An input method types full-width digits, signs, points and blanks ("１．５", "－２"), and
+    // some a minus sign for the hyphen.
+    QString strText = str.normalized(QString::NormalizationForm_KC);
+    strText.replace(QChar(0x2212), QLatin1Char('-'));
     static const QRegularExpression s_re(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!s_re.match(str).hasMatch())
+    if (!s_re.match(strText).hasMatch())
         return false;
     bool bOk = false;
-    const double d = str.trimmed().toDouble(&bOk);
+    const double d = strText.trimmed().toDouble(&bOk);
     if (!bOk || !std::isfinite(d))
         return false;
     *pd = d;
@@ -270,6 +274,19 @@ void CSheetPresetDlg::OnOK() {
         }
         return;
     }
+    // A layout for another paper is the user's to choose, but not without a word.
+    const QSizeF presetMM = pPreset->bInch
+                                ? QSizeF(pPreset->dPaperWidth * 25.4, pPreset->dPaperHeight * 25.4)
+                                : QSizeF(pPreset->dPaperWidth, pPreset->dPaperHeight);
+    constexpr double kPaperSlackMM = 1;
+    const auto paperMM = [](double dMM) { return QString::number(std::round(dMM * 10) / 10); };
+    if (!m_paperMM.isEmpty() && (std::fabs(presetMM.width() - m_paperMM.width()) > kPaperSlackMM ||
+                                 std::fabs(presetMM.height() - m_paperMM.height()) > kPaperSlackMM))
+        CMessageBox::Show(GetSafeHwnd(),
+                          LoadResString(IDS_PRESET_OTHER_PAPER)
+                              .arg(paperMM(presetMM.width()), paperMM(presetMM.height()),
+                                   paperMM(m_paperMM.width()), paperMM(m_paperMM.height())),
+                          CMessageBox::Beep);
     const CCardLayout units = PresetUnits(*pPreset, dLeft, dTop, m_marginsMM);
     m_values.strColumns = QString::number(units.nColumns);
     m_values.strLines = QString::number(units.nLines);

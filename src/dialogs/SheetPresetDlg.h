@@ -12,7 +12,8 @@
 #include <vector>
 
 // A decimal number as the user types it: optional blanks, an optional sign, digits with at most
-// one point. False for anything else (empty text, letters, exponents).
+// one point, in half-width or full-width characters. False for anything else (empty text,
+// letters, exponents).
 bool ParseDecimal(const QString& str, double* pd);
 
 // One card stock layout, lengths in its own unit (millimetres or inches); the margins are
@@ -90,6 +91,7 @@ public:
         IDS_PRESET_CHOOSE = 6622,
         IDS_PRESET_UNIT_MM = 6623,
         IDS_PRESET_UNIT_INCH = 6624,
+        IDS_PRESET_OTHER_PAPER = 6625,
     };
 
     explicit CSheetPresetDlg(QWidget* pParentWnd = nullptr);
@@ -98,6 +100,9 @@ public:
     CSheetValues m_values;
     // The printer's unprintable margins in mm; the first card is placed from the paper's edge.
     QMarginsF m_marginsMM;
+    // The printer's paper in mm; a layout for another paper is taken with a warning. Empty: not
+    // known.
+    QSizeF m_paperMM;
     // The margin fields, in the chosen layout's unit.
     QString m_strLeftMargin;
     QString m_strTopMargin;

@@ -19,7 +19,7 @@ class CDialog;
 class CDialogWindow;
 class CListBox;
 
-enum { IDOK = 1, IDCANCEL = 2 };
+enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Control notifications that handlers are bound to.
 enum : int { BN_CLICKED = 0, LBN_DBLCLK = 2, EN_CHANGE = 0x0300 };

@@ -33,6 +33,20 @@ int CMessageBox::Show(QWidget* pOwner, const QString& strText, EBeep eBeep) {
     return IDOK;
 }
 
+int CMessageBox::Ask(QWidget* pOwner, const QString& strText) {
+    const CMessageBoxRecord record{strText, LoadResString(IDS_APP_TITLE), false};
+    if (TheHook()) {
+        TheHook()(record);
+        return IDNO;
+    }
+    QMessageBox box(QMessageBox::NoIcon, record.strCaption, record.strText,
+                    QMessageBox::Yes | QMessageBox::No,
+                    pOwner ? pOwner : QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    FitCaption(&box);
+    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+}
+
 void CMessageBox::MessageBeep() {
     const CMessageBoxRecord record{{}, {}, true};
     if (TheHook()) {

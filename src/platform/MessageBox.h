@@ -20,6 +20,9 @@ public:
 
     // Shows the box modally over pOwner (or the active window) and returns IDOK.
     static int Show(QWidget* pOwner, const QString& strText, EBeep eBeep);
+    // A question with はい and いいえ (いいえ the default); IDYES or IDNO. Under a hook, which
+    // records it as a box, the answer is IDNO.
+    static int Ask(QWidget* pOwner, const QString& strText);
     // The default beep alone, without a box (MessageBeep), as a limited edit control sounds it.
     // A hook gets it as a record with no text and no caption.
     static void MessageBeep();

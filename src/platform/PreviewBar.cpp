@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -38,6 +39,9 @@ bool CPreviewBar::Create(QMainWindow* pFrame, int nID, QString* pError) {
         addWidget(pButton);
         m_buttons.emplace_back(nCmd, pButton);
     }
+    addSeparator();
+    m_pPaperLabel = new QLabel(this);
+    addWidget(m_pPaperLabel);
     pFrame->addToolBar(Qt::TopToolBarArea, this);
     setVisible(true);
     return true;
@@ -64,4 +68,13 @@ void CPreviewBar::OnUpdateCmdUI(CFrameWnd* pTarget) {
         pTarget->UpdateCmdUI(&state);
         state.ApplyTo(pButton);
     }
+}
+
+void CPreviewBar::SetPaperText(const QString& strText) {
+    if (m_pPaperLabel)
+        m_pPaperLabel->setText(strText);
+}
+
+QString CPreviewBar::GetPaperText() const {
+    return m_pPaperLabel ? m_pPaperLabel->text() : QString();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QMainWindow;
+class QLabel;
 class QPushButton;
 
 class CPreviewBar : public QToolBar, public CControlBar {
@@ -21,10 +22,14 @@ public:
     std::vector<int> GetButtonIds() const;
 
     void OnUpdateCmdUI(CFrameWnd* pTarget) override;
+    // The paper the preview shows, after the buttons.
+    void SetPaperText(const QString& strText);
+    QString GetPaperText() const;
 
 Q_SIGNALS:
     void commandClicked(int nID);
 
 private:
     std::vector<std::pair<int, QPushButton*>> m_buttons;
+    QLabel* m_pPaperLabel = nullptr;
 };

@@ -69,6 +69,11 @@ bool CPreviewView::DoPrintPreview(CFrameWnd* pFrame, CScrollView* pView, QPrinte
         return false;
     }
     pPreview->m_pBar = pBar;
+    const QSizeF sizeMM = pPreview->m_layout.fullRect(QPageLayout::Millimeter).size();
+    pBar->SetPaperText(LoadResString(IDS_PREVIEW_PAPER)
+                           .arg(pPreview->m_layout.pageSize().name(),
+                                QString::number(sizeMM.width(), 'f', 1),
+                                QString::number(sizeMM.height(), 'f', 1)));
     connect(pBar, &CPreviewBar::commandClicked, pFrame,
             [pFrame](int nID) { pFrame->SendCommand(nID); });
     const QRectF rcPaint = pPreview->m_layout.paintRect(QPageLayout::Inch);

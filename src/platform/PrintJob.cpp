@@ -36,9 +36,16 @@ CPrintJob::EResult CPrintJob::Run() {
     if (!m_pView->OnPreparePrinting(&info))
         return Cancelled;
 
-    UsePrintableArea(m_pPrinter);
     const bool bToFile = m_pPrinter->outputFormat() == QPrinter::PdfFormat;
     const QString strQueue = m_pPrinter->printerName();
+    if (!UsePrintableArea(m_pPrinter))
+        return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT)
+                                       .arg(bToFile ? PrinterDisplayName(m_pPrinter) : strQueue));
+    // The sheet against the page that will print, before anything is sent.
+    const QString strProblem =
+        m_pView->GetPrintAreaProblem(ExactPaintRectInches(PrintableAreaLayout(m_pPrinter)).size());
+    if (!strProblem.isEmpty() && m_fnConfirm && !m_fnConfirm(strProblem))
+        return Cancelled;
     const bool bSpool = !bToFile && m_pSpooler;
     if (bSpool) {
         QString strReason;
@@ -50,6 +57,7 @@ CPrintJob::EResult CPrintJob::Run() {
     QTemporaryDir spoolDir(QDir::tempPath() + QStringLiteral("/zarvok-print-XXXXXX"));
     std::unique_ptr<QPrinter> pSpoolFile;
     QString strSpoolPath;
+    QRectF rcSpoolArea;
     if (bSpool) {
         if (!spoolDir.isValid())
             return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_TEMP_FILE));
@@ -59,8 +67,14 @@ CPrintJob::EResult CPrintJob::Run() {
         pSpoolFile->setOutputFileName(strSpoolPath);
         pSpoolFile->setResolution(m_pPrinter->resolution());
         pSpoolFile->setColorMode(m_pPrinter->colorMode());
-        pSpoolFile->setFullPage(false);
-        pSpoolFile->setPageLayout(PrintableAreaLayout(m_pPrinter));
+        // The whole page, drawn from the printable area's exact corner.
+        const QPageLayout area = PrintableAreaLayout(m_pPrinter);
+        rcSpoolArea = ExactPaintRectInches(area);
+        pSpoolFile->setFullPage(true);
+        if (!pSpoolFile->setPageLayout(QPageLayout(area.pageSize(), area.orientation(),
+                                                   QMarginsF(0, 0, 0, 0), area.units(),
+                                                   QMarginsF(0, 0, 0, 0))))
+            return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT).arg(strQueue));
         pSpoolFile->setDocName(m_strDocTitle);
         pSpoolFile->setCreator(QCoreApplication::applicationName());
     }
@@ -68,6 +82,8 @@ CPrintJob::EResult CPrintJob::Run() {
 
     m_pPrinter->setDocName(m_strDocTitle);
     CPrinterDevice device(pTarget);
+    if (bSpool)
+        device.SetPrintableArea(rcSpoolArea);
     if (!device.StartDoc()) {
         if (bToFile)
             return Refuse(CannotStart,

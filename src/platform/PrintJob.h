@@ -29,6 +29,10 @@ public:
     // reports whether they arrived. Without one, Qt's printer engine sends them unchecked.
     void SetSpooler(CPrintSpooler* pSpooler) { m_pSpooler = pSpooler; }
 
+    // Asked, with the view's description, whether a drawing that does not fit the printable
+    // area is printed all the same; without it, it is.
+    void SetConfirmHandler(std::function<bool(const QString&)> fn) { m_fnConfirm = std::move(fn); }
+
     // Called with the progress box once it shows and after each page; tests look at it there.
     void SetProgressObserver(std::function<void(CPrintProgressDlg*, int nPagesDone)> fn) {
         m_fnObserver = std::move(fn);
@@ -56,5 +60,6 @@ private:
     bool m_bDirect = false;
     CPrintSpooler* m_pSpooler = nullptr;
     std::function<QString(QPrinter*)> m_fnPort;
+    std::function<bool(const QString&)> m_fnConfirm;
     std::function<void(CPrintProgressDlg*, int)> m_fnObserver;
 };

@@ -3,20 +3,31 @@
 #include <QPrinter>
 
 QPageLayout PrintableAreaLayout(const QPrinter* pPrinter) {
-    QPageLayout layout = pPrinter->pageLayout();
+    const QPageLayout layout = pPrinter->pageLayout();
+    // A PDF file has no unprintable edge, whatever the printer chosen before it left in the
+    // layout's minimum margins.
+    if (pPrinter->outputFormat() == QPrinter::PdfFormat)
+        return QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0),
+                           layout.units(), QMarginsF(0, 0, 0, 0));
     // Qt starts every printer with 10 pt margins; what the queue's PPD gives is the minimum.
-    const QMarginsF margins = pPrinter->outputFormat() == QPrinter::PdfFormat
-                                  ? QMarginsF(0, 0, 0, 0)
-                                  : layout.minimumMargins();
-    layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
-    layout.setMargins(margins);
-    return layout;
+    return QPageLayout(layout.pageSize(), layout.orientation(), layout.minimumMargins(),
+                       layout.units(), QMarginsF(0, 0, 0, 0));
 }
 
-void UsePrintableArea(QPrinter* pPrinter) {
+bool UsePrintableArea(QPrinter* pPrinter) {
     pPrinter->setFullPage(false);
     const QPageLayout layout = PrintableAreaLayout(pPrinter);
-    pPrinter->setPageMargins(layout.margins(), layout.units());
+    if (pPrinter->outputFormat() == QPrinter::PdfFormat)
+        return pPrinter->setPageLayout(layout);
+    // A printer's engine keeps its own minimum margins and takes margins no smaller.
+    return pPrinter->setPageMargins(layout.margins(), layout.units());
+}
+
+QRectF ExactPaintRectInches(const QPageLayout& layout) {
+    // Converting to inches scales the margins; only a conversion to points rounds them.
+    const QMarginsF margins = layout.margins(QPageLayout::Inch);
+    const QRectF rcFull = layout.fullRect(QPageLayout::Inch);
+    return rcFull.marginsRemoved(margins);
 }
 
 CPrinterDevice::CPrinterDevice(QPrinter* pPrinter) : m_pPrinter(pPrinter) {}
@@ -47,6 +58,10 @@ QPainter* CPrinterDevice::BeginPage(int) {
         return nullptr;
     }
     m_bFirstPage = false;
+    if (!m_rcArea.isNull()) {
+        m_painter.resetTransform();
+        m_painter.translate(m_rcArea.left() * DpiX(), m_rcArea.top() * DpiY());
+    }
     return &m_painter;
 }
 
@@ -86,5 +101,7 @@ double CPrinterDevice::DpiY() const {
 }
 
 QSizeF CPrinterDevice::SurfaceInches() const {
+    if (!m_rcArea.isNull())
+        return m_rcArea.size();
     return m_pPrinter->pageLayout().paintRect(QPageLayout::Inch).size();
 }

@@ -5,18 +5,25 @@
 #include "platform/PageDevice.h"
 #include "platform/PdfText.h"
 
+#include <QRectF>
+
 class QPrinter;
 
 // The printer's page layout with the printable area as the drawing surface: the margins are the
 // printer's own hardware margins (none for a PDF file), never Qt's default ones.
 QPageLayout PrintableAreaLayout(const QPrinter* pPrinter);
-// Gives pPrinter that layout, as a job must before it starts.
-void UsePrintableArea(QPrinter* pPrinter);
+// Gives pPrinter that layout, as a job must before it starts; false when the printer does not
+// take it.
+bool UsePrintableArea(QPrinter* pPrinter);
 
 class CPrinterDevice : public CPageDevice {
 public:
     explicit CPrinterDevice(QPrinter* pPrinter);
     ~CPrinterDevice() override;
+
+    // Draws on the whole page with the origin at rcInches' corner and rcInches as the surface:
+    // Qt's own printable area rounds the margins to whole points.
+    void SetPrintableArea(const QRectF& rcInches) { m_rcArea = rcInches; }
 
     // Starts the print job; false when the printer cannot start one.
     bool StartDoc();
@@ -39,4 +46,8 @@ private:
     QPainter m_painter;
     bool m_bStarted = false;
     bool m_bFirstPage = true;
+    QRectF m_rcArea;
 };
+
+// The printable area of layout in inches, from its margins as they are, not rounded.
+QRectF ExactPaintRectInches(const QPageLayout& layout);

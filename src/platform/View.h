@@ -4,6 +4,8 @@
 #include "platform/DC.h"
 #include "platform/PrintInfo.h"
 
+#include <QSizeF>
+#include <QString>
 #include <functional>
 
 class CView {
@@ -16,6 +18,13 @@ public:
     virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
     virtual void OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
     virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+
+    // What of the drawing falls outside a printable area of sizeSurfaceInches, for the user;
+    // empty when it all fits.
+    virtual QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
+        (void)sizeSurfaceInches;
+        return {};
+    }
 
     // Asks the user for the job's pages unless the job is direct or a preview; false when the
     // user cancelled.

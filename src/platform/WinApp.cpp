@@ -2,8 +2,10 @@
 
 #include "platform/PrintJob.h"
 
+#include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/HelpWindow.h"
+#include "platform/MessageBox.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/View.h"
 #include "res/Resource.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTranslator>
@@ -25,6 +28,18 @@
 namespace {
 
 CWinApp* g_pApp = nullptr;
+
+const QString kPaperSection = QStringLiteral("Printer Paper");
+
+// Whether the user accepted the print dialog's printer properties, where the paper is chosen.
+bool PropertiesAccepted(const QPrintDialog& dlg) {
+    for (const QDialog* pDialog : dlg.findChildren<QDialog*>()) {
+        if (qstrcmp(pDialog->metaObject()->className(), "QPrintPropertiesDialog") == 0 &&
+            pDialog->result() == QDialog::Accepted)
+            return true;
+    }
+    return false;
+}
 
 // Gives every dialog, the message boxes and Qt's own dialogs among them, the application's
 // dialog colours as it is polished.
@@ -152,8 +167,32 @@ void CWinApp::OnFileNew() {
 }
 
 void CWinApp::OnFilePrintSetup() {
-    QPageSetupDialog dlg(GetPrinter(), GetMainWnd());
-    dlg.exec();
+    QPrinter* pPrinter = GetPrinter();
+    UseRememberedPaper(pPrinter);
+    QPageSetupDialog dlg(pPrinter, GetMainWnd());
+    if (dlg.exec() == QDialog::Accepted)
+        RememberPaper(pPrinter);
+}
+
+void CWinApp::RememberPaper(QPrinter* pPrinter) {
+    if (pPrinter->outputFormat() != QPrinter::NativeFormat || pPrinter->printerName().isEmpty())
+        return;
+    const QPageSize::PageSizeId id = pPrinter->pageLayout().pageSize().id();
+    if (id == QPageSize::Custom)
+        return;
+    WriteProfileInt(kPaperSection, pPrinter->printerName(), int(id));
+}
+
+bool CWinApp::UseRememberedPaper(QPrinter* pPrinter) {
+    if (pPrinter->outputFormat() != QPrinter::NativeFormat || pPrinter->printerName().isEmpty())
+        return false;
+    const int nId = GetProfileInt(kPaperSection, pPrinter->printerName(), -1);
+    if (nId < 0 || nId >= int(QPageSize::Custom))
+        return false;
+    const QPageSize size{QPageSize::PageSizeId(nId)};
+    if (!pPrinter->pageLayout().pageSize().isEquivalentTo(size))
+        pPrinter->setPageSize(size);
+    return true;
 }
 
 void CWinApp::OnHelpIndex() {
@@ -182,13 +221,20 @@ void CWinApp::OnAppExit() {
 }
 
 QPrinter* CWinApp::GetPrinter() {
-    if (!m_pPrinter)
+    if (!m_pPrinter) {
         m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        UseRememberedPaper(m_pPrinter.get());
+    }
     return m_pPrinter.get();
 }
 
 bool CWinApp::DoPrintDialog(CPrintInfo* pInfo) {
     QPrinter* pPrinter = GetPrinter();
+    // The dialog opens with the paper chosen before, and Qt's dialog, accepted, puts the
+    // queue's default paper back unless the user chose one in its properties.
+    UseRememberedPaper(pPrinter);
+    const QString strPrinterBefore = pPrinter->printerName();
+    const QPageSize paperBefore = pPrinter->pageLayout().pageSize();
     QPrintDialog dlg(pPrinter, GetMainWnd());
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -205,6 +251,11 @@ bool CWinApp::DoPrintDialog(CPrintInfo* pInfo) {
     pPrinter->setFromTo(pInfo->GetMinPage(), pInfo->GetMaxPage());
     if (dlg.exec() != QDialog::Accepted)
         return false;
+    if (PropertiesAccepted(dlg))
+        RememberPaper(pPrinter);
+    else if (!UseRememberedPaper(pPrinter) && pPrinter->printerName() == strPrinterBefore &&
+             pPrinter->outputFormat() == QPrinter::NativeFormat)
+        pPrinter->setPageSize(paperBefore);
     if (dlg.printRange() == QAbstractPrintDialog::PageRange && dlg.fromPage() > 0)
         pInfo->SetPageRange(std::max(dlg.fromPage(), pInfo->GetMinPage()),
                             std::min(dlg.toPage(), pInfo->GetMaxPage()));
@@ -213,12 +264,20 @@ bool CWinApp::DoPrintDialog(CPrintInfo* pInfo) {
     return true;
 }
 
+int CWinApp::DoQuestionBox(const QString& strPrompt) {
+    return CMessageBox::Ask(GetMainWnd(), strPrompt);
+}
+
 bool CWinApp::PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle) {
     CPrintJob job(pView, GetPrinter(), pParentWnd);
     job.SetDocTitle(strDocTitle);
     job.SetCaption(GetAppName());
     job.SetPortProvider([this](QPrinter* p) { return GetPrinterPort(p); });
     job.SetSpooler(GetPrintSpooler());
+    job.SetConfirmHandler([this](const QString& strProblem) {
+        return DoQuestionBox(strProblem + QLatin1Char('\n') + LoadResString(IDS_PRINT_ANYWAY)) ==
+               IDYES;
+    });
     const CPrintJob::EResult eResult = job.Run();
     if (eResult == CPrintJob::CannotStart || eResult == CPrintJob::Failed) {
         QString strPrompt = LoadResString(AFX_IDP_FAILED_TO_START_PRINT);

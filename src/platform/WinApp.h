@@ -74,6 +74,8 @@ public:
 
     // Shows a message box with the application's title; the button pressed.
     virtual int DoMessageBox(const QString& strPrompt) = 0;
+    // Asks with はい and いいえ; IDYES or IDNO.
+    virtual int DoQuestionBox(const QString& strPrompt);
     // Where the help of the executable strExePath may be: its name with ".html", beside it,
     // then in ../share/<name>/.
     static QStringList HelpFileCandidates(const QString& strExePath);
@@ -96,6 +98,11 @@ public:
 
 private:
     static const CCmdEntry<CWinApp> s_commandMap[];
+
+    // The paper the user chose for a printer is kept in the framework's settings, one entry for
+    // each printer, and put back on the printer whenever Qt replaces it with the queue's default.
+    void RememberPaper(QPrinter* pPrinter);
+    bool UseRememberedPaper(QPrinter* pPrinter);
 
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
     std::unique_ptr<QPrinter> m_pPrinter;

@@ -105,3 +105,13 @@ constexpr int IDS_PRINT_NO_TEMP_FILE = 6808;
 constexpr int IDS_PRINT_CANNOT_WRITE = 6809;
 constexpr int IDS_PRINT_CANNOT_START = 6810;
 constexpr int IDS_PRINT_PAGE_FAILED = 6811;
+constexpr int IDS_PRINT_NO_PAGE_LAYOUT = 6812;
+constexpr int IDS_PRINT_JOB_STOPPED = 6813;
+// The sheet against the printable area, before a job.
+constexpr int IDS_PRINT_OFF_RIGHT = 6814;
+constexpr int IDS_PRINT_OFF_BOTTOM = 6815;
+constexpr int IDS_PRINT_OFF_LEFT = 6816;
+constexpr int IDS_PRINT_OFF_TOP = 6817;
+constexpr int IDS_PRINT_ANYWAY = 6818;
+// The paper print preview shows.
+constexpr int IDS_PREVIEW_PAPER = 6819;

@@ -1,5 +1,7 @@
 #include "view/CardSheet.h"
 
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/FontProfile.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"
@@ -706,6 +708,45 @@ int CCardSheet::MeasureItemText(CDC* pDC, const QString& strTitle, const QString
         pDC->SelectObject(pOldFont);
     font.DeleteObject();
     return rc.right - rc.left;
+}
+
+QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
+    CProfileStore& profile = GetAppProfile();
+    const CProfileStore::CSnapshot snapshot(profile);
+    ReadGrid();
+    ReadTitle();
+    const std::int64_t nGap = profile.GetProfileInt(m_strTitle, QStringLiteral("Gap"), 10);
+    const std::int64_t nGapLR = profile.GetProfileInt(m_strTitle, QStringLiteral("GapLR"), nGap);
+    const std::int64_t nTop = profile.GetProfileInt(kOption, QStringLiteral("Top"), 10);
+    const std::int64_t nLeft = profile.GetProfileInt(kOption, QStringLiteral("Left"), 10);
+    const std::int64_t nColumns = m_bItemDialogOpen ? 1 : std::max(m_nColumns, 1);
+    const std::int64_t nRows = m_bItemDialogOpen ? 1 : m_nLines;
+    const std::int64_t nAreaWidth = std::llround(sizeSurfaceInches.width() * 100);
+    const std::int64_t nAreaHeight = std::llround(sizeSurfaceInches.height() * 100);
+    auto mm = [](std::int64_t nUnits) { return QString::number(double(nUnits) * 0.254, 'f', 1); };
+    // Card (r, c) spans nLeft + 5 + c * step ... + width across, and nTop - 5 + r * step ...
+    // + height down from the printable area's corner.
+    if (nRows > 0) {
+        if (nLeft + 5 < 0)
+            return LoadResString(IDS_PRINT_OFF_LEFT).arg(QString::number(1), mm(-(nLeft + 5)));
+        if (nTop - 5 < 0)
+            return LoadResString(IDS_PRINT_OFF_TOP).arg(QString::number(1), mm(-(nTop - 5)));
+    }
+    const std::int64_t nStepX = std::int64_t(m_nCardWidth) + nGapLR;
+    for (std::int64_t c = 0; c < nColumns && nRows > 0; ++c) {
+        const std::int64_t nRight = nLeft + 5 + c * nStepX + m_nCardWidth;
+        if (nRight > nAreaWidth)
+            return LoadResString(IDS_PRINT_OFF_RIGHT)
+                .arg(QString::number(c + 1), mm(nRight - nAreaWidth));
+    }
+    const std::int64_t nStepY = std::int64_t(m_nCardHeight) + nGap;
+    for (std::int64_t r = 0; r < nRows; ++r) {
+        const std::int64_t nBottom = nTop - 5 + r * nStepY + m_nCardHeight;
+        if (nBottom > nAreaHeight)
+            return LoadResString(IDS_PRINT_OFF_BOTTOM)
+                .arg(QString::number(r + 1), mm(nBottom - nAreaHeight));
+    }
+    return {};
 }
 
 bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {

@@ -18,6 +18,9 @@ class CCardSheet : public CView {
 public:
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    // The first column or row of cards that passes an edge of the printable area, and by how
+    // much; empty when the sheet fits.
+    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     void DrawCard(CDC* pDC, int x, int y);

@@ -191,6 +191,10 @@ bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
     return m_sheet.OnPreparePrinting(pInfo);
 }
 
+QString CZarvokView::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
+    return m_sheet.GetPrintAreaProblem(sizeSurfaceInches);
+}
+
 void CZarvokView::OnBeginPrinting(CDC*, CPrintInfo*) {
     if (m_pMerge)
         m_bMergeStarted = true;

@@ -18,6 +18,7 @@ public:
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;

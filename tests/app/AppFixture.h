@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ZarvokApp.h"
+#include "platform/Dialog.h"
 #include "view/ZarvokView.h"
 
 #include <QApplication>
@@ -20,6 +21,13 @@ public:
     int DoMessageBox(const QString& strPrompt) override {
         m_messages << strPrompt;
         return 1;
+    }
+    // Questions are recorded apart and answered with m_nAnswer.
+    QStringList m_questions;
+    int m_nAnswer = IDYES;
+    int DoQuestionBox(const QString& strPrompt) override {
+        m_questions << strPrompt;
+        return m_nAnswer;
     }
 };
 

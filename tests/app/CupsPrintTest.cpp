@@ -7,17 +7,23 @@
 #include "platform/PreviewView.h"
 #include "res/ResourceIds.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
@@ -179,6 +185,38 @@ int DifferentPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
+// The top-left corner of a page's ink, in mm from the page corner, at nDpi.
+QPointF InkOrigin(const QImage& image, int nDpi) {
+    int nLeft = image.width();
+    int nTop = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* p = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (p[x] < 128) {
+                nLeft = std::min(nLeft, x);
+                nTop = std::min(nTop, y);
+            }
+        }
+    }
+    return QPointF(nLeft * 25.4 / nDpi, nTop * 25.4 / nDpi);
+}
+
+// The top-left corner of the ink in a region of page 1, in mm from the page corner, read at
+// nDpi: the region starts at ptMM and is dSizeMM wide and high.
+QPointF InkOriginNear(const QString& strPdf, const QString& strPrefix, const QPointF& ptMM,
+                      double dSizeMM, int nDpi) {
+    auto px = [&](double dMM) { return QString::number(qRound(dMM / 25.4 * nDpi)); };
+    if (RunTool("pdftoppm", {"-r", QString::number(nDpi), "-f", "1", "-l", "1", "-x", px(ptMM.x()),
+                             "-y", px(ptMM.y()), "-W", px(dSizeMM), "-H", px(dSizeMM), "-gray",
+                             "-singlefile", "-png", strPdf, strPrefix}) != 0)
+        return QPointF(-1, -1);
+    const QImage image = QImage(strPrefix + ".png").convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull() || DarkPixels(image) == 0)
+        return QPointF(-1, -1);
+    return InkOrigin(image, nDpi) + QPointF(qRound(ptMM.x() / 25.4 * nDpi) * 25.4 / nDpi,
+                                            qRound(ptMM.y() / 25.4 * nDpi) * 25.4 / nDpi);
+}
+
 // The PPD of the test queues with A4's imageable area replaced.
 QByteArray PpdWithImageableArea(const QByteArray& area) {
     QFile file(kPpd);
@@ -201,6 +239,34 @@ protected:
     static std::map<QString, qint64> s_logsBefore;
     static bool s_bLogsTaken;
     static int s_nLockFd;
+
+    // Starts the test's cupsd on its configuration; empty, or why it does not run.
+    static QString StartCupsd() {
+        const QString strDir = CupsDir();
+        s_pCupsd = new QProcess;
+        s_pCupsd->setProcessChannelMode(QProcess::MergedChannels);
+        s_pCupsd->start("cupsd",
+                        {"-f", "-c", strDir + "/cupsd.conf", "-s", strDir + "/cups-files.conf"});
+        if (!s_pCupsd->waitForStarted(10000))
+            return "cupsd does not start";
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(strDir + "/cups.sock") && timer.elapsed() < 15000)
+            QThread::msleep(100);
+        if (!QFile::exists(strDir + "/cups.sock")) {
+            s_pCupsd->waitForFinished(100);
+            return "cupsd did not open its socket: " + QString::fromLocal8Bit(s_pCupsd->readAll());
+        }
+        return {};
+    }
+
+    static void StopCupsd() {
+        s_pCupsd->terminate();
+        if (!s_pCupsd->waitForFinished(10000))
+            s_pCupsd->kill();
+        delete s_pCupsd;
+        s_pCupsd = nullptr;
+    }
 
     static void SetUpTestSuite() {
         s_nLockFd = LockCupsPdf(&s_strSetupError);
@@ -235,24 +301,9 @@ protected:
             s_strSetupError = "cannot write the cupsd configuration in " + strDir;
             return;
         }
-        s_pCupsd = new QProcess;
-        s_pCupsd->setProcessChannelMode(QProcess::MergedChannels);
-        s_pCupsd->start("cupsd",
-                        {"-f", "-c", strDir + "/cupsd.conf", "-s", strDir + "/cups-files.conf"});
-        if (!s_pCupsd->waitForStarted(10000)) {
-            s_strSetupError = "cupsd does not start";
+        s_strSetupError = StartCupsd();
+        if (!s_strSetupError.isEmpty())
             return;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFile::exists(strDir + "/cups.sock") && timer.elapsed() < 15000)
-            QThread::msleep(100);
-        if (!QFile::exists(strDir + "/cups.sock")) {
-            s_pCupsd->waitForFinished(100);
-            s_strSetupError =
-                "cupsd did not open its socket: " + QString::fromLocal8Bit(s_pCupsd->readAll());
-            return;
-        }
         QString strOutput;
         if (RunTool("lpadmin", {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPpd}, &strOutput) !=
             0) {
@@ -279,11 +330,7 @@ protected:
                 if (!strJobs.trimmed().isEmpty())
                     QThread::msleep(100);
             }
-            s_pCupsd->terminate();
-            if (!s_pCupsd->waitForFinished(10000))
-                s_pCupsd->kill();
-            delete s_pCupsd;
-            s_pCupsd = nullptr;
+            StopCupsd();
         }
         QDir(CupsDir()).removeRecursively();
         if (s_bLogsTaken)
@@ -318,7 +365,8 @@ protected:
         CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
     }
 
-    std::vector<QImage> PrintThroughQueue(const char* pszQueue, int nDpi);
+    // bKeepPaper: on the paper the printer has; otherwise on A4.
+    std::vector<QImage> PrintThroughQueue(const char* pszQueue, int nDpi, bool bKeepPaper = false);
     // zarvok-print's pages of the same profile, with extra arguments.
     std::vector<QImage> BatchPages(const QStringList& extra, const QString& strName, int nDpi);
 
@@ -332,11 +380,14 @@ bool CupsPrintTest::s_bLogsTaken = false;
 int CupsPrintTest::s_nLockFd = -1;
 
 // Prints the sheet through queue strQueue and returns the pages that cups-pdf wrote, at nDpi.
-std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi) {
+std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi,
+                                                     bool bKeepPaper) {
     QPrinter* pPrinter = m_pApp->GetPrinter();
-    pPrinter->setPrinterName(pszQueue);
+    if (pPrinter->printerName() != pszQueue)
+        pPrinter->setPrinterName(pszQueue);
     EXPECT_EQ(pPrinter->outputFormat(), QPrinter::NativeFormat);
-    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    if (!bKeepPaper)
+        pPrinter->setPageSize(QPageSize(QPageSize::A4));
     const QString strOut = CupsPdfOutDir();
     const QStringList before = QDir(strOut).entryList({"*.pdf"}, QDir::Files);
     EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
@@ -479,6 +530,313 @@ TEST_F(CupsPrintTest, APrinterRemovedBeforeTheJobSaysSo) {
     EXPECT_TRUE(m_pApp->m_messages[0].contains("見つかりません"))
         << qPrintable(m_pApp->m_messages[0]);
     EXPECT_TRUE(View()->isVisible());
+}
+
+TEST_F(CupsPrintTest, APdfFileBetweenPrinterJobsStartsAtThePageCorner) {
+    const int nDpi = 150;
+    const std::vector<QImage> plain = BatchPages({}, "plain", nDpi);
+    ASSERT_EQ(plain.size(), 2u);
+    const QPointF ptPlain = InkOrigin(plain[0], nDpi);
+    // 0.25 in and 0.5 in of the margin queue's PPD.
+    const QPointF ptShift(6.35, 12.7);
+    const double dTolerance = 25.4 / nDpi * 1.5;
+
+    const std::vector<QImage> first = PrintThroughQueue(kMarginQueue, nDpi);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NEAR(InkOrigin(first[0], nDpi).x(), ptPlain.x() + ptShift.x(), dTolerance);
+    EXPECT_NEAR(InkOrigin(first[0], nDpi).y(), ptPlain.y() + ptShift.y(), dTolerance);
+
+    // The print dialog's "Print to File (PDF)" after the printer: accepted, its page setup puts
+    // the layout it held for the printer, minimum margins and all, on the file.
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    const QPageLayout printerLayout = pPrinter->pageLayout();
+    ASSERT_GT(printerLayout.minimumMargins().left(), 0);
+    const QString strPdf = m_work.filePath("file.pdf");
+    pPrinter->setOutputFormat(QPrinter::PdfFormat);
+    pPrinter->setOutputFileName(strPdf);
+    pPrinter->setPageLayout(printerLayout);
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    const std::vector<QImage> file = Rasterize(strPdf, m_work.filePath("file-page"), nDpi);
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_NEAR(InkOrigin(file[0], nDpi).x(), ptPlain.x(), dTolerance);
+    EXPECT_NEAR(InkOrigin(file[0], nDpi).y(), ptPlain.y(), dTolerance);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_LT(DifferentPixels(file[i], plain[i]), 200) << "page " << i + 1;
+
+    // And the printer again, with its margins back.
+    pPrinter->setOutputFileName(QString());
+    pPrinter->setOutputFormat(QPrinter::NativeFormat);
+    const std::vector<QImage> last = PrintThroughQueue(kMarginQueue, nDpi);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_NEAR(InkOrigin(last[0], nDpi).x(), ptPlain.x() + ptShift.x(), dTolerance);
+    EXPECT_NEAR(InkOrigin(last[0], nDpi).y(), ptPlain.y() + ptShift.y(), dTolerance);
+    EXPECT_LT(DifferentPixels(last[0], first[0]), 200);
+}
+
+TEST_F(CupsPrintTest, AJobThatCupsDropsAfterTakingItIsNotReportedAsPrinted) {
+    // A PPD whose filter fails at once: CUPS stops the job.
+    const QString strFailingPpd = m_work.filePath("failing.ppd");
+    QByteArray ppd = PpdWithImageableArea("0 0 595 842");
+    ppd.replace("*DefaultPageSize: A4",
+                "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 /bin/false\"\n"
+                "*DefaultPageSize: A4");
+    ASSERT_TRUE(WriteFile(strFailingPpd, ppd));
+    const struct {
+        const char* pszQueue;
+        QStringList args;
+        const char* pszReason;
+    } kCases[] = {
+        // The backend cannot open its port, and the queue's policy aborts the job.
+        {"zarvok-abort",
+         {"-v", "serial:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
+          "printer-error-policy=abort-job"},
+         "印刷されずに中止されました"},
+        // The same with the default policy: the printer stops and holds the job.
+        {"zarvok-halt",
+         {"-v", "serial:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
+          "printer-error-policy=stop-printer"},
+         "停止しています"},
+        {"zarvok-filter", {"-v", "cups-pdf:/", "-P", strFailingPpd}, "止まったまま"},
+    };
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszQueue);
+        m_pApp->m_messages.clear();
+        QString strOutput;
+        ASSERT_EQ(RunTool("lpadmin", QStringList{"-p", c.pszQueue, "-E"} + c.args, &strOutput), 0)
+            << qPrintable(strOutput);
+        pPrinter->setPrinterName(c.pszQueue);
+        EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+        RunTool("cancel", {"-a", c.pszQueue});
+        RunTool("lpadmin", {"-x", c.pszQueue});
+        ASSERT_EQ(m_pApp->m_messages.size(), 1);
+        const QString strMessage = m_pApp->m_messages[0];
+        EXPECT_TRUE(strMessage.startsWith("印刷処理を開始できませんでした。\n"))
+            << qPrintable(strMessage);
+        EXPECT_TRUE(strMessage.contains(QString::fromUtf8(c.pszReason))) << qPrintable(strMessage);
+    }
+    // A queue that prints is still reported as printed.
+    m_pApp->m_messages.clear();
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50).size(), 2u);
+}
+
+TEST_F(CupsPrintTest, WithCupsdStoppedTheReasonIsThatCupsCannotBeReached) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    StopCupsd();
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    const QString strRestart = StartCupsd();
+    ASSERT_TRUE(strRestart.isEmpty()) << qPrintable(strRestart);
+    ASSERT_EQ(m_pApp->m_messages.size(), 1);
+    const QString strMessage = m_pApp->m_messages[0];
+    EXPECT_TRUE(strMessage.startsWith("印刷処理を開始できませんでした。\n"))
+        << qPrintable(strMessage);
+    EXPECT_TRUE(strMessage.contains("CUPS")) << qPrintable(strMessage);
+    EXPECT_TRUE(strMessage.contains("接続できません")) << qPrintable(strMessage);
+    EXPECT_FALSE(strMessage.contains("見つかりません")) << qPrintable(strMessage);
+    // The server back, the queue prints.
+    m_pApp->m_messages.clear();
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50).size(), 2u);
+}
+
+TEST_F(CupsPrintTest, FractionalPointMarginsMoveThePageByExactlyThatMuch) {
+    // 12.24 pt = 4.318 mm on every side; whole points would give 12 pt = 4.233 mm.
+    const char kQueueName[] = "zarvok-fraction";
+    const QString strPpd = m_work.filePath("fraction.ppd");
+    ASSERT_TRUE(WriteFile(strPpd, PpdWithImageableArea("12.24 12.24 582.76 829.76")));
+    QString strOutput;
+    ASSERT_EQ(
+        RunTool("lpadmin", {"-p", kQueueName, "-E", "-v", "cups-pdf:/", "-P", strPpd}, &strOutput),
+        0)
+        << qPrintable(strOutput);
+    const QPageLayout layout = [&] {
+        m_pApp->GetPrinter()->setPrinterName(kQueueName);
+        return m_pApp->GetPrinter()->pageLayout();
+    }();
+    ASSERT_EQ(layout.units(), QPageLayout::Point);
+    EXPECT_NEAR(layout.minimumMargins().left(), 12.24, 0.001);
+
+    PrintThroughQueue(kQueueName, 50);
+    RunTool("lpadmin", {"-x", kQueueName});
+    const QString strPrinted = m_work.filePath(QString("%1.pdf").arg(kQueueName));
+    ASSERT_TRUE(QFileInfo::exists(strPrinted));
+    const std::vector<QImage> plain = BatchPages({}, "plain", 50);
+    ASSERT_FALSE(plain.empty());
+    const QPointF ptPlain = InkOrigin(plain[0], 50);
+    BatchPages({"--offset", "4.318,4.318"}, "exact", 50);
+
+    // Read at 2540 dpi (0.01 mm a pixel) around where the ink starts.
+    const QPointF ptFrom = ptPlain + QPointF(4.318 - 1.5, 4.318 - 1.5);
+    const QPointF ptPrinted =
+        InkOriginNear(strPrinted, m_work.filePath("printed-near"), ptFrom, 6, 2540);
+    const QPointF ptExact =
+        InkOriginNear(m_work.filePath("exact.pdf"), m_work.filePath("exact-near"), ptFrom, 6, 2540);
+    ASSERT_GE(ptPrinted.x(), 0);
+    ASSERT_GE(ptExact.x(), 0);
+    EXPECT_NEAR(ptPrinted.x(), ptExact.x(), 0.02);
+    EXPECT_NEAR(ptPrinted.y(), ptExact.y(), 0.02);
+}
+
+// Accepts Qt's print dialog as soon as it shows, as a user pressing its print button.
+void AcceptPrintDialogWhenShown() {
+    QTimer::singleShot(200, [] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (auto* pDialog = qobject_cast<QPrintDialog*>(pWidget);
+                pDialog && pDialog->isVisible())
+                pDialog->accept();
+        }
+    });
+}
+
+TEST_F(CupsPrintTest, ThePaperChosenInPrintSetupIsThePaperOfEveryLaterJob) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    ASSERT_EQ(pPrinter->pageLayout().pageSize().id(), QPageSize::A4);
+    // ﾌｧｲﾙ > ﾌﾟﾘﾝﾀの設定: Letter chosen and OK pressed.
+    bool bChosen = false;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            auto* pDialog = qobject_cast<QPageSetupDialog*>(pWidget);
+            if (!pDialog || !pDialog->isVisible())
+                continue;
+            if (auto* pCombo = pDialog->findChild<QComboBox*>("pageSizeCombo")) {
+                for (int i = 0; i < pCombo->count(); ++i) {
+                    if (pCombo->itemData(i).value<QPageSize>().id() == QPageSize::Letter) {
+                        pCombo->setCurrentIndex(i);
+                        bChosen = true;
+                    }
+                }
+            }
+            pDialog->accept();
+        }
+    });
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_SETUP));
+    ASSERT_TRUE(bChosen);
+    EXPECT_EQ(pPrinter->pageLayout().pageSize().id(), QPageSize::Letter);
+
+    // Two jobs through the print dialog, which would put the queue's A4 back.
+    CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
+        AcceptPrintDialogWhenShown();
+        return m_pApp->DoPrintDialog(pInfo);
+    });
+    const int nDpi = 50;
+    for (int nJob = 1; nJob <= 2; ++nJob) {
+        SCOPED_TRACE(nJob);
+        const std::vector<QImage> pages = PrintThroughQueue(kQueue, nDpi, true);
+        ASSERT_EQ(pages.size(), 2u);
+        // 8.5 by 11 in; A4 would be 413 by 585 pixels.
+        EXPECT_NEAR(pages[0].width(), 425, 1);
+        EXPECT_NEAR(pages[0].height(), 550, 1);
+    }
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    CPreviewView* pPreview = CPreviewView::GetPreview(Frame());
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_EQ(pPreview->GetPageLayout().pageSize().id(), QPageSize::Letter);
+    // The bar names it.
+    EXPECT_TRUE(pPreview->GetBar()->GetPaperText().endsWith("(215.9 × 279.4 mm)"))
+        << qPrintable(pPreview->GetBar()->GetPaperText());
+    pPreview->OnPreviewClose();
+
+    // The next run, on this printer as the default one, starts with Letter.
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    ASSERT_EQ(RunTool("lpadmin", {"-d", kQueue}), 0);
+    Stop();
+    Start();
+    ASSERT_EQ(m_pApp->GetPrinter()->printerName(), kQueue);
+    EXPECT_EQ(m_pApp->GetPrinter()->pageLayout().pageSize().id(), QPageSize::Letter);
+}
+
+TEST_F(CupsPrintTest, ThePaperChosenInThePrintDialogsPropertiesStaysForTheNextJob) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    bool bChosen = false;
+    // The first job: プロパティ, Letter, OK, then print.
+    CView::SetPrintDialogHandler([&](CPrintInfo* pInfo) {
+        QTimer::singleShot(200, [&] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                auto* pDialog = qobject_cast<QPrintDialog*>(pWidget);
+                if (!pDialog || !pDialog->isVisible())
+                    continue;
+                QTimer::singleShot(200, [&] {
+                    for (QWidget* pTop : QApplication::topLevelWidgets()) {
+                        if (qstrcmp(pTop->metaObject()->className(), "QPrintPropertiesDialog") ||
+                            !pTop->isVisible())
+                            continue;
+                        if (auto* pCombo = pTop->findChild<QComboBox*>("pageSizeCombo")) {
+                            for (int i = 0; i < pCombo->count(); ++i) {
+                                if (pCombo->itemData(i).value<QPageSize>().id() ==
+                                    QPageSize::Letter) {
+                                    pCombo->setCurrentIndex(i);
+                                    bChosen = true;
+                                }
+                            }
+                        }
+                        static_cast<QDialog*>(pTop)->accept();
+                    }
+                });
+                if (auto* pButton = pDialog->findChild<QPushButton*>("properties"))
+                    pButton->click();
+                pDialog->accept();
+            }
+        });
+        return m_pApp->DoPrintDialog(pInfo);
+    });
+    const int nDpi = 50;
+    const std::vector<QImage> first = PrintThroughQueue(kQueue, nDpi, true);
+    ASSERT_TRUE(bChosen);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NEAR(first[0].width(), 425, 1);
+    EXPECT_NEAR(first[0].height(), 550, 1);
+
+    // The second: the dialog only accepted.
+    CView::SetPrintDialogHandler([this](CPrintInfo* pInfo) {
+        AcceptPrintDialogWhenShown();
+        return m_pApp->DoPrintDialog(pInfo);
+    });
+    const std::vector<QImage> second = PrintThroughQueue(kQueue, nDpi, true);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_NEAR(second[0].width(), 425, 1);
+    EXPECT_NEAR(second[0].height(), 550, 1);
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    QString strStored;
+    EXPECT_EQ(RunTool(QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-profile",
+                      {"--profile", m_profile.Path(), "get", "Printer Paper", kQueue}, &strStored),
+              0);
+    EXPECT_EQ(strStored.trimmed(), QString::number(int(QPageSize::Letter)));
+}
+
+TEST_F(CupsPrintTest, TheA4PresetOnALetterQueueIsNamedBeforeAnythingIsQueued) {
+    // The A4 2 x 5 preset of 91 x 55 mm cards centred, on a queue without margins: 358 x 217,
+    // no gaps, 50 from the left and 48 from the top.
+    m_profile.Set("Option", "Column", "2");
+    m_profile.Set("Option", "Line", "5");
+    m_profile.Set("Option", "Left", "50");
+    m_profile.Set("Option", "Top", "48");
+    m_profile.Set("Default", "Width", "358");
+    m_profile.Set("Default", "Height", "217");
+    m_profile.Set("Default", "Gap", "0");
+    m_profile.Set("Default", "GapLR", "0");
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::Letter));
+    m_pApp->m_nAnswer = IDNO;
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    // Row 5 ends 48 - 5 + 5 * 217 = 1128 below the corner, 28 past Letter's 1100: 7.1 mm.
+    ASSERT_EQ(m_pApp->m_questions.size(), 1);
+    EXPECT_TRUE(m_pApp->m_questions[0].startsWith(
+        "名刺の5段目が用紙の印刷できる範囲から下に 7.1 mm はみ出します。\n"))
+        << qPrintable(m_pApp->m_questions[0]);
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    QString strJobs;
+    RunTool("lpstat", {"-W", "all", "-o", kQueue}, &strJobs);
+    EXPECT_TRUE(strJobs.trimmed().isEmpty()) << qPrintable(strJobs);
+    // On A4 it fits and prints without a question.
+    m_pApp->m_questions.clear();
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    EXPECT_EQ(PrintThroughQueue(kQueue, 50, true).size(), 2u);
+    EXPECT_TRUE(m_pApp->m_questions.isEmpty()) << qPrintable(m_pApp->m_questions.join('\n'));
 }
 
 } // namespace

@@ -65,6 +65,7 @@ TEST_F(PreviewTest, ReplacesTheViewWithTheFrameworksBar) {
     EXPECT_EQ(texts, QStringList({"印刷(&P)...", "次ﾍﾟｰｼﾞ(&N)", "前ﾍﾟｰｼﾞ(&V)", "2 ﾍﾟｰｼﾞ",
                                   "拡大(&B)", "縮小(&S)", "閉じる(&C)"}));
     EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 1");
+    EXPECT_EQ(Preview()->GetBar()->GetPaperText(), "用紙: A4 (210.0 × 297.0 mm)");
 }
 
 TEST_F(PreviewTest, PagesTurnAndShowOneOrTwo) {

@@ -111,6 +111,56 @@ TEST_F(PrintPdfTest, TheDialogOffersOnePageUpToMaxPage) {
     }
 }
 
+TEST_F(PrintPdfTest, ASheetPastThePageIsNamedBeforeItPrints) {
+    CView::SetPrintDialogHandler([](CPrintInfo*) { return true; });
+    // Five rows of 216 with gaps of 10 from 15 down: the last row ends 1130 below the corner,
+    // inside A4's 1169 and 30 past Letter's 1100 (7.62 mm).
+    m_profile.Set("Option", "Line", "5");
+    m_profile.Set("Option", "Top", "15");
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    EXPECT_TRUE(m_pApp->m_questions.isEmpty()) << qPrintable(m_pApp->m_questions.join('\n'));
+    EXPECT_EQ(PdfPageCount(m_strPdf), 3);
+    ASSERT_TRUE(QFile::remove(m_strPdf));
+
+    pPrinter->setPageSize(QPageSize(QPageSize::Letter));
+    m_pApp->m_nAnswer = IDNO;
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    ASSERT_EQ(m_pApp->m_questions.size(), 1);
+    EXPECT_EQ(m_pApp->m_questions[0],
+              "名刺の5段目が用紙の印刷できる範囲から下に 7.6 mm はみ出します。\n"
+              "このまま印刷しますか?\n(ｵﾌﾟｼｮﾝで直すときは「いいえ」を選んでください)");
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    EXPECT_FALSE(QFile::exists(m_strPdf));
+
+    m_pApp->m_nAnswer = IDYES;
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    EXPECT_EQ(m_pApp->m_questions.size(), 2);
+    EXPECT_EQ(PdfPageCount(m_strPdf), 3);
+
+    // Columns: three of 358 from 10 end at 10 + 5 + 2 * 368 + 358 = 1109, past Letter's 850
+    // from the third (259 = 65.8 mm) and past A4's 826.8 from the third too.
+    m_profile.Set("Option", "Line", "1");
+    m_profile.Set("Option", "Column", "3");
+    m_profile.Set("Option", "Top", "10");
+    m_pApp->m_questions.clear();
+    m_pApp->m_nAnswer = IDNO;
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    ASSERT_EQ(m_pApp->m_questions.size(), 1);
+    EXPECT_TRUE(m_pApp->m_questions[0].startsWith(
+        "名刺の3列目が用紙の印刷できる範囲から右に 65.8 mm はみ出します。\n"))
+        << qPrintable(m_pApp->m_questions[0]);
+    // A left offset past the paper's edge names the first column.
+    m_profile.Set("Option", "Column", "1");
+    m_profile.Set("Option", "Left", "-25");
+    m_pApp->m_questions.clear();
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    ASSERT_EQ(m_pApp->m_questions.size(), 1);
+    EXPECT_TRUE(m_pApp->m_questions[0].startsWith(
+        "名刺の1列目が用紙の印刷できる範囲から左に 5.1 mm はみ出します。\n"))
+        << qPrintable(m_pApp->m_questions[0]);
+}
+
 TEST_F(PrintPdfTest, CancelledDialogPrintsNothing) {
     Print([](QPrintDialog* pDialog) { pDialog->reject(); });
     EXPECT_FALSE(QFile::exists(m_strPdf));

@@ -80,6 +80,68 @@ TEST_F(AlignmentDialog, ShiftsMoveTheOffsetsBack) {
     EXPECT_EQ(CorrectOffsets({50, 48}, 1.5, -2), (COffsets{44, 56}));
 }
 
+TEST_F(AlignmentDialog, FullWidthTextFromAnInputMethodIsTaken) {
+    CAlignmentDlg dlg;
+    dlg.m_values = SomeValues("48", "50");
+    EXPECT_EQ(RunModal(dlg,
+                       [&](CDialogDriver& d) {
+                           // Over the fields' "0", selected as the field is entered.
+                           d.Type(A::IDC_ALIGN_RIGHT, "");
+                           d.Commit(A::IDC_ALIGN_RIGHT, "１．５");
+                           d.Type(A::IDC_ALIGN_DOWN, "");
+                           d.Commit(A::IDC_ALIGN_DOWN, "－２");
+                           d.Click(IDOK);
+                       }),
+              IDOK);
+    EXPECT_TRUE(Messages().isEmpty()) << qPrintable(Messages().join('\n'));
+    // As 1.5 and -2 typed half-width.
+    EXPECT_EQ(Values(dlg.m_values), Values(SomeValues("56", "44")));
+}
+
+TEST_F(AlignmentDialog, ACorrectionThatPushesCardsPastTheRightOrLowerEdgeIsRefused) {
+    // Two columns of 358 with 1 between, five rows of 217: from left 50 the right edge is at
+    // 50 + 5 + 359 + 358 = 772; from top 48 the lower edge at 48 - 5 + 4 * 217 + 217 = 1128.
+    const struct {
+        QSizeF sizeArea;
+        const char* pszRight;
+        const char* pszDown;
+        QStringList messages;
+    } kRows[] = {
+        // 25 mm left moves the cards 98 right: 870, 20 past 850 (5.1 mm).
+        {QSizeF(8.5, 12),
+         "-25",
+         "0",
+         {"この調整では名刺の2列目が印刷できる範囲から右に 5.1 mm はみ出します。"}},
+        {QSizeF(8.5, 11),
+         "0",
+         "0",
+         {"この調整では名刺の5段目が印刷できる範囲から下に 7.1 mm はみ出します。"}},
+        // 2 mm up (8) still leaves 20 (5.1 mm).
+        {QSizeF(8.5, 11),
+         "0",
+         "2",
+         {"この調整では名刺の5段目が印刷できる範囲から下に 5.1 mm はみ出します。"}},
+        {QSizeF(8.5, 12), "-19", "0", {}},
+        {QSizeF(), "-25", "0", {}},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(std::string(row.pszRight) + " / " + row.pszDown);
+        m_capture.m_records.clear();
+        CAlignmentDlg dlg;
+        dlg.m_values = SomeValues("48", "50");
+        dlg.m_sizeArea = row.sizeArea;
+        const int nResult = RunModal(dlg, [&](CDialogDriver& d) {
+            d.Type(A::IDC_ALIGN_RIGHT, row.pszRight);
+            d.Type(A::IDC_ALIGN_DOWN, row.pszDown);
+            d.Click(IDOK);
+            if (d.IsOpen())
+                d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(Messages(), row.messages);
+        EXPECT_EQ(nResult, row.messages.isEmpty() ? IDOK : IDCANCEL);
+    }
+}
+
 TEST_F(AlignmentDialog, RefusedShiftsKeepTheDialogOpenAndTheValues) {
     const QString kNoShift = QStringLiteral("ずれを入力してください。");
     const QString kBadShift = QStringLiteral("ずれはmm単位の数で入力してください(例: 1.5 や -2)。");

@@ -129,6 +129,43 @@ TEST_F(SheetPresetDialog, EachPresetShowsTheValuesItSets) {
     }
 }
 
+TEST_F(SheetPresetDialog, ALayoutForAnotherPaperIsTakenWithAWarning) {
+    const struct {
+        int nIndex;
+        QSizeF paperMM;
+        QStringList messages;
+    } kRows[] = {
+        {0,
+         QSizeF(215.9, 279.4),
+         {"この並べ方の用紙は 210 × 297 mm、\nﾌﾟﾘﾝﾀの用紙は 215.9 × 279.4 mm です。\n"
+          "印刷する前に ﾌｧｲﾙ > ﾌﾟﾘﾝﾀの設定 で用紙を合わせてください。"}},
+        {2,
+         QSizeF(210, 297),
+         {"この並べ方の用紙は 215.9 × 279.4 mm、\nﾌﾟﾘﾝﾀの用紙は 210 × 297 mm です。\n"
+          "印刷する前に ﾌｧｲﾙ > ﾌﾟﾘﾝﾀの設定 で用紙を合わせてください。"}},
+        // Within a millimetre, as Qt's sizes of the same paper differ.
+        {0, QSizeF(209.9, 297.2), {}},
+        {2, QSizeF(215.9, 279.4), {}},
+        {0, QSizeF(), {}},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.nIndex);
+        m_capture.m_records.clear();
+        CSheetPresetDlg dlg;
+        dlg.m_values = SomeValues();
+        dlg.m_paperMM = row.paperMM;
+        EXPECT_EQ(RunModal(dlg,
+                           [&](CDialogDriver& d) {
+                               d.ClickItem(P::IDC_PRESET_LIST, row.nIndex);
+                               d.Click(IDOK);
+                           }),
+                  IDOK);
+        EXPECT_EQ(Messages(), row.messages);
+        // The layout is set all the same.
+        EXPECT_EQ(dlg.m_values.strLines, "5");
+    }
+}
+
 TEST_F(SheetPresetDialog, EditedMarginsShowAtOnceAndAreSet) {
     CSheetPresetDlg dlg;
     RunModal(dlg, [&](CDialogDriver& d) {
@@ -250,10 +287,33 @@ TEST_F(SheetPresetDialog, DecimalTextIsReadStrictly) {
         const char* pszText;
         bool bOk;
         double d;
-    } kRows[] = {{"14", true, 14},  {" 1.5 ", true, 1.5}, {"-2", true, -2},  {"+3", true, 3},
-                 {".5", true, 0.5}, {"2.", true, 2},      {"", false, 0},    {"abc", false, 0},
-                 {"1,5", false, 0}, {"1e2", false, 0},    {"--1", false, 0}, {"1.2.3", false, 0},
-                 {"inf", false, 0}, {"nan", false, 0},    {"- 1", false, 0}, {".", false, 0}};
+    } kRows[] = {{"14", true, 14},
+                 {" 1.5 ", true, 1.5},
+                 {"-2", true, -2},
+                 {"+3", true, 3},
+                 {".5", true, 0.5},
+                 {"2.", true, 2},
+                 {"", false, 0},
+                 {"abc", false, 0},
+                 {"1,5", false, 0},
+                 {"1e2", false, 0},
+                 {"--1", false, 0},
+                 {"1.2.3", false, 0},
+                 {"inf", false, 0},
+                 {"nan", false, 0},
+                 {"- 1", false, 0},
+                 {".", false, 0},
+                 // As an input method types them.
+                 {"１．５", true, 1.5},
+                 {"－２", true, -2},
+                 {"＋３", true, 3},
+                 {"　１４　", true, 14},
+                 {"−1", true, -1},
+                 {"．５", true, 0.5},
+                 {"１，５", false, 0},
+                 {"ー1", false, 0},
+                 {"１．２．３", false, 0},
+                 {"１ｅ２", false, 0}};
     for (const auto& row : kRows) {
         double d = -99;
         EXPECT_EQ(ParseDecimal(row.pszText, &d), row.bOk) << row.pszText;
