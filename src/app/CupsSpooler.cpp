@@ -4,6 +4,7 @@
 #include "res/ResourceIds.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPrintEngine>
@@ -117,6 +118,8 @@ bool JobGoesOn(const QByteArray& queue, int nJob, const QString& strQueue, QStri
         }
         if (timer.elapsed() >= kJobSettleMs)
             return true;
+        // The window keeps painting while it waits; what the user does waits with the job.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(kJobPollMs));
         QThread::msleep(kJobPollMs);
     }
 }
