@@ -37,6 +37,14 @@ CIndexRange CardsOnAxis(std::int64_t nBase, std::int64_t nStep, std::int64_t nCo
     return range;
 }
 
+// Room without limit, at the sheet's edges and inside a card across its scales.
+constexpr int kFree = 1 << 20;
+
+// Each neighbour's marks keep to their half of the gap, a unit short of its middle.
+int HalfGap(int nGap) {
+    return std::max(0, nGap / 2 - 1);
+}
+
 } // namespace
 
 CAlignmentSheet::CAlignmentSheet(const CCardLayout& layout) : m_layout(layout) {
@@ -79,10 +87,16 @@ void CAlignmentSheet::OnDraw(CDC* pDC) {
     const CIndexRange rows = CardsOnAxis(
         std::int64_t(l.nTop) - 5, nStepY, std::max(l.nLines, 0), std::min(0, l.nHeight) - nReach,
         std::max(0, l.nHeight) + nReach, -std::int64_t(rcClip.top), -std::int64_t(rcClip.bottom));
+    const std::int64_t nColumns = std::max(l.nColumns, 1);
+    const std::int64_t nRows = std::max(l.nLines, 0);
     for (std::int64_t r = rows.nFirst; r <= rows.nLast; ++r) {
-        for (std::int64_t c = columns.nFirst; c <= columns.nLast; ++c)
+        for (std::int64_t c = columns.nFirst; c <= columns.nLast; ++c) {
+            const CRoom out{
+                c > 0 ? HalfGap(l.nGapLR) : kFree, c + 1 < nColumns ? HalfGap(l.nGapLR) : kFree,
+                r > 0 ? HalfGap(l.nGap) : kFree, r + 1 < nRows ? HalfGap(l.nGap) : kFree};
             DrawCard(pDC, int(l.nLeft + 5 + c * nStepX),
-                     int(-std::int64_t(l.nTop) + 5 - r * nStepY));
+                     int(-std::int64_t(l.nTop) + 5 - r * nStepY), out);
+        }
     }
     pDC->SelectObject(pOldFont);
     font.DeleteObject();
@@ -91,7 +105,7 @@ void CAlignmentSheet::OnDraw(CDC* pDC) {
     pDC->SetBkMode(nOldBkMode);
 }
 
-void CAlignmentSheet::DrawCard(CDC* pDC, int x, int y) {
+void CAlignmentSheet::DrawCard(CDC* pDC, int x, int y, const CRoom& out) {
     const int nRight = x + m_layout.nWidth;
     const int nBottom = y - m_layout.nHeight;
     pDC->MoveTo(x, y);
@@ -99,54 +113,69 @@ void CAlignmentSheet::DrawCard(CDC* pDC, int x, int y) {
     pDC->LineTo(nRight, nBottom);
     pDC->LineTo(x, nBottom);
     pDC->LineTo(x, y);
-    // The card lies below its top edge and right of its left edge.
-    DrawHorizontalScale(pDC, x, y, -1);
-    DrawVerticalScale(pDC, x, y, +1);
-    DrawHorizontalScale(pDC, nRight, y, -1);
-    DrawVerticalScale(pDC, nRight, y, -1);
-    DrawHorizontalScale(pDC, x, nBottom, +1);
-    DrawVerticalScale(pDC, x, nBottom, +1);
-    DrawHorizontalScale(pDC, nRight, nBottom, +1);
-    DrawVerticalScale(pDC, nRight, nBottom, -1);
+    // Inside, a scale reaches at most to the middle of the card, where the other corner's
+    // begins; the card lies below its top edge and right of its left edge.
+    const int nInX = std::max(0, m_layout.nWidth / 2 - 1);
+    const int nInY = std::max(0, m_layout.nHeight / 2 - 1);
+    DrawHorizontalScale(pDC, x, y, -1, {out.nLeft, nInX, out.nUp, kFree});
+    DrawVerticalScale(pDC, x, y, +1, {out.nLeft, kFree, out.nUp, nInY});
+    DrawHorizontalScale(pDC, nRight, y, -1, {nInX, out.nRight, out.nUp, kFree});
+    DrawVerticalScale(pDC, nRight, y, -1, {kFree, out.nRight, out.nUp, nInY});
+    DrawHorizontalScale(pDC, x, nBottom, +1, {out.nLeft, nInX, kFree, out.nDown});
+    DrawVerticalScale(pDC, x, nBottom, +1, {out.nLeft, kFree, nInY, out.nDown});
+    DrawHorizontalScale(pDC, nRight, nBottom, +1, {nInX, out.nRight, kFree, out.nDown});
+    DrawVerticalScale(pDC, nRight, nBottom, -1, {kFree, out.nRight, nInY, out.nDown});
 }
 
-void CAlignmentSheet::DrawHorizontalScale(CDC* pDC, int x, int y, int nInside) {
+void CAlignmentSheet::DrawHorizontalScale(CDC* pDC, int x, int y, int nInside, const CRoom& room) {
     const int nReach = MillimetresToUnits(kScaleMM);
-    pDC->MoveTo(x - nReach, y);
-    pDC->LineTo(x + nReach, y);
+    pDC->MoveTo(x - std::min(nReach, room.nLeft), y);
+    pDC->LineTo(x + std::min(nReach, room.nRight), y);
     for (int nMM = -kScaleMM; nMM <= kScaleMM; ++nMM) {
-        const int xTick = x + MillimetresToUnits(nMM);
+        const int d = MillimetresToUnits(nMM);
+        if (d < -room.nLeft || d > room.nRight)
+            continue;
+        const int xTick = x + d;
         const bool bLong = nMM % kNumberStepMM == 0;
         const int nHalf = bLong ? kLongTick : kShortTick;
-        pDC->MoveTo(xTick, y - nHalf);
-        pDC->LineTo(xTick, y + nHalf);
+        pDC->MoveTo(xTick, y - std::min(nHalf, room.nDown));
+        pDC->LineTo(xTick, y + std::min(nHalf, room.nUp));
         // The corner itself needs no number: both scales cross there.
         if (!bLong || nMM == 0)
             continue;
         const QString str = ScaleNumber(nMM);
         const CSize size = pDC->GetTextExtent(str);
+        const int xLeft = xTick - size.cx / 2;
+        if (xLeft < x - room.nLeft || xLeft + size.cx > x + room.nRight)
+            continue;
         const int yTop = nInside < 0 ? y - kNumberGap : y + kNumberGap + size.cy;
-        pDC->TextOut(xTick - size.cx / 2, yTop, str);
+        pDC->TextOut(xLeft, yTop, str);
     }
 }
 
-void CAlignmentSheet::DrawVerticalScale(CDC* pDC, int x, int y, int nInside) {
+void CAlignmentSheet::DrawVerticalScale(CDC* pDC, int x, int y, int nInside, const CRoom& room) {
     const int nReach = MillimetresToUnits(kScaleMM);
-    pDC->MoveTo(x, y + nReach);
-    pDC->LineTo(x, y - nReach);
+    pDC->MoveTo(x, y + std::min(nReach, room.nUp));
+    pDC->LineTo(x, y - std::min(nReach, room.nDown));
     for (int nMM = -kScaleMM; nMM <= kScaleMM; ++nMM) {
         // Millimetres below the corner: y goes down.
-        const int yTick = y - MillimetresToUnits(nMM);
+        const int d = MillimetresToUnits(nMM);
+        if (d < -room.nUp || d > room.nDown)
+            continue;
+        const int yTick = y - d;
         const bool bLong = nMM % kNumberStepMM == 0;
         const int nHalf = bLong ? kLongTick : kShortTick;
-        pDC->MoveTo(x - nHalf, yTick);
-        pDC->LineTo(x + nHalf, yTick);
+        pDC->MoveTo(x - std::min(nHalf, room.nLeft), yTick);
+        pDC->LineTo(x + std::min(nHalf, room.nRight), yTick);
         if (!bLong || nMM == 0)
             continue;
         const QString str = ScaleNumber(nMM);
         const CSize size = pDC->GetTextExtent(str);
+        const int yTop = yTick + size.cy / 2;
+        if (yTop > y + room.nUp || yTop - size.cy < y - room.nDown)
+            continue;
         const int xLeft = nInside > 0 ? x + kNumberGap : x - kNumberGap - size.cx;
-        pDC->TextOut(xLeft, yTick + size.cy / 2, str);
+        pDC->TextOut(xLeft, yTop, str);
     }
 }
 

@@ -36,11 +36,17 @@ public:
     static QString ScaleNumber(int nMM);
 
 private:
-    void DrawCard(CDC* pDC, int x, int y);
+    // Room for marks around a point, in logical units, to the left, right, up and down.
+    struct CRoom {
+        int nLeft, nRight, nUp, nDown;
+    };
+    // rcOut: the room outside the card on each side, half the gap to a neighbour (with a unit
+    // kept clear) or unlimited at the sheet's edge, so that neighbours' marks never meet.
+    void DrawCard(CDC* pDC, int x, int y, const CRoom& out);
     // nInside: +1 or -1, the side of the scale where the card lies (y for a horizontal scale,
-    // x for a vertical one); the numbers go there.
-    void DrawHorizontalScale(CDC* pDC, int x, int y, int nInside);
-    void DrawVerticalScale(CDC* pDC, int x, int y, int nInside);
+    // x for a vertical one); the numbers go there. Scale, ticks and numbers stay in room.
+    void DrawHorizontalScale(CDC* pDC, int x, int y, int nInside, const CRoom& room);
+    void DrawVerticalScale(CDC* pDC, int x, int y, int nInside, const CRoom& room);
     void DrawTitle(CDC* pDC, int x, int y);
 
     CCardLayout m_layout;

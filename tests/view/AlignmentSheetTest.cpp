@@ -80,18 +80,63 @@ TEST(AlignmentSheetTest, TheTwoScalesOfEveryCornerCrossAtTheCorner) {
     for (int y : {-5, -221, -231, -447}) {
         for (int x : {15, 373, 383, 741}) {
             SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-            const CLine horizontal{x - kReach, y, x + kReach, y};
-            const CLine vertical{x, y + kReach, x, y - kReach};
-            EXPECT_EQ(std::count(lines.begin(), lines.end(), horizontal), 1);
-            EXPECT_EQ(std::count(lines.begin(), lines.end(), vertical), 1);
+            const auto nCrossing = std::count_if(lines.begin(), lines.end(), [&](const CLine& l) {
+                return l.Length() > 2 * 6 && l.Length() <= 2 * kReach &&
+                       ((l.y1 == y && l.y2 == y && std::min(l.x1, l.x2) < x &&
+                         std::max(l.x1, l.x2) > x) ||
+                        (l.x1 == x && l.x2 == x && std::min(l.y1, l.y2) < y &&
+                         std::max(l.y1, l.y2) > y));
+            });
+            EXPECT_EQ(nCrossing, 2);
             ++nCorners;
         }
     }
     EXPECT_EQ(nCorners, 16);
-    // No other scale axis: 16 corners, two each.
-    const auto nAxes = std::count_if(lines.begin(), lines.end(),
-                                     [](const CLine& l) { return l.Length() == 2 * kReach; });
-    EXPECT_EQ(nAxes, 32);
+    // The sheet's outer corners keep the whole scales, 10 mm to either side.
+    for (const auto& [x, y] : {std::pair{15, -5}, {741, -5}, {15, -447}, {741, -447}}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), CLine{x - kReach, y, x + kReach, y}), 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), CLine{x, y + kReach, x, y - kReach}), 1);
+    }
+}
+
+// Neighbours' scales, ticks and numbers each keep to their half of the gap, at any gap: nothing
+// but the card outlines comes near a gap's middle, or past the shared edge of touching cards.
+TEST(AlignmentSheetTest, NeighboursMarksNeverMeet) {
+    for (int nGap : {0, 1, 2, 10, 20, 40, 100}) {
+        SCOPED_TRACE(nGap);
+        CCardLayout layout = TwoByTwo();
+        layout.nGap = nGap;
+        layout.nGapLR = nGap;
+        CAlignmentSheet sheet(layout);
+        const auto records = TraceSheet(sheet);
+        // The middles of the gaps between columns and between rows.
+        const double xMiddle = 15 + 358 + nGap / 2.0;
+        const double yMiddle = -5 - 216 - nGap / 2.0;
+        // Without room between the cards the marks meet on the shared edge, never past it.
+        auto clear = [&](double dLo, double dHi, double dMiddle) {
+            if (nGap < 4)
+                return dHi <= dMiddle + 0.5 || dLo >= dMiddle - 0.5;
+            return dHi < dMiddle - 0.5 || dLo > dMiddle + 0.5;
+        };
+        for (const CLine& l : Lines(records)) {
+            if (l.Length() > 2 * kReach)
+                continue; // a card outline
+            EXPECT_TRUE(clear(std::min(l.x1, l.x2), std::max(l.x1, l.x2), xMiddle))
+                << l.x1 << "," << l.y1 << " " << l.x2 << "," << l.y2;
+            EXPECT_TRUE(clear(std::min(l.y1, l.y2), std::max(l.y1, l.y2), yMiddle))
+                << l.x1 << "," << l.y1 << " " << l.x2 << "," << l.y2;
+        }
+        for (const QJsonObject& r : OfKind(records, "text")) {
+            if (r["font"].toObject()["height"].toInt() != -CAlignmentSheet::kNumberHeight)
+                continue; // the title
+            // Half-width digits and signs of an 8-unit em are 4 units wide.
+            const int x = r["x"].toInt();
+            const int y = r["y"].toInt();
+            const int nWidth = 4 * int(r["text"].toString().size());
+            EXPECT_TRUE(clear(x, x + nWidth, xMiddle)) << r["text"].toString().toStdString();
+            EXPECT_TRUE(clear(y - 8, y, yMiddle)) << r["text"].toString().toStdString();
+        }
+    }
 }
 
 TEST(AlignmentSheetTest, TicksEveryMillimetreLongerEveryFive) {
