@@ -53,6 +53,10 @@ std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t
     return nNext > nMax + 1 ? nMax + 1 : nNext;
 }
 
+std::int64_t InnerCropMarkLength(std::int64_t nGap) {
+    return std::clamp<std::int64_t>((nGap - kCropMarkClearance) / 2, 0, kCropMarkLength);
+}
+
 std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow,
                                        std::int64_t nColumn) {
     const std::int64_t x0 = grid.nLeft + 5 + nColumn * (grid.nWidth + grid.nGapLR);
@@ -63,19 +67,13 @@ std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow
     const bool bLastColumn = nColumn == grid.nColumns - 1;
     const bool bFirstRow = nRow == 0;
     const bool bLastRow = nRow == grid.nRows - 1;
-    const std::int64_t nInnerX = std::min(kCropMarkLength, grid.nGapLR);
-    const std::int64_t nInnerY = std::min(kCropMarkLength, grid.nGap);
+    const std::int64_t nInnerX = InnerCropMarkLength(grid.nGapLR);
+    const std::int64_t nInnerY = InnerCropMarkLength(grid.nGap);
 
-    std::int64_t nLeftLen = bFirstColumn ? std::min(kCropMarkLength, x0) : nInnerX;
+    const std::int64_t nLeftLen = bFirstColumn ? std::min(kCropMarkLength, x0) : nInnerX;
     const std::int64_t nRightLen = bLastColumn ? kCropMarkLength : nInnerX;
-    std::int64_t nUpLen = bFirstRow ? std::min(kCropMarkLength, -y0) : nInnerY;
+    const std::int64_t nUpLen = bFirstRow ? std::min(kCropMarkLength, -y0) : nInnerY;
     const std::int64_t nDownLen = bLastRow ? kCropMarkLength : nInnerY;
-    // A mark that fills its gap is the neighbour's mark into the same gap: the card to the left
-    // or above draws it.
-    if (!bFirstColumn && grid.nGapLR <= kCropMarkLength)
-        nLeftLen = 0;
-    if (!bFirstRow && grid.nGap <= kCropMarkLength)
-        nUpLen = 0;
     // Without a gap, an edge is shared: so are the marks on its line.
     const bool bTopHorizontal = bFirstRow || grid.nGap != 0;
     const bool bLeftVertical = bFirstColumn || grid.nGapLR != 0;

@@ -58,11 +58,17 @@ struct CSegment {
 
 // Length of a crop mark outside the sheet: 0.2 inch, about 5 mm.
 inline constexpr std::int64_t kCropMarkLength = 20;
+// What is kept clear between the marks of two cards that point into one gap, so that they
+// never join into a line across it (nor four of them into a closed box).
+inline constexpr std::int64_t kCropMarkClearance = 4;
+
+// The length of the marks into a gap between two cards: each card's reaches less than half way.
+std::int64_t InnerCropMarkLength(std::int64_t nGap);
 
 // The crop marks of card (nRow, nColumn): at each corner, on the lines of its two edges and
-// pointing away from the card, each from its outer end to the corner. A mark into a gap is no
-// longer than the gap; one off the sheet's left or top no longer than the distance to x = 0 or
-// y = 0. A mark that another card of the grid draws identically is left to the card that comes
-// first, row by row and column by column.
+// pointing away from the card, each from its outer end to the corner. A mark into a gap is
+// InnerCropMarkLength long; one off the sheet's left or top no longer than the distance to
+// x = 0 or y = 0. Without a gap the edge is shared, and so are the marks on its line: the card
+// that comes first, row by row and column by column, draws them.
 std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow,
                                        std::int64_t nColumn);

@@ -102,8 +102,9 @@ std::set<CSegmentKey> ExpectedMarks(const CSheetGrid& g) {
         if (nLen > 0)
             marks.insert(Key({x + dx * nLen, y + dy * nLen, x, y}));
     };
-    const std::int64_t nInnerX = std::min<std::int64_t>(20, g.nGapLR);
-    const std::int64_t nInnerY = std::min<std::int64_t>(20, g.nGap);
+    // Into a gap, each of the two cards' marks stops 2 short of its middle.
+    const std::int64_t nInnerX = std::clamp<std::int64_t>((g.nGapLR - 4) / 2, 0, 20);
+    const std::int64_t nInnerY = std::clamp<std::int64_t>((g.nGap - 4) / 2, 0, 20);
     for (std::int64_t r = 0; r < g.nRows; ++r) {
         for (std::int64_t c = 0; c < g.nColumns; ++c) {
             const std::int64_t xl = g.nLeft + 5 + c * (g.nWidth + g.nGapLR);
@@ -148,6 +149,29 @@ bool EntersACard(const CSegment& s, const CSheetGrid& g) {
     return false;
 }
 
+// Whether two marks (outer end, then corner) touch anywhere but at a corner both start from,
+// or lie on one line less than the clearance apart.
+bool TooClose(const CSegment& a, const CSegment& b) {
+    const std::int64_t ax1 = std::min(a.x1, a.x2), ax2 = std::max(a.x1, a.x2);
+    const std::int64_t ay1 = std::min(a.y1, a.y2), ay2 = std::max(a.y1, a.y2);
+    const std::int64_t bx1 = std::min(b.x1, b.x2), bx2 = std::max(b.x1, b.x2);
+    const std::int64_t by1 = std::min(b.y1, b.y2), by2 = std::max(b.y1, b.y2);
+    const bool bSameCorner = a.x2 == b.x2 && a.y2 == b.y2;
+    const bool bAHorizontal = a.y1 == a.y2;
+    const bool bBHorizontal = b.y1 == b.y2;
+    if (bAHorizontal && bBHorizontal && a.y1 == b.y1)
+        return std::max(ax1, bx1) - std::min(ax2, bx2) < kCropMarkClearance;
+    if (!bAHorizontal && !bBHorizontal && a.x1 == b.x1)
+        return std::max(ay1, by1) - std::min(ay2, by2) < kCropMarkClearance;
+    if (bAHorizontal == bBHorizontal)
+        return false;
+    const CSegment& h = bAHorizontal ? a : b;
+    const CSegment& v = bAHorizontal ? b : a;
+    const bool bCross = v.x1 >= std::min(h.x1, h.x2) && v.x1 <= std::max(h.x1, h.x2) &&
+                        h.y1 >= std::min(v.y1, v.y2) && h.y1 <= std::max(v.y1, v.y2);
+    return bCross && !bSameCorner;
+}
+
 TEST(SheetLayoutTest, CropMarksStayOffTheCardsAndAppearOnce) {
     for (std::int64_t nGap : {0, 1, 10, 20, 21, 30, 45})
         for (std::int64_t nGapLR : {0, 7, 20, 35})
@@ -169,6 +193,14 @@ TEST(SheetLayoutTest, CropMarksStayOffTheCardsAndAppearOnce) {
                     };
                     EXPECT_EQ(got, ExpectedMarks(grid)) << where();
                     EXPECT_EQ(drawn.size(), got.size()) << "a segment drawn twice: " << where();
+                    // Marks meet only at the corner they start from; on one line they
+                    // keep the clearance between them, so none join into boxes.
+                    for (size_t i = 0; i < drawn.size(); ++i)
+                        for (size_t j = i + 1; j < drawn.size(); ++j)
+                            EXPECT_FALSE(TooClose(drawn[i], drawn[j]))
+                                << where() << ": " << drawn[i].x1 << "," << drawn[i].y1 << " "
+                                << drawn[i].x2 << "," << drawn[i].y2 << " and " << drawn[j].x1
+                                << "," << drawn[j].y1 << " " << drawn[j].x2 << "," << drawn[j].y2;
                     for (const CSegment& s : drawn) {
                         EXPECT_TRUE(s.x1 == s.x2 || s.y1 == s.y2) << where();
                         EXPECT_FALSE(EntersACard(s, grid)) << where();
