@@ -20,7 +20,6 @@
 namespace {
 
 using ProfileKeys::kOption;
-const QString kMergeFile = QStringLiteral("MergeFile");
 
 CMergeDlg::FileHook& TheFileHook() {
     static CMergeDlg::FileHook s_fn;
@@ -140,7 +139,8 @@ bool CMergeDlg::OnInitDialog() {
             pBar->setValue(m_loader.GetPermille());
     });
     ShowLoading(false);
-    QString strPath = GetAppProfile().GetProfileStringWhole(CurrentTitle(), kMergeFile, {});
+    QString strPath =
+        GetAppProfile().GetProfileStringWhole(CurrentTitle(), ProfileKeys::kMergeFile, {});
     if (m_choice.IsSet() && m_choice.strTitle == CurrentTitle())
         strPath = m_choice.strPath;
     if (!strPath.isEmpty())
@@ -316,11 +316,14 @@ int RunMergeDialog(CZarvokView* pView) {
         return nResult;
     // A title without a list leaves the last choice as it was.
     const CMergeChoice choice = dlg.GetChoice();
-    if (choice.IsSet())
+    if (choice.IsSet()) {
         pView->m_mergeChoice = choice;
+        // The window shows a real card: the first person the user ticked.
+        pView->ShowMergeOnScreen(&dlg.m_list);
+    }
     // Remembered only once the user has gone on with the file: the job has started.
     if (nResult == IDOK && dlg.m_eAction != CMergeDlg::None &&
         pView->PrintMerge(dlg.m_list, dlg.m_eAction == CMergeDlg::Preview))
-        GetAppProfile().WriteProfileString(CurrentTitle(), kMergeFile, choice.strPath);
+        GetAppProfile().WriteProfileString(CurrentTitle(), ProfileKeys::kMergeFile, choice.strPath);
     return nResult;
 }

@@ -190,8 +190,24 @@ QString CFrameWnd::GetMessageText() const {
 }
 
 void CFrameWnd::ShowIdleMessage() {
-    if (!m_bPreview)
+    if (m_bPreview)
+        return;
+    if (m_strIdleMessage.isEmpty())
         SetMessageText(AFX_IDS_IDLEMESSAGE);
+    else
+        SetMessageText(m_strIdleMessage);
+}
+
+void CFrameWnd::SetIdleMessage(const QString& strText) {
+    if (strText == m_strIdleMessage)
+        return;
+    // Shown at once where the pane shows the idle text now, not over a menu's prompt.
+    const QString strOld = m_strIdleMessage.isEmpty()
+                               ? LoadResString(AFX_IDS_IDLEMESSAGE).section(QLatin1Char('\n'), 0, 0)
+                               : m_strIdleMessage;
+    m_strIdleMessage = strText;
+    if (GetMessageText() == strOld)
+        ShowIdleMessage();
 }
 
 void CFrameWnd::OnUpdateFrameTitle() {

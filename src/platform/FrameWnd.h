@@ -63,6 +63,8 @@ public:
     void SetMessageText(const QString& strText);
     // The prompt of command or string nID (its text up to a line break).
     void SetMessageText(int nID);
+    // The text the message pane shows when nothing else is said; empty for the default one.
+    void SetIdleMessage(const QString& strText);
     QString GetMessageText() const;
 
     // The caption: document title, a dash, the window title.
@@ -120,6 +122,7 @@ private:
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     CStatusBar* GetMessageBar() const;
     void ShowIdleMessage();
+    QString m_strIdleMessage;
     // The status bar prompt of a menu item the pointer is on.
     void ShowMenuPrompt(const QAction* pAction);
     bool IsOtherWindow(const QObject* pObject) const;

@@ -13,7 +13,8 @@ constexpr int ID_OPTIONS = 32769;        // ｵﾌﾟｼｮﾝ
 constexpr int ID_INPUT_MULTIPLE = 32770; // 入力 / 複数種類
 constexpr int ID_VIEW_PREV_PAGE = 32771;
 constexpr int ID_VIEW_NEXT_PAGE = 32772;
-constexpr int ID_INPUT_SPECIAL = 32773; // 入力 / 特別指定
+constexpr int ID_INPUT_SPECIAL = 32773;   // 入力 / 特別指定
+constexpr int ID_INPUT_MERGE_OFF = 32774; // 入力 / 一覧を使わない
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

@@ -16,6 +16,8 @@ inline const QString kCurTitle2 = QStringLiteral("CurTitle2");
 inline const QString kPrintMode = QStringLiteral("PrintMode");
 // The title's corner crop marks instead of cut lines (0 or 1).
 inline const QString kCropMarks = QStringLiteral("CropMarks");
+// The title's list of people for 複数種類, once a job has been started from it.
+inline const QString kMergeFile = QStringLiteral("MergeFile");
 
 // The standard card, 91 × 55 mm in hundredths of an inch, taken when a size reads as 0.
 constexpr int kDefaultCardWidth = 358;

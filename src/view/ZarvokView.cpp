@@ -4,16 +4,28 @@
 #include "platform/FrameWnd.h"
 #include "platform/MenuBuilder.h"
 #include "platform/PreviewView.h"
+#include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/ProfileKeys.h"
+#include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
 
 #include <QMenu>
+
+namespace {
+
+enum : int {
+    IDS_MERGE_ON_SCREEN = 7150,
+};
+
+} // namespace
 
 const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_ITEMS, &CZarvokView::OnInputItems, &CZarvokView::OnUpdateInputItems},
     {ID_OPTIONS, &CZarvokView::OnOptions, nullptr},
     {ID_INPUT_SPECIAL, &CZarvokView::OnSpecial, nullptr},
     {ID_INPUT_MULTIPLE, &CZarvokView::OnInputMerge, &CZarvokView::OnUpdateInputMerge},
+    {ID_INPUT_MERGE_OFF, &CZarvokView::OnInputMergeOff, &CZarvokView::OnUpdateInputMergeOff},
     {ID_FILE_PRINT, &CZarvokView::OnFilePrint, &CZarvokView::OnUpdateFilePrint},
     {ID_FILE_PRINT_PREVIEW, &CZarvokView::OnFilePrintPreview, nullptr},
     {ID_FILE_NEW, nullptr, &CZarvokView::OnUpdateFileNew},
@@ -34,7 +46,42 @@ void CZarvokView::OnInitialUpdate() {
 }
 
 void CZarvokView::OnDraw(CDC* pDC) {
+    // A job draws its own list; the window the first person of the one chosen for the title.
+    const bool bScreen = !pDC->IsPrinting() && IsMergeOnScreen();
+    const CMergeList* pList = m_pMerge ? m_pMerge.get() : bScreen ? m_pScreenMerge.get() : nullptr;
+    if (m_sheet.GetMerge() != pList)
+        m_sheet.SetMerge(pList);
+    if (!pDC->IsPrinting()) {
+        if (CFrameWnd* pFrame = GetParentFrame())
+            pFrame->SetIdleMessage(bScreen ? LoadResString(IDS_MERGE_ON_SCREEN) : QString());
+    }
     m_sheet.OnDraw(pDC);
+}
+
+void CZarvokView::ShowMergeOnScreen(const CMergeList* pList) {
+    if (pList && pList->GetCardCount() > 0)
+        m_pScreenMerge = std::make_unique<CMergeList>(*pList);
+    else
+        m_pScreenMerge.reset();
+    if (!m_pMerge)
+        m_sheet.SetMerge(nullptr);
+    UpdateAllViews();
+}
+
+bool CZarvokView::IsMergeOnScreen() const {
+    return m_pScreenMerge && !m_bItemDialogOpen && m_mergeChoice.strTitle == CurrentTitle();
+}
+
+void CZarvokView::OnInputMergeOff() {
+    if (!IsMergeOnScreen())
+        return;
+    m_mergeChoice = CMergeChoice();
+    GetAppProfile().WriteProfileString(CurrentTitle(), ProfileKeys::kMergeFile, QString());
+    ShowMergeOnScreen(nullptr);
+}
+
+void CZarvokView::OnUpdateInputMergeOff(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(IsMergeOnScreen());
 }
 
 bool CZarvokView::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
@@ -188,6 +235,9 @@ int CZarvokView::GetItemTextWidth(const QString& strTitle, const QString& strIte
 }
 
 bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
+    // A job of the title's own cards, not of the person the window shows.
+    if (!m_pMerge && m_sheet.GetMerge())
+        m_sheet.SetMerge(nullptr);
     return m_sheet.OnPreparePrinting(pInfo);
 }
 

@@ -31,6 +31,9 @@ public:
     void OnSpecial();
     void OnInputMerge();
     void OnUpdateInputMerge(CCmdUI* pCmdUI);
+    // Stops showing the list's first person for the title and forgets its MergeFile.
+    void OnInputMergeOff();
+    void OnUpdateInputMergeOff(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
     // Nothing is ever opened or saved.
@@ -51,6 +54,10 @@ public:
     bool PrintMerge(const CMergeList& list, bool bPreview);
     // The list the user last chose and ticked, for as long as the program runs.
     CMergeChoice m_mergeChoice;
+    // The window shows the first ticked person of list (a copy is kept) on the cards of the
+    // title it was chosen for; nullptr shows the title's own texts again.
+    void ShowMergeOnScreen(const CMergeList* pList);
+    bool IsMergeOnScreen() const;
 
     // What the window shows and prints.
     CCardSheet m_sheet;
@@ -75,6 +82,7 @@ private:
     void EndMerge();
 
     std::unique_ptr<CMergeList> m_pMerge;
+    std::unique_ptr<CMergeList> m_pScreenMerge;
     // Set when the framework begins printing the list's job.
     bool m_bMergeStarted = false;
     static const CCmdEntry<CZarvokView> s_commandMap[];

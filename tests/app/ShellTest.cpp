@@ -32,18 +32,32 @@ struct CCommandState {
     bool bOpen;
 };
 const CCommandState kCommands[] = {
-    {ID_FILE_NEW, false, false},       {ID_FILE_OPEN, false, false},
-    {ID_FILE_SAVE, false, false},      {ID_FILE_SAVE_AS, false, false},
-    {ID_FILE_PRINT, true, false},      {ID_FILE_PRINT_PREVIEW, true, true},
-    {ID_FILE_PRINT_SETUP, true, true}, {ID_FILE_MRU_FILE1, false, false},
-    {ID_APP_EXIT, true, true},         {ID_EDIT_UNDO, false, false},
-    {ID_EDIT_CUT, false, false},       {ID_EDIT_COPY, false, false},
-    {ID_EDIT_PASTE, false, false},     {ID_INPUT_ITEMS, true, false},
-    {ID_INPUT_MULTIPLE, true, false},  {ID_INPUT_SPECIAL, true, true},
-    {ID_OPTIONS, true, true},          {ID_VIEW_TOOLBAR, true, true},
-    {ID_VIEW_STATUS_BAR, true, true},  {ID_VIEW_PREV_PAGE, false, false},
-    {ID_VIEW_NEXT_PAGE, false, false}, {ID_HELP_INDEX, true, true},
-    {ID_APP_ABOUT, true, true},        {ID_NEXT_PANE, false, false},
+    {ID_FILE_NEW, false, false},
+    {ID_FILE_OPEN, false, false},
+    {ID_FILE_SAVE, false, false},
+    {ID_FILE_SAVE_AS, false, false},
+    {ID_FILE_PRINT, true, false},
+    {ID_FILE_PRINT_PREVIEW, true, true},
+    {ID_FILE_PRINT_SETUP, true, true},
+    {ID_FILE_MRU_FILE1, false, false},
+    {ID_APP_EXIT, true, true},
+    {ID_EDIT_UNDO, false, false},
+    {ID_EDIT_CUT, false, false},
+    {ID_EDIT_COPY, false, false},
+    {ID_EDIT_PASTE, false, false},
+    {ID_INPUT_ITEMS, true, false},
+    {ID_INPUT_MULTIPLE, true, false},
+    {ID_INPUT_SPECIAL, true, true},
+    // Added to the menu: enabled only while the window shows a list's person.
+    {ID_INPUT_MERGE_OFF, false, false},
+    {ID_OPTIONS, true, true},
+    {ID_VIEW_TOOLBAR, true, true},
+    {ID_VIEW_STATUS_BAR, true, true},
+    {ID_VIEW_PREV_PAGE, false, false},
+    {ID_VIEW_NEXT_PAGE, false, false},
+    {ID_HELP_INDEX, true, true},
+    {ID_APP_ABOUT, true, true},
+    {ID_NEXT_PANE, false, false},
     {ID_PREV_PANE, false, false},
 };
 
@@ -97,7 +111,7 @@ TEST_F(AppTest, MenusShowTheStatesAsTheyOpen) {
                 }
             }
         }
-        EXPECT_EQ(nItems, 22);
+        EXPECT_EQ(nItems, 23);
     }
     // The bar's own command.
     EXPECT_TRUE(Frame()->IsCommandEnabled(ID_OPTIONS));
@@ -230,6 +244,7 @@ TEST_F(AppTest, StatusBarPanesAndPrompts) {
         {32768, "項目の入力をします"},
         {32770, "複数人分のデータを入力します"},
         {32773, "特殊指定です。"},
+        {32774, "複数種類の一覧を使わず、タイトルの内容で表示します"},
         {59392, "ﾂｰﾙﾊﾞｰの表示または非表示"},
         {59393, "ｽﾃｰﾀｽﾊﾞｰの表示または非表示"},
         {32771, "前のページへ"},

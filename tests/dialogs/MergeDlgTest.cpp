@@ -665,3 +665,60 @@ TEST_F(MergeDialog, ControlCharactersOfTheListAreShownByTheirCode) {
 }
 
 } // namespace
+
+namespace {
+
+// Once the dialog has been used with a list, the window shows the first ticked person on the
+// title's cards (never while printing the title itself), until 一覧を使わない.
+TEST_F(MergeDialog, TheWindowShowsTheFirstTickedPersonUntilTheListIsLeft) {
+    m_profile.Set("Default", "氏名1", "見本");
+    CZarvokView view;
+    view.OnInitialUpdate();
+    CEditorHooks hooks;
+    hooks.fnRunMerge = RunMergeDialog;
+    SetEditorHooks(hooks);
+    m_answer = WriteCsv(kPeople);
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        CDialogDriver d(dlg);
+        d.Click(M::IDC_MERGE_CHOOSE);
+        WaitLoaded(static_cast<M&>(dlg));
+        Tick(static_cast<M&>(dlg), 0, false);
+        d.Click(IDCANCEL);
+    });
+    CCmdUI state(ID_INPUT_MERGE_OFF);
+    EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MERGE_OFF, CN_UPDATE_COMMAND_UI, &state));
+    EXPECT_FALSE(state.m_bEnabled) << "no list yet";
+    EXPECT_EQ(Texts(TraceDraw(view)).count("見本"), 8);
+
+    view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
+    const QStringList screen = Texts(TraceDraw(view));
+    EXPECT_EQ(screen.count("佐藤花子"), 8) << screen.join('|').toStdString();
+    EXPECT_EQ(screen.count("見本"), 0);
+    EXPECT_FALSE(MergeFile("Default")) << "no job was started";
+    EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MERGE_OFF, CN_UPDATE_COMMAND_UI, &state));
+    EXPECT_TRUE(state.m_bEnabled);
+    // Printing the title prints its own texts.
+    const QStringList printed = Texts(TracePrint(view, 1, 1));
+    EXPECT_EQ(printed.count("見本"), 8);
+    EXPECT_EQ(printed.count("佐藤花子"), 0);
+    EXPECT_EQ(Texts(TraceDraw(view)).count("佐藤花子"), 8) << "the window shows it again";
+    // Another title, and the item dialog, show the title's own texts.
+    m_profile.Set("Option", "CurTitle", "Other");
+    m_profile.Set("Other", "氏名1", "別");
+    EXPECT_EQ(Texts(TraceDraw(view)).count("別"), 8);
+    m_profile.Set("Option", "CurTitle", "Default");
+    view.m_bItemDialogOpen = 1;
+    EXPECT_EQ(Texts(TraceDraw(view)).count("見本"), 1);
+    view.m_bItemDialogOpen = 0;
+
+    // Left: the title's texts again, and no remembered file.
+    view.OnCmdMsg(ID_INPUT_MERGE_OFF, CN_COMMAND, nullptr);
+    EXPECT_EQ(Texts(TraceDraw(view)).count("見本"), 8);
+    EXPECT_EQ(MergeFile("Default"), QString());
+    EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MERGE_OFF, CN_UPDATE_COMMAND_UI, &state));
+    EXPECT_FALSE(state.m_bEnabled);
+    CDialog::SetModalHook({});
+    SetEditorHooks({});
+}
+
+} // namespace
