@@ -344,6 +344,8 @@ TEST_F(MergeDialog, TheFileIsRememberedOnlyWhenAJobStarts) {
     }
     bool bChoose = true;
     int nOpened = 0;
+    // Outlives the views: the print dialog handler that counts into it stays set.
+    int nJobs = 0;
     CDialog::SetModalHook([&](CDialog& dlg) {
         ++nOpened;
         CDialogDriver d(dlg);
@@ -362,7 +364,6 @@ TEST_F(MergeDialog, TheFileIsRememberedOnlyWhenAJobStarts) {
         EXPECT_EQ(nOpened, 1);
         EXPECT_FALSE(MergeFile("Card")) << "no job started";
         // Printing, the print dialog accepted.
-        int nJobs = 0;
         CView::SetPrintDialogHandler([&](CPrintInfo*) { return ++nJobs > 0; });
         bChoose = false;
         view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
