@@ -279,8 +279,7 @@ void CPainterDC::OnTextOut(int x, int y, const QString& str) {
             DrawAsImage(m_pPainter, run.font, ptBaseline, run, color);
             if (pPdfText) {
                 // The picture's text, in glyphs that show nothing.
-                const QGlyphRun carrier =
-                    pPdfText->TextCarrier(run.strText, run.dAdvance, font.pixelSize());
+                const QGlyphRun carrier = pPdfText->TextCarrier(run.strText, font.pixelSize());
                 if (!carrier.glyphIndexes().isEmpty()) {
                     m_pPainter->setPen(Qt::transparent);
                     m_pPainter->drawGlyphRun(ptBaseline, carrier);

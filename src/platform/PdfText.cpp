@@ -212,7 +212,7 @@ void CPdfTextRecord::AddGlyphRun(const QGlyphRun& glyphRun, const QString& strTe
     }
 }
 
-QGlyphRun CPdfTextRecord::TextCarrier(const QString& strText, double dWidth, double dPixelSize) {
+QGlyphRun CPdfTextRecord::TextCarrier(const QString& strText, double dPixelSize) {
     if (!m_bCarrierLoaded) {
         m_bCarrierLoaded = true;
         QFont font(QString::fromLatin1(kCarrierFamily));
@@ -241,10 +241,11 @@ QGlyphRun CPdfTextRecord::TextCarrier(const QString& strText, double dWidth, dou
     glyphRun.setRawFont(raw);
     glyphRun.setGlyphIndexes({*it});
     glyphRun.setPositions({QPointF(0, 0)});
-    Q_UNUSED(dWidth);
-    AddGlyphRun(glyphRun, QString());
     CFace& face = FaceOf(raw);
-    face.text.insert(*it, strText);
+    if (!face.text.contains(*it)) {
+        face.order.append(*it);
+        face.text.insert(*it, strText);
+    }
     return glyphRun;
 }
 

@@ -18,10 +18,10 @@ public:
     void AddGlyphRun(const QGlyphRun& glyphRun, const QString& strText);
 
     // Glyphs that stand for strText in the PDF's text where it is drawn as a picture (colour
-    // emoji): one glyph across dWidth from the origin, of a face that draws nothing else, at
-    // the pixel size given. Drawn with a transparent pen they show nothing. Empty when no such
-    // face is installed.
-    QGlyphRun TextCarrier(const QString& strText, double dWidth, double dPixelSize);
+    // emoji): one glyph at the origin, of a face that draws nothing else, at the pixel size
+    // given. Drawn with a transparent pen it shows nothing. Empty when no such face is
+    // installed.
+    QGlyphRun TextCarrier(const QString& strText, double dPixelSize);
 
     // The end of a PDF that Qt wrote, from the byte at nTailOffset of the file on: its fonts
     // (ToUnicode maps from the recorded texts, names with the subset tag) and its

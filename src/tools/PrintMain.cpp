@@ -215,6 +215,9 @@ QString FileKindText(CMergeProblem::EFileKind eFile) {
 
 // Texts from the list are escaped: an escape sequence in a cell must not reach the terminal.
 QString DescribeProblem(const CMergeProblem& problem) {
+    // A quoting fault may lie in the header, which has no row number.
+    const bool bInRow = problem.nRow > 0;
+    const QString strRow = bInRow ? QString("row %1").arg(problem.nRow) : QString("the header");
     switch (problem.eKind) {
     case CMergeProblem::CannotRead:
         return problem.strDetail;
@@ -252,15 +255,15 @@ QString DescribeProblem(const CMergeProblem& problem) {
     case CMergeProblem::StrayQuote:
         return QString("%1, column %2: a quote inside the cell (quote the whole cell and double "
                        "its quotes); %3")
-            .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
+            .arg(strRow)
             .arg(problem.nColumn)
-            .arg(problem.nRow > 0 ? "the row is left out" : "the list cannot be read");
+            .arg(bInRow ? "the row is left out" : "the list cannot be read");
     case CMergeProblem::OpenQuote:
         return QString("%1, column %2: a quote that is never closed; nothing from %3 on can be "
                        "read")
-            .arg(problem.nRow > 0 ? QString("row %1").arg(problem.nRow) : QString("the header"))
+            .arg(strRow)
             .arg(problem.nColumn)
-            .arg(problem.nRow > 0 ? "this row" : "the header");
+            .arg(bInRow ? "this row" : "the header");
     case CMergeProblem::TwoColumns:
         return QString("columns %1 and %2 of the header both name '%3'; keep one of them")
             .arg(problem.nOtherColumn)
