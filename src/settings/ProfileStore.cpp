@@ -656,355 +656,450 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
 }
 
+// What one step of a write came to: go on, start the reading again (another program changed the
+// file), give up without a word (a write that may not wait would have to), or fail for a reason.
+struct CProfileStore::CWriteStep {
+    enum EOutcome { Ok, Again, WouldWait, Failed };
+    EOutcome eOutcome = Ok;
+    CWriteFailure failure;
+    QString strReason;
+
+    bool IsOk() const { return eOutcome == Ok; }
+};
+
+// One write, from the resolved path to the lock it holds; it lives until the write is done, and
+// its members go in the reverse order: the lock before its directory, the directory before the
+// folders a failed write removes again.
+struct CProfileStore::CWrite {
+    const QString& strSection;
+    const std::vector<std::pair<QString, QString>>& valid;
+    CWriteFailure failure; // the path and "[section] key" every failure carries
+    QString strPath;       // the path as set, for the failures before it is resolved
+    // Resolve: the file behind the path and the link it was found through.
+    QByteArray target;
+    QByteArray dir;
+    QByteArray base;
+    QString strTarget;
+    bool bThroughLink = false;
+    struct stat stThrough = {};
+    // Lock.
+    CMadeDirs madeDirs;
+    CFd dirFd;
+    CProfileLock lock;
+    CProfileLock::CStamp stamp;
+    CBaseline baseline;
+    QByteArray tempPrefix;
+
+    CWrite(const QString& strSectionIn, const std::vector<std::pair<QString, QString>>& validIn,
+           const QString& strPathIn)
+        : strSection(strSectionIn), valid(validIn), strPath(strPathIn) {
+        failure.strPath = strPathIn;
+        failure.strWhere = QStringLiteral("[%1] %2").arg(strSectionIn, validIn.front().first);
+    }
+    CWriteStep Failed(CWriteFailure::EKind eKind, int nErr, const QString& strReason) const {
+        CWriteStep step;
+        step.eOutcome = CWriteStep::Failed;
+        step.failure = failure;
+        step.failure.eKind = eKind;
+        step.failure.nErrno = nErr;
+        step.strReason = strReason;
+        return step;
+    }
+    // A failure of the file once it is known by its resolved name.
+    CWriteStep Cannot(CWriteFailure::EKind eKind, int nErr, const QString& strWhy) const {
+        return Failed(eKind, nErr,
+                      QStringLiteral("Cannot write the profile %1: %2").arg(strTarget, strWhy));
+    }
+};
+
+// One reading of the file and the edit made on it; a write that starts again starts afresh.
+struct CProfileStore::CWriteTry {
+    QByteArray bytes;
+    struct stat stOld = {};
+    bool bExists = false;
+    std::vector<std::pair<QByteArray, QByteArray>> xattrs;
+    CProfileText edited;
+    bool bReparsed = false;
+    QByteArray tempPath;
+    struct stat stNew = {};
+    bool bDirSynced = true;
+    int nDirErr = 0;
+};
+
 bool CProfileStore::WriteNow(const QString& strSection,
                              const std::vector<std::pair<QString, QString>>& valid,
                              const CWriteFailure& refusal, const QString& strRefusal) {
-    const QString strWhere = QStringLiteral("[%1] %2").arg(strSection, valid.front().first);
-    CWriteFailure failure;
-    failure.strPath = m_strPath;
-    failure.strWhere = strWhere;
-    auto why = [&failure](CWriteFailure::EKind eKind, int nErr = 0) {
-        failure.eKind = eKind;
-        failure.nErrno = nErr;
-        return failure;
-    };
-    auto succeed = [&] {
-        m_bInFailureRun = false;
-        m_strLastError.clear();
-        m_lastFailure = {};
-        return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
-    };
+    CWrite w(strSection, valid, m_strPath);
+    CWriteStep step = Resolve(w);
+    if (step.IsOk())
+        step = Lock(w);
+    // Programs that do not take the lock (an editor) may change the file while this write runs:
+    // the file is read again and the edit made again until it stays as read.
+    for (int nTry = 0; step.IsOk(); ++nTry) {
+        if (nTry == kMaxRetries) {
+            step = w.Cannot(CWriteFailure::Changed, 0,
+                            QStringLiteral("another program keeps changing it"));
+            break;
+        }
+        CWriteTry t;
+        step = ReadAndCheck(w, t);
+        if (step.IsOk())
+            step = Compose(w, t);
+        if (step.IsOk() && t.bExists && t.edited.m_bytes == t.bytes) {
+            // Nothing changes on disk (a conversion would have added the byte-order mark).
+            Remember(w, t, false);
+            break;
+        }
+        if (step.IsOk())
+            step = WriteAside(w, t);
+        if (step.IsOk())
+            step = Replace(w, t);
+        if (step.eOutcome == CWriteStep::Again) {
+            step = CWriteStep();
+            continue;
+        }
+        if (step.IsOk()) {
+            Remember(w, t, true);
+            if (!t.bDirSynced)
+                step = w.Cannot(
+                    CWriteFailure::System, t.nDirErr,
+                    QStringLiteral("cannot flush its directory: %1").arg(ErrnoText(t.nDirErr)));
+        }
+        break;
+    }
+    return Report(step, refusal, strRefusal);
+}
 
-    const QByteArray path = m_path;
-    if (path.isEmpty())
-        return Fail(why(CWriteFailure::NoFile),
-                    QStringLiteral("Cannot store %1: no profile file is set").arg(strWhere));
+// The file behind the path: a symbolic link is followed, so that its target is replaced and the
+// link stays. It is opened through the kernel first, so that its rules for links (a link planted
+// in a sticky, world-writable directory) apply.
+CProfileStore::CWriteStep CProfileStore::Resolve(CWrite& w) const {
     const QString strCannot = QStringLiteral("Cannot write the profile %1: %2");
-    auto dangling = [&] {
-        return Fail(why(CWriteFailure::DanglingLink),
-                    strCannot.arg(m_strPath, QStringLiteral("it is a symbolic link to a file that "
-                                                            "does not exist")));
+    const QByteArray& path = m_path;
+    if (path.isEmpty())
+        return w.Failed(
+            CWriteFailure::NoFile, 0,
+            QStringLiteral("Cannot store %1: no profile file is set").arg(w.failure.strWhere));
+    auto fail = [&](CWriteFailure::EKind eKind, int nErr) {
+        return w.Failed(eKind, nErr, strCannot.arg(w.strPath, ErrnoText(nErr)));
     };
-
-    // A symbolic link is followed, so that its target is replaced and the link stays. It is
-    // opened through the kernel first, so that its rules for links (a link planted in a
-    // sticky, world-writable directory) apply.
-    QByteArray target;
+    auto dangling = [&] {
+        return w.Failed(CWriteFailure::DanglingLink, 0,
+                        strCannot.arg(w.strPath, QStringLiteral("it is a symbolic link to a file "
+                                                                "that does not exist")));
+    };
     struct stat stLink;
-    struct stat stThrough = {};
-    bool bThroughLink = false;
     if (::lstat(path.constData(), &stLink) == 0) {
         if (S_ISLNK(stLink.st_mode)) {
             CFd linkFd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-            if (!linkFd.IsOpen()) {
-                const int nErr = errno;
-                if (nErr == ENOENT)
-                    return dangling();
-                return Fail(why(CWriteFailure::System, nErr),
-                            strCannot.arg(m_strPath, ErrnoText(nErr)));
-            }
-            if (::fstat(linkFd.Get(), &stThrough) != 0)
-                return Fail(why(CWriteFailure::System, errno),
-                            strCannot.arg(m_strPath, ErrnoText(errno)));
-            bThroughLink = true;
+            if (!linkFd.IsOpen())
+                return errno == ENOENT ? dangling() : fail(CWriteFailure::System, errno);
+            if (::fstat(linkFd.Get(), &w.stThrough) != 0)
+                return fail(CWriteFailure::System, errno);
+            w.bThroughLink = true;
         }
         char* pReal = ::realpath(path.constData(), nullptr);
         if (!pReal) {
             const int nErr = errno;
             if (nErr == ENOENT && S_ISLNK(stLink.st_mode))
                 return dangling();
-            return Fail(why(CWriteFailure::System, nErr),
-                        strCannot.arg(m_strPath, ErrnoText(nErr)));
+            return fail(CWriteFailure::System, nErr);
         }
-        target = pReal;
+        w.target = pReal;
         free(pReal);
     } else if (errno == ENOENT) {
-        target = path;
+        w.target = path;
     } else {
-        return Fail(why(CWriteFailure::System, errno), strCannot.arg(m_strPath, ErrnoText(errno)));
+        return fail(CWriteFailure::System, errno);
     }
-    const qsizetype nSlash = target.lastIndexOf('/');
-    const QByteArray dir = nSlash < 0    ? QByteArray(".")
-                           : nSlash == 0 ? QByteArray("/")
-                                         : target.left(nSlash);
-    const QByteArray base = target.mid(nSlash + 1);
-    const QString strTarget = QFile::decodeName(target);
-    failure.strPath = strTarget;
-    if (base.isEmpty() || base == "." || base == "..")
-        return Fail(why(CWriteFailure::NotRegularFile, EISDIR),
-                    strCannot.arg(strTarget, QStringLiteral("the name is a directory's")));
-    // A write that fails leaves no directory of its own making behind.
-    CMadeDirs madeDirs;
-    if (!MakeDirs(dir, madeDirs.Dirs()))
-        return Fail(why(CWriteFailure::System, errno),
-                    strCannot.arg(strTarget, QStringLiteral("cannot create the directory %1: %2")
-                                                 .arg(QFile::decodeName(dir), ErrnoText(errno))));
+    const qsizetype nSlash = w.target.lastIndexOf('/');
+    w.dir = nSlash < 0 ? QByteArray(".") : nSlash == 0 ? QByteArray("/") : w.target.left(nSlash);
+    w.base = w.target.mid(nSlash + 1);
+    w.strTarget = QFile::decodeName(w.target);
+    w.failure.strPath = w.strTarget;
+    if (w.base.isEmpty() || w.base == "." || w.base == "..")
+        return w.Cannot(CWriteFailure::NotRegularFile, EISDIR,
+                        QStringLiteral("the name is a directory's"));
+    return {};
+}
 
-    CFd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.IsOpen())
-        return Fail(
-            why(CWriteFailure::System, errno),
-            strCannot.arg(strTarget,
-                          QStringLiteral("cannot open its directory: %1").arg(ErrnoText(errno))));
+// The directory made where it is missing (a write that fails leaves none of its own making
+// behind), opened, and locked.
+CProfileStore::CWriteStep CProfileStore::Lock(CWrite& w) const {
+    if (!MakeDirs(w.dir, w.madeDirs.Dirs())) {
+        const int nErr = errno;
+        return w.Cannot(CWriteFailure::System, nErr,
+                        QStringLiteral("cannot create the directory %1: %2")
+                            .arg(QFile::decodeName(w.dir), ErrnoText(nErr)));
+    }
+    w.dirFd.Reset(::open(w.dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!w.dirFd.IsOpen()) {
+        const int nErr = errno;
+        return w.Cannot(CWriteFailure::System, nErr,
+                        QStringLiteral("cannot open its directory: %1").arg(ErrnoText(nErr)));
+    }
     // The file itself is replaced by each write, so the lock lives on a file beside it that only
     // its owner can open: another user who can read the directory cannot hold writes up.
-    CProfileLock lock;
-    const CProfileLock::EResult eLock =
-        lock.Acquire(dirFd.Get(), base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
-    if (eLock == CProfileLock::Busy && m_bTryOnly) {
-        m_bWouldWait = true;
-        return false;
-    }
+    const CProfileLock::EResult eLock = w.lock.Acquire(
+        w.dirFd.Get(), w.base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
+    if (eLock == CProfileLock::Busy && m_bTryOnly)
+        return {CWriteStep::WouldWait, {}, {}};
+    if (eLock == CProfileLock::TimedOut)
+        return w.Cannot(CWriteFailure::Locked, 0, w.lock.Reason());
     if (eLock != CProfileLock::Taken)
-        return Fail(eLock == CProfileLock::TimedOut ? why(CWriteFailure::Locked)
-                                                    : why(CWriteFailure::System, lock.Errno()),
-                    strCannot.arg(strTarget, lock.Reason()));
+        return w.Cannot(CWriteFailure::System, w.lock.Errno(), w.lock.Reason());
     // What the last writer left, and so whether the file was changed by another program since.
-    const CProfileLock::CStamp stamp = lock.ReadStamp();
-    CBaseline baseline;
-    if (stamp.bValid) {
-        baseline.nSize = qsizetype(stamp.nSize);
-        baseline.bEndsWithBreak = stamp.bEndsWithBreak;
+    w.stamp = w.lock.ReadStamp();
+    if (w.stamp.bValid) {
+        w.baseline.nSize = qsizetype(w.stamp.nSize);
+        w.baseline.bEndsWithBreak = w.stamp.bEndsWithBreak;
     } else if (m_pParsed && m_pParsed->m_bHaveId) {
-        baseline.nSize = m_pParsed->m_bytes.size();
-        baseline.bEndsWithBreak = m_pParsed->m_bytes.endsWith('\n');
+        w.baseline.nSize = m_pParsed->m_bytes.size();
+        w.baseline.bEndsWithBreak = m_pParsed->m_bytes.endsWith('\n');
     }
     timespec tLocked = {};
     ::clock_gettime(CLOCK_REALTIME, &tLocked);
-    const QByteArray tempPrefix = "." + base + kTempMarker;
-    RemoveLeftoverTemps(dirFd.Get(), tempPrefix, tLocked);
+    w.tempPrefix = "." + w.base + kTempMarker;
+    RemoveLeftoverTemps(w.dirFd.Get(), w.tempPrefix, tLocked);
+    return {};
+}
 
-    // Programs that do not take the lock (an editor) may change the file while this write runs:
-    // the file is read again and the edit made again until it stays as read.
-    for (int nTry = 0;; ++nTry) {
-        if (nTry == kMaxRetries)
-            return Fail(why(CWriteFailure::Changed),
-                        strCannot.arg(strTarget, QStringLiteral("another program keeps changing "
-                                                                "it")));
-        // Read afresh under the lock: another process may have written since our last read.
-        QByteArray bytes;
-        struct stat stOld;
-        bool bExists = false;
-        std::vector<std::pair<QByteArray, QByteArray>> xattrs;
-        {
-            CFd fd(::openat(dirFd.Get(), base.constData(),
-                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-            if (fd.IsOpen()) {
-                if (::fstat(fd.Get(), &stOld) != 0)
-                    return Fail(why(CWriteFailure::System, errno),
-                                strCannot.arg(strTarget, ErrnoText(errno)));
-                if (!S_ISREG(stOld.st_mode))
-                    return Fail(why(CWriteFailure::NotRegularFile),
-                                strCannot.arg(strTarget, QStringLiteral("not a regular file")));
-                // The file opened through the link must be the one found behind it.
-                if (bThroughLink &&
-                    (stOld.st_dev != stThrough.st_dev || stOld.st_ino != stThrough.st_ino))
-                    return Fail(why(CWriteFailure::Changed),
-                                strCannot.arg(strTarget, QStringLiteral("its link changed")));
-                // The file this store last read or wrote, unchanged since, need not be read again.
-                if (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == CFileId::Of(stOld)) {
-                    bytes = m_pParsed->m_bytes;
-                } else if (!ReadWhole(fd.Get(), &bytes, stOld.st_size)) {
-                    return Fail(why(CWriteFailure::System, errno),
-                                strCannot.arg(strTarget, ErrnoText(errno)));
-                }
-                // The rename would succeed anyway; a file made read-only is meant to stay as it
-                // is, for root too.
-                if ((stOld.st_mode & 0222) == 0)
-                    return Fail(why(CWriteFailure::ReadOnly, EACCES),
-                                strCannot.arg(strTarget, QStringLiteral("the file is read-only")));
-                if (::faccessat(dirFd.Get(), base.constData(), W_OK, AT_EACCESS) != 0)
-                    return Fail(
-                        why(CWriteFailure::ReadOnly, errno),
-                        strCannot.arg(
-                            strTarget,
-                            QStringLiteral("the file is read-only (%1)").arg(ErrnoText(errno))));
-                if (!ReadXattrs(fd.Get(), &xattrs))
-                    return Fail(why(CWriteFailure::AttributesNotKept, errno),
-                                strCannot.arg(strTarget,
-                                              QStringLiteral("cannot read its extended attributes: "
-                                                             "%1")
-                                                  .arg(ErrnoText(errno))));
-                struct stat stAfter;
-                if (::fstat(fd.Get(), &stAfter) != 0 ||
-                    !(CFileId::Of(stAfter) == CFileId::Of(stOld)) ||
-                    stAfter.st_size != bytes.size())
-                    continue; // written to while we read it
-                bExists = true;
-            } else if (errno != ENOENT) {
-                return Fail(errno == EISDIR ? why(CWriteFailure::NotRegularFile, errno)
-                                            : why(CWriteFailure::System, errno),
-                            strCannot.arg(strTarget, ErrnoText(errno)));
-            }
-        }
-        // Changed by a program that does not take the lock: only a reading that stays the
-        // same is written from.
-        if (bExists && !IsStamped(stamp, stOld, bytes)) {
-            const ESettle eSettle = Settle(dirFd.Get(), base, baseline, m_bTryOnly, &bytes, &stOld);
-            if (eSettle == ESettle::WouldWait) {
-                m_bWouldWait = true;
-                return false;
-            }
-            if (eSettle == ESettle::TimedOut)
-                return Fail(why(CWriteFailure::Changed),
-                            strCannot.arg(strTarget, QStringLiteral("another program keeps "
-                                                                    "changing it")));
-            if (eSettle == ESettle::Changed)
-                continue;
-        }
-        // The cache serves when the file is as we last saw it; it stays intact if the write
-        // fails.
-        std::unique_ptr<CParsed> pParsed;
-        const CParsed* pBase = m_pParsed.get();
-        if (!pBase || pBase->m_bytes != bytes) {
-            pParsed = Parse(bytes);
-            pBase = pParsed.get();
-        }
-        // The values one after the other; a value replaced in place moves what follows it, any
-        // other edit is parsed afresh.
-        CProfileText edited;
-        const CProfileText* pText = pBase;
-        bool bReparsed = false;
-        // The cache itself is edited rather than copied (its entries are many); if the write
-        // then fails, the cache is dropped and the file read again next time.
-        if (!pParsed && m_pParsed && pBase == m_pParsed.get() && !valid.empty()) {
-            edited = std::move(static_cast<CProfileText&>(*m_pParsed));
-            m_pParsed.reset();
-            pText = &edited;
-        }
-        for (const auto& [strKey, strValue] : valid) {
-            const CProfileEdit edit = ComposeProfileEdit(*pText, strSection, strKey, strValue);
-            if (edit.eRefusal != CWriteFailure::None) {
-                failure.nLine = edit.nBadLine;
-                failure.strWhere = QStringLiteral("[%1] %2").arg(strSection, strKey);
-                QString strWhy = QString::fromLatin1(edit.pszWhy);
-                if (edit.eRefusal == CWriteFailure::NotConvertible)
-                    strWhy = QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is "
-                                            "not Shift-JIS, would then read differently")
-                                 .arg(failure.strWhere)
-                                 .arg(edit.nBadLine);
-                return Fail(why(edit.eRefusal), strCannot.arg(strTarget, strWhy));
-            }
-            if (edit.nValueAt >= 0) {
-                if (pText != &edited)
-                    edited = *pText;
-                edited.ApplyValueEdit(edit.bytes, edit.nValueAt, edit.nOldLen, edit.nNewLen);
-            } else {
-                edited.Load(edit.bytes);
-                bReparsed = true;
-            }
-            pText = &edited;
-        }
-        const QByteArray out = edited.m_bytes;
-
-        if (bExists && out == bytes) {
-            // Nothing changes on disk (a conversion would have added the byte-order mark).
-            m_pParsed = std::make_unique<CParsed>();
-            static_cast<CProfileText&>(*m_pParsed) = std::move(edited);
-            m_pParsed->m_bHaveId = true;
-            m_pParsed->m_id = CFileId::Of(stOld);
-            madeDirs.Keep();
-            lock.WriteStamp(StampOf(stOld, bytes));
-            lock.KeepFile();
-            return succeed();
-        }
-
-        QByteArray tempPath = dir + "/" + tempPrefix + "XXXXXX";
-        CFd tempFd(::mkostemp(tempPath.data(), O_CLOEXEC));
-        if (!tempFd.IsOpen())
-            return Fail(why(CWriteFailure::System, errno),
-                        strCannot.arg(strTarget, QStringLiteral("cannot create a temporary file: "
-                                                                "%1")
-                                                     .arg(ErrnoText(errno))));
-        auto failTemp = [&](CWriteFailure::EKind eKind, const QString& strWhat) {
-            const int nErr = errno;
-            tempFd.Close();
-            ::unlink(tempPath.constData());
-            return Fail(why(eKind, nErr), strCannot.arg(strTarget, strWhat + ErrnoText(nErr)));
-        };
-        if (bExists && (stOld.st_uid != ::geteuid() || stOld.st_gid != ::getegid())) {
-            // Only possible for a privileged user; keep the file its owner's. Best effort.
-            [[maybe_unused]] const int nIgnored =
-                ::fchown(tempFd.Get(), stOld.st_uid, stOld.st_gid);
-        }
-        // It holds names, addresses and phone numbers: a new file is the owner's alone.
-        const mode_t mode = bExists ? (stOld.st_mode & 07777) : 0600;
-        if (::fchmod(tempFd.Get(), mode) != 0)
-            return failTemp(CWriteFailure::System, QStringLiteral("cannot set permissions: "));
-        // Access lists and other attributes go with the file; where they cannot, the old file
-        // stays as it is.
-        if (!CopyXattrs(tempFd.Get(), xattrs))
-            return failTemp(CWriteFailure::AttributesNotKept,
-                            QStringLiteral("cannot keep its extended attributes: "));
-        if (!WriteWhole(tempFd.Get(), out))
-            return failTemp(CWriteFailure::System, QString());
-        if (::fsync(tempFd.Get()) != 0)
-            return failTemp(CWriteFailure::System, QStringLiteral("cannot flush: "));
-        struct stat stNew;
-        if (::fstat(tempFd.Get(), &stNew) != 0)
-            return failTemp(CWriteFailure::System, QString());
-        if (tempFd.Close() != 0)
-            return failTemp(CWriteFailure::System, QString());
-        if (BeforeReplaceHook())
-            BeforeReplaceHook()(strTarget);
-        // The file must still be the one that was read, byte for byte (a rewrite in place can
-        // keep its size and time): otherwise read it again and redo.
-        QByteArray now;
-        struct stat stNow;
-        const int nNow = ReadFileAt(dirFd.Get(), base, &now, &stNow);
-        const bool bSame =
-            bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(stOld) && now == bytes
-                    : nNow == 0;
-        if (!bSame) {
-            ::unlink(tempPath.constData());
-            continue;
-        }
-        bool bLinked = false;
-        if (bExists && !MakeBackup(dirFd.Get(), dir, base, tempPrefix, stOld, bytes, &bLinked))
-            return failTemp(CWriteFailure::System,
-                            QStringLiteral("cannot keep the previous version: "));
-        // The file that was read, to see whether an editor wrote into it just before the rename.
-        CFd oldFd(bLinked ? ::openat(dirFd.Get(), ("." + base + "~").constData(),
-                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
-                          : -1);
-        if (::rename(tempPath.constData(), target.constData()) != 0)
-            return failTemp(CWriteFailure::System, QStringLiteral("cannot replace it: "));
-        madeDirs.Keep();
-        if (oldFd.IsOpen()) {
-            QByteArray after;
-            struct stat stAfter;
-            if (::fstat(oldFd.Get(), &stAfter) == 0 && stAfter.st_ino == stOld.st_ino &&
-                ReadWhole(oldFd.Get(), &after, stAfter.st_size) && after != bytes) {
-                // It did: its save is put back, and the edit made again on top of it.
-                const QByteArray backupName = "." + base + "~";
-                if (::renameat(dirFd.Get(), backupName.constData(), dirFd.Get(),
-                               base.constData()) == 0)
-                    continue;
-            }
-        }
-        if (bLinked)
-            MakeBackupPrivate(dirFd.Get(), base, stOld);
-        // Without this the rename itself may not survive a power cut. Some file systems cannot
-        // sync a directory (EINVAL); the rename is then as durable as they allow.
-        const bool bDirSynced = ::fsync(dirFd.Get()) == 0 || errno == EINVAL;
-        const int nDirErr = errno;
-
-        // The text as edited is the file as written: no parse of it is needed.
-        auto pWritten = std::make_unique<CParsed>();
-        static_cast<CProfileText&>(*pWritten) = std::move(edited);
-        if (bReparsed)
-            ++m_nParseCount;
-        m_pParsed = std::move(pWritten);
-        m_pParsed->m_bHaveId = true;
-        m_pParsed->m_id = CFileId::Of(stNew);
-        lock.WriteStamp(StampOf(stNew, out));
-        lock.KeepFile();
-        if (!bDirSynced)
-            return Fail(why(CWriteFailure::System, nDirErr),
-                        strCannot.arg(strTarget, QStringLiteral("cannot flush its directory: %1")
-                                                     .arg(ErrnoText(nDirErr))));
-        return succeed();
+// Reads the file afresh under the lock (another process may have written since our last read)
+// and checks that it may be replaced. A file changed by a program that does not take the lock
+// is written from only once it stays the same.
+CProfileStore::CWriteStep CProfileStore::ReadAndCheck(CWrite& w, CWriteTry& t) const {
+    CFd fd(::openat(w.dirFd.Get(), w.base.constData(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    if (!fd.IsOpen()) {
+        const int nErr = errno;
+        if (nErr == ENOENT)
+            return {};
+        return w.Cannot(nErr == EISDIR ? CWriteFailure::NotRegularFile : CWriteFailure::System,
+                        nErr, ErrnoText(nErr));
     }
+    if (::fstat(fd.Get(), &t.stOld) != 0)
+        return w.Cannot(CWriteFailure::System, errno, ErrnoText(errno));
+    if (!S_ISREG(t.stOld.st_mode))
+        return w.Cannot(CWriteFailure::NotRegularFile, 0, QStringLiteral("not a regular file"));
+    // The file opened through the link must be the one found behind it.
+    if (w.bThroughLink &&
+        (t.stOld.st_dev != w.stThrough.st_dev || t.stOld.st_ino != w.stThrough.st_ino))
+        return w.Cannot(CWriteFailure::Changed, 0, QStringLiteral("its link changed"));
+    // The file this store last read or wrote, unchanged since, need not be read again.
+    if (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == CFileId::Of(t.stOld))
+        t.bytes = m_pParsed->m_bytes;
+    else if (!ReadWhole(fd.Get(), &t.bytes, t.stOld.st_size))
+        return w.Cannot(CWriteFailure::System, errno, ErrnoText(errno));
+    // The rename would succeed anyway; a file made read-only is meant to stay as it is, for root
+    // too.
+    if ((t.stOld.st_mode & 0222) == 0)
+        return w.Cannot(CWriteFailure::ReadOnly, EACCES, QStringLiteral("the file is read-only"));
+    if (::faccessat(w.dirFd.Get(), w.base.constData(), W_OK, AT_EACCESS) != 0) {
+        const int nErr = errno;
+        return w.Cannot(CWriteFailure::ReadOnly, nErr,
+                        QStringLiteral("the file is read-only (%1)").arg(ErrnoText(nErr)));
+    }
+    if (!ReadXattrs(fd.Get(), &t.xattrs)) {
+        const int nErr = errno;
+        return w.Cannot(
+            CWriteFailure::AttributesNotKept, nErr,
+            QStringLiteral("cannot read its extended attributes: %1").arg(ErrnoText(nErr)));
+    }
+    struct stat stAfter;
+    if (::fstat(fd.Get(), &stAfter) != 0 || !(CFileId::Of(stAfter) == CFileId::Of(t.stOld)) ||
+        stAfter.st_size != t.bytes.size())
+        return {CWriteStep::Again, {}, {}}; // written to while we read it
+    t.bExists = true;
+    if (IsStamped(w.stamp, t.stOld, t.bytes))
+        return {};
+    switch (Settle(w.dirFd.Get(), w.base, w.baseline, m_bTryOnly, &t.bytes, &t.stOld)) {
+    case ESettle::Stable:
+        return {};
+    case ESettle::WouldWait:
+        return {CWriteStep::WouldWait, {}, {}};
+    case ESettle::TimedOut:
+        return w.Cannot(CWriteFailure::Changed, 0,
+                        QStringLiteral("another program keeps changing it"));
+    case ESettle::Changed:
+        break;
+    }
+    return {CWriteStep::Again, {}, {}};
+}
+
+// The values one after the other on the text as read; a value replaced in place moves what
+// follows it, any other edit is parsed afresh.
+CProfileStore::CWriteStep CProfileStore::Compose(CWrite& w, CWriteTry& t) {
+    // The cache serves when the file is as we last saw it; it stays intact if the write fails.
+    std::unique_ptr<CParsed> pParsed;
+    const CParsed* pBase = m_pParsed.get();
+    if (!pBase || pBase->m_bytes != t.bytes) {
+        pParsed = Parse(t.bytes);
+        pBase = pParsed.get();
+    }
+    const CProfileText* pText = pBase;
+    // The cache itself is edited rather than copied (its entries are many); if the write then
+    // fails, the cache is dropped and the file read again next time.
+    if (!pParsed && m_pParsed && pBase == m_pParsed.get() && !w.valid.empty()) {
+        t.edited = std::move(static_cast<CProfileText&>(*m_pParsed));
+        m_pParsed.reset();
+        pText = &t.edited;
+    }
+    for (const auto& [strKey, strValue] : w.valid) {
+        const CProfileEdit edit = ComposeProfileEdit(*pText, w.strSection, strKey, strValue);
+        if (edit.eRefusal != CWriteFailure::None) {
+            w.failure.nLine = edit.nBadLine;
+            w.failure.strWhere = QStringLiteral("[%1] %2").arg(w.strSection, strKey);
+            QString strWhy = QString::fromLatin1(edit.pszWhy);
+            if (edit.eRefusal == CWriteFailure::NotConvertible)
+                strWhy = QStringLiteral("%1 needs the file in UTF-8, and its line %2, which is not "
+                                        "Shift-JIS, would then read differently")
+                             .arg(w.failure.strWhere)
+                             .arg(edit.nBadLine);
+            return w.Cannot(edit.eRefusal, 0, strWhy);
+        }
+        if (edit.nValueAt >= 0) {
+            if (pText != &t.edited)
+                t.edited = *pText;
+            t.edited.ApplyValueEdit(edit.bytes, edit.nValueAt, edit.nOldLen, edit.nNewLen);
+        } else {
+            t.edited.Load(edit.bytes);
+            t.bReparsed = true;
+        }
+        pText = &t.edited;
+    }
+    return {};
+}
+
+// The new file beside the old one, whole and on disk, with the old one's owner, permissions and
+// attributes.
+CProfileStore::CWriteStep CProfileStore::WriteAside(CWrite& w, CWriteTry& t) const {
+    t.tempPath = w.dir + "/" + w.tempPrefix + "XXXXXX";
+    CFd tempFd(::mkostemp(t.tempPath.data(), O_CLOEXEC));
+    if (!tempFd.IsOpen()) {
+        const int nErr = errno;
+        return w.Cannot(CWriteFailure::System, nErr,
+                        QStringLiteral("cannot create a temporary file: %1").arg(ErrnoText(nErr)));
+    }
+    auto failTemp = [&](CWriteFailure::EKind eKind, const QString& strWhat) {
+        const int nErr = errno;
+        tempFd.Close();
+        ::unlink(t.tempPath.constData());
+        return w.Cannot(eKind, nErr, strWhat + ErrnoText(nErr));
+    };
+    if (t.bExists && (t.stOld.st_uid != ::geteuid() || t.stOld.st_gid != ::getegid())) {
+        // Only possible for a privileged user; keep the file its owner's. Best effort.
+        [[maybe_unused]] const int nIgnored =
+            ::fchown(tempFd.Get(), t.stOld.st_uid, t.stOld.st_gid);
+    }
+    // It holds names, addresses and phone numbers: a new file is the owner's alone.
+    const mode_t mode = t.bExists ? (t.stOld.st_mode & 07777) : 0600;
+    if (::fchmod(tempFd.Get(), mode) != 0)
+        return failTemp(CWriteFailure::System, QStringLiteral("cannot set permissions: "));
+    // Access lists and other attributes go with the file; where they cannot, the old file stays
+    // as it is.
+    if (!CopyXattrs(tempFd.Get(), t.xattrs))
+        return failTemp(CWriteFailure::AttributesNotKept,
+                        QStringLiteral("cannot keep its extended attributes: "));
+    if (!WriteWhole(tempFd.Get(), t.edited.m_bytes))
+        return failTemp(CWriteFailure::System, QString());
+    if (::fsync(tempFd.Get()) != 0)
+        return failTemp(CWriteFailure::System, QStringLiteral("cannot flush: "));
+    if (::fstat(tempFd.Get(), &t.stNew) != 0)
+        return failTemp(CWriteFailure::System, QString());
+    if (tempFd.Close() != 0)
+        return failTemp(CWriteFailure::System, QString());
+    return {};
+}
+
+// The new file renamed over the old one, which stays as the backup, if the old one is still the
+// one that was read; then the directory flushed.
+CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const {
+    auto failTemp = [&](const QString& strWhat) {
+        const int nErr = errno;
+        ::unlink(t.tempPath.constData());
+        return w.Cannot(CWriteFailure::System, nErr, strWhat + ErrnoText(nErr));
+    };
+    if (BeforeReplaceHook())
+        BeforeReplaceHook()(w.strTarget);
+    // The file must still be the one that was read, byte for byte (a rewrite in place can keep
+    // its size and time): otherwise read it again and redo.
+    QByteArray now;
+    struct stat stNow;
+    const int nNow = ReadFileAt(w.dirFd.Get(), w.base, &now, &stNow);
+    const bool bSame =
+        t.bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(t.stOld) && now == t.bytes
+                  : nNow == 0;
+    if (!bSame) {
+        ::unlink(t.tempPath.constData());
+        return {CWriteStep::Again, {}, {}};
+    }
+    bool bLinked = false;
+    if (t.bExists &&
+        !MakeBackup(w.dirFd.Get(), w.dir, w.base, w.tempPrefix, t.stOld, t.bytes, &bLinked))
+        return failTemp(QStringLiteral("cannot keep the previous version: "));
+    // The file that was read, to see whether an editor wrote into it just before the rename.
+    const QByteArray backupName = "." + w.base + "~";
+    CFd oldFd(bLinked ? ::openat(w.dirFd.Get(), backupName.constData(),
+                                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                      : -1);
+    if (::rename(t.tempPath.constData(), w.target.constData()) != 0)
+        return failTemp(QStringLiteral("cannot replace it: "));
+    w.madeDirs.Keep();
+    if (oldFd.IsOpen()) {
+        QByteArray after;
+        struct stat stAfter;
+        if (::fstat(oldFd.Get(), &stAfter) == 0 && stAfter.st_ino == t.stOld.st_ino &&
+            ReadWhole(oldFd.Get(), &after, stAfter.st_size) && after != t.bytes) {
+            // It did: its save is put back, and the edit made again on top of it.
+            if (::renameat(w.dirFd.Get(), backupName.constData(), w.dirFd.Get(),
+                           w.base.constData()) == 0)
+                return {CWriteStep::Again, {}, {}};
+        }
+    }
+    if (bLinked)
+        MakeBackupPrivate(w.dirFd.Get(), w.base, t.stOld);
+    // Without this the rename itself may not survive a power cut. Some file systems cannot sync
+    // a directory (EINVAL); the rename is then as durable as they allow.
+    t.bDirSynced = ::fsync(w.dirFd.Get()) == 0 || errno == EINVAL;
+    t.nDirErr = errno;
+    return {};
+}
+
+// The text as edited is the file as it now is, the new one written or the old one left as it
+// was: it becomes the cache without a parse, and its stamp tells the next writer that no other
+// program has changed it since.
+void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
+    const struct stat& st = bWritten ? t.stNew : t.stOld;
+    auto pWritten = std::make_unique<CParsed>();
+    static_cast<CProfileText&>(*pWritten) = std::move(t.edited);
+    if (bWritten && t.bReparsed)
+        ++m_nParseCount;
+    m_pParsed = std::move(pWritten);
+    m_pParsed->m_bHaveId = true;
+    m_pParsed->m_id = CFileId::Of(st);
+    w.madeDirs.Keep();
+    w.lock.WriteStamp(StampOf(st, m_pParsed->m_bytes));
+    w.lock.KeepFile();
+}
+
+// The write's end as the caller and the failure handler see it; a value refused before the write
+// is reported after the others were written.
+bool CProfileStore::Report(const CWriteStep& step, const CWriteFailure& refusal,
+                           const QString& strRefusal) {
+    switch (step.eOutcome) {
+    case CWriteStep::WouldWait:
+        m_bWouldWait = true;
+        return false;
+    case CWriteStep::Failed:
+        return Fail(step.failure, step.strReason);
+    case CWriteStep::Ok:
+    case CWriteStep::Again:
+        break;
+    }
+    m_bInFailureRun = false;
+    m_strLastError.clear();
+    m_lastFailure = {};
+    return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
 }
 
 CProfileStore& GetAppProfile() {

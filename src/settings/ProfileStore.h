@@ -116,8 +116,20 @@ private:
     const CParsed& Current();
     std::unique_ptr<CParsed> Parse(const QByteArray& bytes);
     bool Fail(const CWriteFailure& failure, const QString& strReason);
+    // A write in its steps, each returning what it came to; WriteNow runs them in turn.
+    struct CWrite;
+    struct CWriteTry;
+    struct CWriteStep;
     bool WriteNow(const QString& strSection, const std::vector<std::pair<QString, QString>>& valid,
                   const CWriteFailure& refusal, const QString& strRefusal);
+    CWriteStep Resolve(CWrite& w) const;
+    CWriteStep Lock(CWrite& w) const;
+    CWriteStep ReadAndCheck(CWrite& w, CWriteTry& t) const;
+    CWriteStep Compose(CWrite& w, CWriteTry& t);
+    CWriteStep WriteAside(CWrite& w, CWriteTry& t) const;
+    CWriteStep Replace(CWrite& w, CWriteTry& t) const;
+    void Remember(CWrite& w, CWriteTry& t, bool bWritten);
+    bool Report(const CWriteStep& step, const CWriteFailure& refusal, const QString& strRefusal);
     void OnQueuedWriteDone(const CWriteFailure& failure, const QString& strReason);
     bool FindQueued(const QString& strSection, const QString& strKey, QString* pstrValue) const;
 
