@@ -1,6 +1,7 @@
 #include "app/ProfileWatcher.h"
 
 #include "platform/OutputFile.h"
+#include "settings/ProfileStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,10 @@ void CProfileWatcher::OnSettled() {
     if (stamp == m_stamp)
         return;
     m_stamp = stamp;
+    // The program's own write: the code that made it repaints what it changed, at once.
+    if (stamp.bExists &&
+        CProfileStore::IsOwnWrite(stamp.dev, stamp.ino, stamp.nSize, stamp.nMtimeNs))
+        return;
     if (m_fnChanged)
         m_fnChanged();
 }

@@ -17,7 +17,8 @@ public:
     CProfileWatcher& operator=(const CProfileWatcher&) = delete;
 
     // Watches strPath, which need not exist yet; fnChanged runs after each settled change of what
-    // the path holds (and not for changes of other files beside it).
+    // the path holds (and not for changes of other files beside it, nor when it holds the file
+    // a write of this program left).
     void Watch(const QString& strPath, std::function<void()> fnChanged);
     // The same for the path's bytes. A folder whose name text cannot spell is watched through a
     // descriptor on it, which the watcher keeps open.

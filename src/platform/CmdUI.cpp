@@ -1,6 +1,5 @@
 #include "platform/CmdUI.h"
 
-#include <QAbstractButton>
 #include <QAction>
 
 void CCmdUI::ApplyTo(QAction* pAction) const {
@@ -13,15 +12,4 @@ void CCmdUI::ApplyTo(QAction* pAction) const {
     }
     if (m_bTextChanged && pAction->text() != m_strText)
         pAction->setText(m_strText);
-}
-
-void CCmdUI::ApplyTo(QAbstractButton* pButton) const {
-    if (m_bEnableChanged && pButton->isEnabled() != m_bEnabled)
-        pButton->setEnabled(m_bEnabled);
-    if (m_bCheckChanged) {
-        pButton->setCheckable(true);
-        pButton->setChecked(m_nCheck != 0);
-    }
-    if (m_bTextChanged && pButton->text() != m_strText)
-        pButton->setText(m_strText);
 }

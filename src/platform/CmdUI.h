@@ -5,7 +5,6 @@
 #include <QString>
 
 class QAction;
-class QAbstractButton;
 
 class CCmdUI {
 public:
@@ -25,9 +24,8 @@ public:
         m_bTextChanged = true;
     }
 
-    // Puts the state on an action or a push button; what no handler set stays as it was.
+    // Puts the state on an action; what no handler set stays as it was.
     void ApplyTo(QAction* pAction) const;
-    void ApplyTo(QAbstractButton* pButton) const;
 
     const int m_nID;
     bool m_bEnabled = true;

@@ -49,15 +49,15 @@ void SetItemText(QAction* pAction, const QString& strText, const QString& strKan
         pAction->setProperty(kKanaProperty, strKana);
 }
 
-QAction* MakeItem(const QJsonObject& item, QWidget* pParent, CCommandActions* pActions,
-                  CMenuText* pText, QString* pError) {
+QAction* MakeItem(const QJsonObject& item, CCommandActions* pActions, CMenuText* pText,
+                  QString* pError) {
     *pText = ParseMenuText(item.value(QStringLiteral("text")).toString());
     const int nID = item.value(QStringLiteral("id")).toInt();
     if (nID <= 0) {
         *pError = QStringLiteral("menu item \"%1\" has no command id").arg(pText->strQtText);
         return nullptr;
     }
-    QAction* pAction = pActions ? pActions->GetAction(nID) : new QAction(pParent);
+    QAction* pAction = pActions->GetAction(nID);
     // A shared action that another menu named already keeps that menu's text.
     if (!pAction->property(kFirstTextProperty).isValid()) {
         pAction->setData(nID);
@@ -98,7 +98,7 @@ bool FillMenu(QMenu* pMenu, const QJsonArray& items, CCommandActions* pActions, 
             pMenu->addMenu(pSub.release());
         } else {
             CMenuText text;
-            QAction* pAction = MakeItem(item, pMenu, pActions, &text, pError);
+            QAction* pAction = MakeItem(item, pActions, &text, pError);
             if (!pAction)
                 return false;
             pMenu->addAction(pAction);
@@ -116,6 +116,46 @@ void Collect(QMenu* pMenu, std::vector<QMenu*>* pMenus) {
         if (pAction->menu())
             Collect(pAction->menu(), pMenus);
     }
+}
+
+bool BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError,
+                  CCommandActions* pActions) {
+    QJsonArray items;
+    if (!ParseRoot(json, &items, pError))
+        return false;
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = value.toObject();
+        if (item.contains(QStringLiteral("popup"))) {
+            std::unique_ptr<QMenu> pMenu = MakePopup(item, pActions, pError);
+            if (!pMenu)
+                return false;
+            pMenu->setParent(pBar, pMenu->windowFlags());
+            pBar->addMenu(pMenu.release());
+        } else {
+            // A command on the bar itself.
+            CMenuText text;
+            QAction* pAction = MakeItem(item, pActions, &text, pError);
+            if (!pAction)
+                return false;
+            pBar->addAction(pAction);
+        }
+    }
+    return true;
+}
+
+std::vector<std::unique_ptr<QMenu>> BuildPopups(const QByteArray& json, QString* pError,
+                                                CCommandActions* pActions) {
+    QJsonArray items;
+    if (!ParseRoot(json, &items, pError))
+        return {};
+    std::vector<std::unique_ptr<QMenu>> menus;
+    for (const QJsonValue& value : items) {
+        std::unique_ptr<QMenu> pMenu = MakePopup(value.toObject(), pActions, pError);
+        if (!pMenu)
+            return {};
+        menus.push_back(std::move(pMenu));
+    }
+    return menus;
 }
 
 } // namespace
@@ -158,46 +198,6 @@ std::vector<std::unique_ptr<QMenu>> CMenuBuilder::LoadPopups(int nIDResource, QS
         return {};
     }
     return BuildPopups(json, pError, pActions);
-}
-
-bool CMenuBuilder::BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError,
-                                CCommandActions* pActions) {
-    QJsonArray items;
-    if (!ParseRoot(json, &items, pError))
-        return false;
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = value.toObject();
-        if (item.contains(QStringLiteral("popup"))) {
-            std::unique_ptr<QMenu> pMenu = MakePopup(item, pActions, pError);
-            if (!pMenu)
-                return false;
-            pMenu->setParent(pBar, pMenu->windowFlags());
-            pBar->addMenu(pMenu.release());
-        } else {
-            // A command on the bar itself.
-            CMenuText text;
-            QAction* pAction = MakeItem(item, pBar, pActions, &text, pError);
-            if (!pAction)
-                return false;
-            pBar->addAction(pAction);
-        }
-    }
-    return true;
-}
-
-std::vector<std::unique_ptr<QMenu>>
-CMenuBuilder::BuildPopups(const QByteArray& json, QString* pError, CCommandActions* pActions) {
-    QJsonArray items;
-    if (!ParseRoot(json, &items, pError))
-        return {};
-    std::vector<std::unique_ptr<QMenu>> menus;
-    for (const QJsonValue& value : items) {
-        std::unique_ptr<QMenu> pMenu = MakePopup(value.toObject(), pActions, pError);
-        if (!pMenu)
-            return {};
-        menus.push_back(std::move(pMenu));
-    }
-    return menus;
 }
 
 void CMenuBuilder::ShowItemTexts(QMenu* pMenu) {

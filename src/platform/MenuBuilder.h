@@ -2,7 +2,7 @@
 // carries its command id, and the text's double mnemonic is split: the Latin letter becomes Qt's
 // mnemonic, the half-width kana is kept on the action for CKanaMnemonicFilter.
 //
-// Built on a frame's CCommandActions, the items are the frame's shared actions. The first menu
+// The items are the frame's shared actions (its CCommandActions). The first menu
 // that names an action gives it its text; a later menu that names it otherwise (the right-button
 // menu's 入力 is the main menu's 複数枚同一) keeps its own text for the action while it shows.
 #pragma once
@@ -30,18 +30,13 @@ CMenuText ParseMenuText(const QString& strResourceText);
 
 class CMenuBuilder {
 public:
-    // Fills pBar with the menus of resource nIDResource; false with the reason when the data is
-    // missing or malformed. The items are pActions' actions, or actions of their own without it.
+    // Fills pBar with the menus of resource nIDResource, on pActions' actions; false with the
+    // reason when the data is missing or malformed.
     static bool LoadMenuBar(int nIDResource, QMenuBar* pBar, QString* pError,
-                            CCommandActions* pActions = nullptr);
+                            CCommandActions* pActions);
     // The pop-up menus of resource nIDResource in order (the framework's GetSubMenu(n)).
     static std::vector<std::unique_ptr<QMenu>> LoadPopups(int nIDResource, QString* pError,
-                                                          CCommandActions* pActions = nullptr);
-    // The same from data held in memory.
-    static bool BuildMenuBar(const QByteArray& json, QMenuBar* pBar, QString* pError,
-                             CCommandActions* pActions = nullptr);
-    static std::vector<std::unique_ptr<QMenu>> BuildPopups(const QByteArray& json, QString* pError,
-                                                           CCommandActions* pActions = nullptr);
+                                                          CCommandActions* pActions);
 
     // Puts pMenu's own item texts on its shared actions (as it is about to show), and gives them
     // back the texts of the menu that named them first (as it hides).

@@ -1,9 +1,10 @@
 #include "platform/PreviewBar.h"
 
-#include "platform/FrameWnd.h"
+#include "platform/CommandActions.h"
 #include "platform/MenuBuilder.h"
 #include "res/Resource.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,7 @@ CPreviewBar::CPreviewBar(QWidget* pParent) : QToolBar(pParent) {
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-bool CPreviewBar::Create(QMainWindow* pFrame, int nID, QString* pError) {
+bool CPreviewBar::Create(QMainWindow* pFrame, int nID, CCommandActions* pActions, QString* pError) {
     const QJsonObject root =
         QJsonDocument::fromJson(LoadResData(QStringLiteral("toolbar/preview.json"))).object();
     const QJsonArray buttons = root.value(QStringLiteral("buttons")).toArray();
@@ -29,13 +30,22 @@ bool CPreviewBar::Create(QMainWindow* pFrame, int nID, QString* pError) {
     for (const QJsonValue& value : buttons) {
         const QJsonObject item = value.toObject();
         const int nCmd = item.value(QStringLiteral("id")).toInt();
-        // The bar's texts mark their mnemonics as the menu resource does.
-        auto* pButton = new QPushButton(
-            ParseMenuText(item.value(QStringLiteral("text")).toString()).strQtText, this);
+        // The bar's texts mark their mnemonics as the menu resource does; no menu names these
+        // commands, so the bar gives their actions their texts.
+        QAction* pAction = pActions->GetAction(nCmd);
+        pAction->setText(ParseMenuText(item.value(QStringLiteral("text")).toString()).strQtText);
+        auto* pButton = new QPushButton(pAction->text(), this);
         pButton->setFocusPolicy(Qt::NoFocus);
         pButton->setAutoDefault(false);
-        connect(pButton, &QPushButton::clicked, this,
-                [this, nCmd] { Q_EMIT commandClicked(nCmd); });
+        auto follow = [pButton, pAction] {
+            if (pButton->text() != pAction->text())
+                pButton->setText(pAction->text());
+            if (pButton->isEnabled() != pAction->isEnabled())
+                pButton->setEnabled(pAction->isEnabled());
+        };
+        follow();
+        connect(pAction, &QAction::changed, pButton, follow);
+        connect(pButton, &QPushButton::clicked, pAction, &QAction::trigger);
         addWidget(pButton);
         m_buttons.emplace_back(nCmd, pButton);
     }
@@ -62,13 +72,7 @@ std::vector<int> CPreviewBar::GetButtonIds() const {
     return ids;
 }
 
-void CPreviewBar::OnUpdateCmdUI(CFrameWnd* pTarget) {
-    for (const auto& [nCmd, pButton] : m_buttons) {
-        CCmdUI state(nCmd);
-        pTarget->UpdateCmdUI(&state);
-        state.ApplyTo(pButton);
-    }
-}
+void CPreviewBar::OnUpdateCmdUI(CFrameWnd*) {}
 
 void CPreviewBar::SetPaperText(const QString& strText) {
     if (m_pPaperLabel)

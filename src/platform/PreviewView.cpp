@@ -61,7 +61,7 @@ bool CPreviewView::DoPrintPreview(CFrameWnd* pFrame, CScrollView* pView, QPrinte
     }
     auto* pBar = new CPreviewBar(pFrame);
     QString strError;
-    if (!pBar->Create(pFrame, AFX_IDW_PREVIEW_BAR, &strError)) {
+    if (!pBar->Create(pFrame, AFX_IDW_PREVIEW_BAR, pFrame->GetCommandActions(), &strError)) {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()),
                      qUtf8Printable(strError));
         delete pBar;
@@ -74,8 +74,6 @@ bool CPreviewView::DoPrintPreview(CFrameWnd* pFrame, CScrollView* pView, QPrinte
                            .arg(pPreview->m_layout.pageSize().name(),
                                 QString::number(sizeMM.width(), 'f', 1),
                                 QString::number(sizeMM.height(), 'f', 1)));
-    connect(pBar, &CPreviewBar::commandClicked, pFrame,
-            [pFrame](int nID) { pFrame->SendCommand(nID); });
     const QRectF rcPaint = pPreview->m_layout.paintRect(QPageLayout::Inch);
     CPainterDC dc(nullptr, pPreview->m_dPrinterDpi, pPreview->m_dPrinterDpi,
                   QRectF(0, 0, rcPaint.width() * pPreview->m_dPrinterDpi,

@@ -1,7 +1,6 @@
 #include "platform/ToolBar.h"
 
 #include "platform/CommandActions.h"
-#include "platform/FrameWnd.h"
 #include "platform/Icon.h"
 #include "res/Resource.h"
 
@@ -81,17 +80,9 @@ bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError, CCommandActi
             addSeparator();
             continue;
         }
-        QAction* pAction = nullptr;
-        if (pActions) {
-            pAction = pActions->GetAction(nID);
-            pAction->setIcon(icons[nImage++]);
-            addAction(pAction);
-        } else {
-            pAction = addAction(icons[nImage++], QString());
-            pAction->setData(nID);
-            connect(pAction, &QAction::triggered, this,
-                    [this, nID] { Q_EMIT commandClicked(nID); });
-        }
+        QAction* pAction = pActions->GetAction(nID);
+        pAction->setIcon(icons[nImage++]);
+        addAction(pAction);
         // A shared action also says it is hovered in a menu, which shows the same prompt.
         connect(pAction, &QAction::hovered, this, [this, nID] { Q_EMIT buttonHovered(nID); });
         // The button's tip and name are its command's menu text without the mnemonic, the
@@ -106,7 +97,6 @@ bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError, CCommandActi
         }
     }
     m_ids = std::move(ids);
-    m_bSharedActions = pActions != nullptr;
     return true;
 }
 
@@ -118,17 +108,7 @@ QAction* CToolBar::GetButtonAction(int nID) const {
     return nullptr;
 }
 
-void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget) {
-    if (m_bSharedActions)
-        return;
-    for (QAction* pAction : actions()) {
-        if (pAction->isSeparator())
-            continue;
-        CCmdUI state(pAction->data().toInt());
-        pTarget->UpdateCmdUI(&state);
-        state.ApplyTo(pAction);
-    }
-}
+void CToolBar::OnUpdateCmdUI(CFrameWnd*) {}
 
 bool CToolBar::event(QEvent* pEvent) {
     if (pEvent->type() == QEvent::Leave)

@@ -1,6 +1,6 @@
 // A toolbar from data (res/data/toolbar/<id>.json): the slots in order, 0 for a separator, and
-// one image per button in the order of the buttons. On a frame's CCommandActions the buttons are
-// the frame's shared actions, which send their commands and get their states themselves.
+// one image per button in the order of the buttons. The buttons are the frame's shared actions
+// (its CCommandActions), which send their commands and get their states themselves.
 #pragma once
 
 #include "platform/ControlBar.h"
@@ -18,10 +18,10 @@ public:
 
     // A visible bar docked at the top of pFrame, with window id nID.
     bool Create(QMainWindow* pFrame, int nID);
-    // Reads the slots and images of resource nIDResource and sets the buttons, on pActions' actions
-    // or on actions of the bar's own; false with the reason when they cannot be read.
-    bool LoadToolBar(int nIDResource, QString* pError, CCommandActions* pActions = nullptr);
-    bool LoadToolBar(const QByteArray& json, QString* pError, CCommandActions* pActions = nullptr);
+    // Reads the slots and images of resource nIDResource and sets the buttons on pActions'
+    // actions; false with the reason when they cannot be read.
+    bool LoadToolBar(int nIDResource, QString* pError, CCommandActions* pActions);
+    bool LoadToolBar(const QByteArray& json, QString* pError, CCommandActions* pActions);
 
     // The command ids of the slots, 0 for separators.
     std::vector<int> GetButtonIds() const { return m_ids; }
@@ -30,12 +30,10 @@ public:
     // mnemonic, the dots and the key ("印刷(\x1eP\x1fｲ)...\tCtrl+P" is "印刷").
     static QString ButtonText(const QString& strMenuText);
 
-    // The bar's own actions only: shared ones follow the frame's update.
+    // Nothing to do: the shared actions follow the frame's update.
     void OnUpdateCmdUI(CFrameWnd* pTarget) override;
 
 Q_SIGNALS:
-    // A button of the bar's own actions was clicked.
-    void commandClicked(int nID);
     void buttonHovered(int nID);
 
 protected:
@@ -44,5 +42,4 @@ protected:
 
 private:
     std::vector<int> m_ids;
-    bool m_bSharedActions = false;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <vector>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -429,6 +432,46 @@ std::function<void(const QString&)>& BeforeReplaceHook() {
 }
 
 } // namespace
+
+namespace {
+
+// The files the last few writes of this process left: the window's store and its queue's thread
+// may take turns.
+class COwnWrites {
+public:
+    void Note(const CFileId& id) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ids[m_nNext] = id;
+        m_nNext = (m_nNext + 1) % kCount;
+    }
+    bool Has(const CFileId& id) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return std::find(std::begin(m_ids), std::end(m_ids), id) != std::end(m_ids);
+    }
+
+private:
+    static constexpr int kCount = 4;
+    std::mutex m_mutex;
+    CFileId m_ids[kCount]; // an id of no file until a write notes one
+    int m_nNext = 0;
+};
+
+COwnWrites& OwnWrites() {
+    static COwnWrites s_writes;
+    return s_writes;
+}
+
+} // namespace
+
+bool CProfileStore::IsOwnWrite(dev_t nDev, ino_t nIno, qint64 nSize, qint64 nMtimeNs) {
+    CFileId id;
+    id.nDev = nDev;
+    id.nIno = nIno;
+    id.nSize = off_t(nSize);
+    id.tMtime.tv_sec = time_t(nMtimeNs / 1000000000);
+    id.tMtime.tv_nsec = long(nMtimeNs % 1000000000);
+    return nIno != 0 && OwnWrites().Has(id);
+}
 
 void CProfileStore::SetBeforeReplaceHook(std::function<void(const QString&)> fn) {
     BeforeReplaceHook() = std::move(fn);
@@ -1077,6 +1120,8 @@ void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
     m_pParsed = std::move(pWritten);
     m_pParsed->m_bHaveId = true;
     m_pParsed->m_id = CFileId::Of(st);
+    if (bWritten)
+        OwnWrites().Note(m_pParsed->m_id);
     w.madeDirs.Keep();
     w.lock.WriteStamp(StampOf(st, m_pParsed->m_bytes));
     w.lock.KeepFile();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,12 @@ public:
     // Called when a write's new file is ready, just before it replaces the old one; tests change
     // the file there as another program would.
     static void SetBeforeReplaceHook(std::function<void(const QString& strTarget)> fn);
+
+    // True when the file of this identity (device, inode, size, modification time in ns) is one
+    // that a write of this process left, unchanged since: a watcher of the profile tells the
+    // program's own writes, which repaint as they are made, from another program's. Every store
+    // of the process counts, the write queue's thread's too.
+    static bool IsOwnWrite(dev_t nDev, ino_t nIno, qint64 nSize, qint64 nMtimeNs);
 
     // Number of times the file has been parsed; lets tests and benchmarks see the cache work.
     int GetParseCount() const;
