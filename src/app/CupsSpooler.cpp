@@ -1,5 +1,7 @@
 #include "app/CupsSpooler.h"
 
+#include "app/CupsJob.h"
+
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 
@@ -20,8 +22,7 @@ namespace {
 // Where Qt's print dialog leaves the CUPS options it gathered (name, value, name, value …).
 const auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// How long a job is watched after CUPS took it, and how often.
-constexpr qint64 kJobSettleMs = 3000;
+// How often a job is asked after.
 constexpr unsigned long kJobPollMs = 50;
 
 // A queue name without its instance ("queue/instance"), as CUPS takes it for a job.
@@ -57,9 +58,8 @@ QString ReasonForStatus(ipp_status_t status, const QString& strQueue) {
     }
 }
 
-// The job's state and whether CUPS holds it back for a stopped printer; false when the server
-// does not answer.
-bool QueryJob(const QByteArray& queue, int nJob, ipp_jstate_t* pState, bool* pPrinterStopped) {
+// What the server says of the job.
+CCupsJobState QueryJob(const QByteArray& queue, int nJob) {
     ipp_t* pRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char szUri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, szUri, sizeof(szUri), "ipp", nullptr, "localhost", 0,
@@ -69,59 +69,29 @@ bool QueryJob(const QByteArray& queue, int nJob, ipp_jstate_t* pState, bool* pPr
     static const char* const s_apszWanted[] = {"job-state", "job-state-reasons"};
     ippAddStrings(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
                   s_apszWanted);
+    CCupsJobState state;
     ipp_t* pResponse = cupsDoRequest(CUPS_HTTP_DEFAULT, pRequest, "/");
-    if (!pResponse)
-        return false;
+    if (!pResponse) {
+        state.eStatus = cupsLastError();
+        return state;
+    }
     const bool bAnswered = ippGetStatusCode(pResponse) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     ipp_attribute_t* pJobState = ippFindAttribute(pResponse, "job-state", IPP_TAG_ENUM);
-    if (bAnswered && pJobState)
-        *pState = ipp_jstate_t(ippGetInteger(pJobState, 0));
-    *pPrinterStopped = false;
+    if (bAnswered && pJobState) {
+        state.bKnown = true;
+        state.eState = ipp_jstate_t(ippGetInteger(pJobState, 0));
+    }
     if (ipp_attribute_t* pReasons =
             ippFindAttribute(pResponse, "job-state-reasons", IPP_TAG_KEYWORD)) {
         for (int i = 0; i < ippGetCount(pReasons); ++i) {
             if (QByteArray(ippGetString(pReasons, i, nullptr)) == "printer-stopped")
-                *pPrinterStopped = true;
+                state.bPrinterStopped = true;
         }
     }
-    const bool bKnown = bAnswered && pJobState;
     ippDelete(pResponse);
-    return bKnown;
-}
-
-// A queue can take a job and drop it a moment later (a filter or the backend fails, the printer
-// stops): the job is watched until it completes, fails, or has gone on without trouble for a
-// while.
-bool JobGoesOn(const QByteArray& queue, int nJob, const QString& strQueue, QString* pReason) {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        ipp_jstate_t state = IPP_JSTATE_PENDING;
-        bool bPrinterStopped = false;
-        if (!QueryJob(queue, nJob, &state, &bPrinterStopped)) {
-            *pReason = ReasonForStatus(cupsLastError(), strQueue);
-            return false;
-        }
-        if (state == IPP_JSTATE_COMPLETED)
-            return true;
-        if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
-            *pReason = LoadResString(IDS_PRINT_JOB_ABORTED);
-            return false;
-        }
-        if (state == IPP_JSTATE_STOPPED) {
-            *pReason = LoadResString(IDS_PRINT_JOB_STOPPED).arg(strQueue);
-            return false;
-        }
-        if (bPrinterStopped) {
-            *pReason = LoadResString(IDS_PRINT_STOPPED).arg(strQueue);
-            return false;
-        }
-        if (timer.elapsed() >= kJobSettleMs)
-            return true;
-        // The window keeps painting while it waits; what the user does waits with the job.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(kJobPollMs));
-        QThread::msleep(kJobPollMs);
-    }
+    if (!state.bKnown)
+        state.eStatus = cupsLastError();
+    return state;
 }
 
 } // namespace
@@ -209,5 +179,38 @@ bool CCupsSpooler::Submit(QPrinter* pPrinter, const QString& strPdf, const QStri
         return false;
     }
 
-    return JobGoesOn(queue, nJob, strQueue, pReason);
+    return WatchCupsJob([&queue, nJob] { return QueryJob(queue, nJob); }, strQueue,
+                        kCupsJobSettleMs, pReason);
+}
+
+bool WatchCupsJob(const std::function<CCupsJobState()>& fnState, const QString& strQueue,
+                  qint64 nSettleMs, QString* pReason) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const CCupsJobState state = fnState();
+        if (!state.bKnown) {
+            *pReason = ReasonForStatus(state.eStatus, strQueue);
+            return false;
+        }
+        if (state.eState == IPP_JSTATE_COMPLETED)
+            return true;
+        if (state.eState == IPP_JSTATE_CANCELED || state.eState == IPP_JSTATE_ABORTED) {
+            *pReason = LoadResString(IDS_PRINT_JOB_ABORTED);
+            return false;
+        }
+        if (state.eState == IPP_JSTATE_STOPPED) {
+            *pReason = LoadResString(IDS_PRINT_JOB_STOPPED).arg(strQueue);
+            return false;
+        }
+        if (state.bPrinterStopped) {
+            *pReason = LoadResString(IDS_PRINT_STOPPED).arg(strQueue);
+            return false;
+        }
+        if (timer.elapsed() >= nSettleMs)
+            return true;
+        // The window keeps painting while it waits; what the user does waits with the job.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(kJobPollMs));
+        QThread::msleep(kJobPollMs);
+    }
 }

@@ -4,10 +4,14 @@
 #include "AppFixture.h"
 
 #include "app/ProfileWatcher.h"
+#include "dialogs/ItemInputDlg.h"
+#include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <cstdio>
@@ -216,6 +220,68 @@ TEST_F(WatchTest, OtherFilesBesideTheProfileAndTheProgramsOwnWritesEndInQuiet) {
     EXPECT_LE(nAfter - nBefore, 2);
     QTest::qWait(500);
     EXPECT_EQ(m_pPaints->Count(), nAfter);
+}
+
+// Another program (a backup, a second editor) that keeps the replaced file open keeps it alive,
+// and a watch on it with it: the watch still moves to the file the path names now.
+TEST_F(WatchTest, AReplacedFileHeldOpenByAnotherProcessStillHandsTheWatchOn) {
+    m_profile.Set("Option", "Column", "2");
+    StartCounting();
+    QProcess holder;
+    holder.setStandardInputFile(m_profile.Path());
+    holder.start(QStringLiteral("sleep"), {"60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    const QByteArray heldPath = "/proc/" + QByteArray::number(holder.processId()) + "/fd/0";
+    struct stat stHeld;
+    struct stat stProfile;
+    ASSERT_EQ(::stat(heldPath.constData(), &stHeld), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(m_profile.Path()).constData(), &stProfile), 0);
+    ASSERT_EQ(stHeld.st_ino, stProfile.st_ino) << "the other process holds the profile";
+
+    int nBefore = m_pPaints->Count();
+    ReplaceByRename("[Option]\r\nColumn=3\r\n");
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a rename over the held file";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 3);
+    ASSERT_EQ(::stat(heldPath.constData(), &stHeld), 0);
+    ASSERT_EQ(stHeld.st_nlink, 0u) << "the old file lives on, held open, without a name";
+
+    // Only a watch on the new file sees a write in place.
+    nBefore = m_pPaints->Count();
+    m_profile.WriteBytes("[Option]\r\nColumn=4\r\n");
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place of the new file";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 4);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// Each keystroke in the item dialog writes the profile and repaints the card once: the watcher
+// passes over the file the program's own write left, and still sees another program's after it.
+TEST_F(WatchTest, AKeystrokeInTheItemDialogRepaintsOnce) {
+    m_profile.Set("Default", "氏名1", "山田");
+    StartCounting();
+    ASSERT_TRUE(Frame()->SendCommand(ID_INPUT_ITEMS));
+    QLineEdit* pContent = nullptr;
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (pWindow->isVisible() && pWindow->windowTitle() == "項目入力")
+            pContent = pWindow->findChild<QLineEdit*>(
+                QString::number(int(CItemInputDlg::IDC_ITEM_CONTENT)));
+    }
+    ASSERT_NE(pContent, nullptr);
+    const QByteArray before = m_profile.ReadBytes();
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) {
+        const int nBefore = Settle();
+        QTest::keyClick(pContent, key);
+        EXPECT_EQ(Settle() - nBefore, 1) << "repaints after one keystroke";
+    }
+    EXPECT_NE(m_profile.ReadBytes(), before) << "the keystrokes were written";
+
+    const int nBefore = m_pPaints->Count();
+    ASSERT_EQ(SetByTool("Option", "Column", "3"), 0);
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 3);
 }
 
 } // namespace

@@ -126,4 +126,25 @@ TEST(PipelinedPrint, ACancelEndsTheJobAndNoLaterPageIsPainted) {
     EXPECT_LE(job.view.m_threads.size(), 3u + 8u + 1u);
 }
 
+// A failure on the last pages comes after the composer has handed every page over: the job is
+// still a failure, and no page after the failed one is painted.
+TEST(PipelinedPrint, AFailureOnTheLastPagesFailsTheJob) {
+    for (const int nFailing : {11, 12}) {
+        SCOPED_TRACE(nFailing);
+        QTemporaryDir dir;
+        CSheetJob job(dir, 50);
+        ASSERT_TRUE(job.pDevice);
+        ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+        std::vector<int> painted;
+        EXPECT_FALSE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info, [&](int nPage) {
+            painted.push_back(nPage);
+            return nPage != nFailing;
+        }));
+        std::vector<int> expected;
+        for (int nPage = 1; nPage <= nFailing; ++nPage)
+            expected.push_back(nPage);
+        EXPECT_EQ(painted, expected);
+    }
+}
+
 } // namespace
