@@ -285,6 +285,37 @@ TEST_F(MergeListTest, AnItemNamedTwiceIsRefusedWithBothColumns) {
     }
 }
 
+// Either column of the two may be anywhere in the header, and the file in either encoding.
+TEST_F(MergeListTest, AnItemNamedTwiceAwayFromTheFirstColumnIsRefused) {
+    const struct {
+        const char* pszName;
+        QByteArray csv;
+        QString strProblems; // kind@row,column:detail/other column
+    } cases[] = {
+        {"an item", u"電話,氏名1,肩書き1,氏名1\n1,A,x,B\n"_s.toUtf8(), u"13@0,4:氏名1/2"_s},
+        {"枚数", u"氏名1,枚数,電話,枚数\nA,1,2,3\n"_s.toUtf8(), u"13@0,4:枚数/2"_s},
+        {"side by side after a name of no item", u"会社,電話,電話\nX,1,2\n"_s.toUtf8(),
+         u"13@0,3:電話/2"_s},
+        {"Shift-JIS", Cp932::Encode(u"電話,氏名1,氏名1\r\n1,山田,鈴木\r\n"_s), u"13@0,3:氏名1/2"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMergeList list;
+        EXPECT_FALSE(list.Load(Write(c.csv)));
+        QStringList problems;
+        for (const CMergeProblem& p : list.GetProblems())
+            problems << QString("%1@%2,%3:%4/%5")
+                            .arg(int(p.eKind))
+                            .arg(p.nRow)
+                            .arg(p.nColumn)
+                            .arg(p.strDetail)
+                            .arg(p.nOtherColumn);
+        EXPECT_EQ(problems.join(' '), c.strProblems);
+        EXPECT_EQ(list.GetRowCount(), 0);
+        EXPECT_TRUE(list.GetItems().isEmpty());
+    }
+}
+
 TEST_F(MergeListTest, CardRowsFollowCopiesSelectionAndProblems) {
     CMergeList list;
     ASSERT_TRUE(list.Load(
