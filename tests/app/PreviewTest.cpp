@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "../view/TraceHelpers.h"
+#include "platform/CommandActions.h"
 #include "platform/MenuBuilder.h"
 #include "platform/PreviewView.h"
 #include "platform/StatusBar.h"
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -66,6 +68,34 @@ TEST_F(PreviewTest, ReplacesTheViewWithTheFrameworksBar) {
                                   "拡大(&B)", "縮小(&S)", "閉じる(&C)"}));
     EXPECT_EQ(Frame()->GetMessageText(), "ﾍﾟｰｼﾞ 1");
     EXPECT_EQ(Preview()->GetBar()->GetPaperText(), "用紙: A4 (210.0 × 297.0 mm)");
+}
+
+// The bar's buttons are one more place of the frame's shared actions, as the menus, keys and
+// toolbar are: a click triggers the command's action, and a button shows what its action shows.
+TEST_F(PreviewTest, TheBarsButtonsSendTheirCommandsThroughTheirActions) {
+    StartPreview();
+    const std::vector<int> ids = Preview()->GetBar()->GetButtonIds();
+    ASSERT_EQ(ids.size(), 7u);
+    for (int nID : ids) {
+        SCOPED_TRACE(nID);
+        QAction* pAction = Frame()->GetCommandActions()->FindAction(nID);
+        ASSERT_NE(pAction, nullptr);
+        EXPECT_EQ(Button(nID)->text(), pAction->text());
+        EXPECT_EQ(Button(nID)->isEnabled(), pAction->isEnabled());
+    }
+    QAction* pNext = Frame()->GetCommandActions()->FindAction(AFX_ID_PREVIEW_NEXT);
+    QSignalSpy triggered(pNext, &QAction::triggered);
+    QSignalSpy sent(Frame(), &CFrameWnd::commandSent);
+    Button(AFX_ID_PREVIEW_NEXT)->click();
+    EXPECT_EQ(triggered.count(), 1);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toInt(), AFX_ID_PREVIEW_NEXT);
+    EXPECT_EQ(Preview()->GetCurrentPage(), 2);
+    // Whatever the action is given, the button shows.
+    pNext->setEnabled(false);
+    EXPECT_FALSE(Button(AFX_ID_PREVIEW_NEXT)->isEnabled());
+    pNext->setText("x");
+    EXPECT_EQ(Button(AFX_ID_PREVIEW_NEXT)->text(), "x");
 }
 
 TEST_F(PreviewTest, PagesTurnAndShowOneOrTwo) {

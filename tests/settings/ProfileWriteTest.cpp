@@ -215,6 +215,39 @@ TEST(SettingsProfileWrite, NewFileIsCrLfAndPrivate) {
     EXPECT_EQ(store.GetProfileInt("Option", "Top", 10), -5);
 }
 
+// The file a write left is known as the program's own, of whichever store or thread, until it
+// is changed; a file written by other means is not.
+TEST(SettingsProfileWrite, TheFileAWriteLeftIsKnownAsOwnUntilChanged) {
+    CTempProfile profile;
+    auto isOwn = [&] {
+        struct stat st;
+        if (::stat(QFile::encodeName(profile.Path()).constData(), &st) != 0)
+            return false;
+        return CProfileStore::IsOwnWrite(st.st_dev, st.st_ino, st.st_size,
+                                         qint64(st.st_mtim.tv_sec) * 1000000000 +
+                                             st.st_mtim.tv_nsec);
+    };
+    profile.WriteBytes("[S]\r\nk=1\r\n");
+    EXPECT_FALSE(isOwn());
+    CProfileStore store(profile.Path());
+    ASSERT_TRUE(store.WriteProfileString("S", "k", "2"));
+    EXPECT_TRUE(isOwn());
+    // A write that changes nothing leaves the file as it was, and as known as it was.
+    ASSERT_TRUE(store.WriteProfileString("S", "k", "2"));
+    EXPECT_TRUE(isOwn());
+    // Another store of the process, as the write queue's thread has.
+    CProfileStore other(profile.Path());
+    ASSERT_TRUE(other.WriteProfileString("S", "k", "3"));
+    EXPECT_TRUE(isOwn());
+    // Changed in place by another program.
+    {
+        QFile file(profile.Path());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write("j=1\r\n"), 5);
+    }
+    EXPECT_FALSE(isOwn());
+}
+
 TEST(SettingsProfileWrite, PermissionsOfAnExistingFileAreKept) {
     for (int nMode : {0640, 0604, 0660, 0755, 0600}) {
         SCOPED_TRACE(nMode);
