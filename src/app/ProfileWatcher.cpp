@@ -80,10 +80,15 @@ void CProfileWatcher::OnSettled() {
     Rewatch(stamp);
     if (stamp == m_stamp)
         return;
+    auto fileStamp = [](const CStamp& from) {
+        return CProfileStore::CFileStamp{from.bExists, from.dev, from.ino, from.nSize,
+                                         from.nMtimeNs};
+    };
+    // The program's own writes alone: the code that made them repaints what they changed, at
+    // once.
+    const bool bOwn = CProfileStore::IsOwnChange(fileStamp(m_stamp), fileStamp(stamp));
     m_stamp = stamp;
-    // The program's own write: the code that made it repaints what it changed, at once.
-    if (stamp.bExists &&
-        CProfileStore::IsOwnWrite(stamp.dev, stamp.ino, stamp.nSize, stamp.nMtimeNs))
+    if (bOwn)
         return;
     if (m_fnChanged)
         m_fnChanged();

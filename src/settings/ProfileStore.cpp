@@ -435,24 +435,41 @@ std::function<void(const QString&)>& BeforeReplaceHook() {
 
 namespace {
 
-// The files the last few writes of this process left: the window's store and its queue's thread
-// may take turns.
+// The last few writes of this process, each as the file it replaced and the file it left: the
+// window's store and its queue's thread may take turns.
 class COwnWrites {
 public:
-    void Note(const CFileId& id) {
+    using CStamp = CProfileStore::CFileStamp;
+
+    void Note(const CStamp& from, const CStamp& to) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_ids[m_nNext] = id;
+        m_writes[m_nNext] = {from, to};
         m_nNext = (m_nNext + 1) % kCount;
     }
-    bool Has(const CFileId& id) {
+    // Back from `to`, one write at a time, to `from`.
+    bool Chains(const CStamp& from, const CStamp& to) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        return std::find(std::begin(m_ids), std::end(m_ids), id) != std::end(m_ids);
+        CStamp now = to;
+        for (int nStep = 0; nStep < kCount && now.bExists; ++nStep) {
+            const auto it = std::find_if(std::begin(m_writes), std::end(m_writes),
+                                         [&now](const CWrite& write) { return write.to == now; });
+            if (it == std::end(m_writes))
+                return false;
+            if (it->from == from)
+                return true;
+            now = it->from;
+        }
+        return false;
     }
 
 private:
-    static constexpr int kCount = 4;
+    struct CWrite {
+        CStamp from;
+        CStamp to; // no file until a write is noted
+    };
+    static constexpr int kCount = 8;
     std::mutex m_mutex;
-    CFileId m_ids[kCount]; // an id of no file until a write notes one
+    CWrite m_writes[kCount];
     int m_nNext = 0;
 };
 
@@ -461,16 +478,20 @@ COwnWrites& OwnWrites() {
     return s_writes;
 }
 
+CProfileStore::CFileStamp StampOfFile(const struct stat& st) {
+    CProfileStore::CFileStamp stamp;
+    stamp.bExists = true;
+    stamp.nDev = st.st_dev;
+    stamp.nIno = st.st_ino;
+    stamp.nSize = st.st_size;
+    stamp.nMtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 } // namespace
 
-bool CProfileStore::IsOwnWrite(dev_t nDev, ino_t nIno, qint64 nSize, qint64 nMtimeNs) {
-    CFileId id;
-    id.nDev = nDev;
-    id.nIno = nIno;
-    id.nSize = off_t(nSize);
-    id.tMtime.tv_sec = time_t(nMtimeNs / 1000000000);
-    id.tMtime.tv_nsec = long(nMtimeNs % 1000000000);
-    return nIno != 0 && OwnWrites().Has(id);
+bool CProfileStore::IsOwnChange(const CFileStamp& from, const CFileStamp& to) {
+    return to.bExists && !(from == to) && OwnWrites().Chains(from, to);
 }
 
 void CProfileStore::SetBeforeReplaceHook(std::function<void(const QString&)> fn) {
@@ -1121,7 +1142,7 @@ void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
     m_pParsed->m_bHaveId = true;
     m_pParsed->m_id = CFileId::Of(st);
     if (bWritten)
-        OwnWrites().Note(m_pParsed->m_id);
+        OwnWrites().Note(t.bExists ? StampOfFile(t.stOld) : CFileStamp(), StampOfFile(st));
     w.madeDirs.Keep();
     w.lock.WriteStamp(StampOf(st, m_pParsed->m_bytes));
     w.lock.KeepFile();

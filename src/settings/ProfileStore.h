@@ -92,11 +92,21 @@ public:
     // the file there as another program would.
     static void SetBeforeReplaceHook(std::function<void(const QString& strTarget)> fn);
 
-    // True when the file of this identity (device, inode, size, modification time in ns) is one
-    // that a write of this process left, unchanged since: a watcher of the profile tells the
-    // program's own writes, which repaint as they are made, from another program's. Every store
-    // of the process counts, the write queue's thread's too.
-    static bool IsOwnWrite(dev_t nDev, ino_t nIno, qint64 nSize, qint64 nMtimeNs);
+    // What a path holds, as a watcher of it sees it: no file, or which file (device, inode) with
+    // its size and modification time in ns.
+    struct CFileStamp {
+        bool bExists = false;
+        dev_t nDev = 0;
+        ino_t nIno = 0;
+        qint64 nSize = 0;
+        qint64 nMtimeNs = 0;
+        bool operator==(const CFileStamp&) const = default;
+    };
+    // True when writes of this process alone took the file from `from` to `to`, each replacing
+    // the one the last left: a watcher of the profile tells the program's own writes, which
+    // repaint as they are made, from another program's, also one made between two of ours.
+    // Every store of the process counts, the write queue's thread's too.
+    static bool IsOwnChange(const CFileStamp& from, const CFileStamp& to);
 
     // Number of times the file has been parsed; lets tests and benchmarks see the cache work.
     int GetParseCount() const;

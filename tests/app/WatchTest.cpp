@@ -284,4 +284,18 @@ TEST_F(WatchTest, AKeystrokeInTheItemDialogRepaintsOnce) {
     EXPECT_EQ(View()->m_nColumns, 3);
 }
 
+// Another program's change just before one of the program's own is still seen, though the file
+// the watcher finds when it settles is the program's.
+TEST_F(WatchTest, AnotherProgramsChangeJustBeforeAnOwnWriteStillRepaints) {
+    m_profile.Set("Option", "Column", "2");
+    StartCounting();
+    const int nBefore = m_pPaints->Count();
+    ASSERT_EQ(SetByTool("Option", "Column", "3"), 0);
+    // No event is handled between the two writes.
+    m_profile.Set("Default", "氏名1", "山田");
+    EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
+    Settle();
+    EXPECT_EQ(View()->m_nColumns, 3);
+}
+
 } // namespace

@@ -215,37 +215,49 @@ TEST(SettingsProfileWrite, NewFileIsCrLfAndPrivate) {
     EXPECT_EQ(store.GetProfileInt("Option", "Top", 10), -5);
 }
 
-// The file a write left is known as the program's own, of whichever store or thread, until it
-// is changed; a file written by other means is not.
-TEST(SettingsProfileWrite, TheFileAWriteLeftIsKnownAsOwnUntilChanged) {
+// Changes made by writes of this process alone, of whichever store or thread, are known as its
+// own; one with another program's change among them is not.
+TEST(SettingsProfileWrite, AChangeByThisProcessAloneIsKnownAsItsOwn) {
+    using CStamp = CProfileStore::CFileStamp;
     CTempProfile profile;
-    auto isOwn = [&] {
+    auto stamp = [&] {
+        CStamp result;
         struct stat st;
-        if (::stat(QFile::encodeName(profile.Path()).constData(), &st) != 0)
-            return false;
-        return CProfileStore::IsOwnWrite(st.st_dev, st.st_ino, st.st_size,
-                                         qint64(st.st_mtim.tv_sec) * 1000000000 +
-                                             st.st_mtim.tv_nsec);
+        if (::stat(QFile::encodeName(profile.Path()).constData(), &st) == 0)
+            result = {true, st.st_dev, st.st_ino, st.st_size,
+                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        return result;
     };
-    profile.WriteBytes("[S]\r\nk=1\r\n");
-    EXPECT_FALSE(isOwn());
+    const CStamp none = stamp();
+    ASSERT_FALSE(none.bExists);
     CProfileStore store(profile.Path());
+    ASSERT_TRUE(store.WriteProfileString("S", "k", "1"));
+    const CStamp first = stamp();
+    EXPECT_TRUE(CProfileStore::IsOwnChange(none, first));
     ASSERT_TRUE(store.WriteProfileString("S", "k", "2"));
-    EXPECT_TRUE(isOwn());
-    // A write that changes nothing leaves the file as it was, and as known as it was.
+    const CStamp second = stamp();
+    EXPECT_TRUE(CProfileStore::IsOwnChange(first, second));
+    EXPECT_TRUE(CProfileStore::IsOwnChange(none, second)) << "two writes of ours";
+    EXPECT_FALSE(CProfileStore::IsOwnChange(second, first));
+    // A write that changes nothing leaves the file as it was.
     ASSERT_TRUE(store.WriteProfileString("S", "k", "2"));
-    EXPECT_TRUE(isOwn());
-    // Another store of the process, as the write queue's thread has.
-    CProfileStore other(profile.Path());
-    ASSERT_TRUE(other.WriteProfileString("S", "k", "3"));
-    EXPECT_TRUE(isOwn());
-    // Changed in place by another program.
+    EXPECT_EQ(stamp(), second);
+    EXPECT_FALSE(CProfileStore::IsOwnChange(second, second));
+
+    // Another program's change in place, and then one of ours on top of it, made by another
+    // store of the process, as the write queue's thread has.
     {
         QFile file(profile.Path());
         ASSERT_TRUE(file.open(QIODevice::Append));
         ASSERT_EQ(file.write("j=1\r\n"), 5);
     }
-    EXPECT_FALSE(isOwn());
+    const CStamp edited = stamp();
+    EXPECT_FALSE(CProfileStore::IsOwnChange(second, edited));
+    CProfileStore other(profile.Path());
+    ASSERT_TRUE(other.WriteProfileString("S", "k", "3"));
+    const CStamp third = stamp();
+    EXPECT_TRUE(CProfileStore::IsOwnChange(edited, third));
+    EXPECT_FALSE(CProfileStore::IsOwnChange(second, third)) << "another program's change between";
 }
 
 TEST(SettingsProfileWrite, PermissionsOfAnExistingFileAreKept) {
