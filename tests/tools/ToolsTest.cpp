@@ -441,7 +441,9 @@ TEST_F(ToolsTest, MaxPagePastThePageLimitIsTold) {
         EXPECT_EQ(strErr.contains(strTold.arg(QString::fromUtf8(c.pszMaxPage).trimmed())), c.bTold)
             << c.pszMaxPage << ": " << past.err.toStdString();
     }
-    // The whole range: the warning, then every page up to the limit.
+    // The whole range: the warning, then every page up to the limit (pages without cards, which
+    // are quick to draw).
+    m_profile.Set("Option", "Line", "0");
     m_profile.Set("Default", "MaxPage", "50000");
     const CRun all = RunTool("zarvok-print", {"--profile", m_profile.Path(), Out("all.jsonl")});
     EXPECT_EQ(all.nExit, 0) << all.err.toStdString();
