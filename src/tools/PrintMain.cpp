@@ -48,6 +48,11 @@ const char kUsage[] =
     "  --help          show this text\n"
     "  --version       show the version\n";
 
+// Told when the title's MaxPage is past the pages a number of the profile can count (%1 the
+// value as stored, %2 the last page printing offers).
+const char kMaxPagePastLimit[] =
+    "最大印刷ページ数 MaxPage=%1 は大きすぎます。印刷できるのは %2 ページまでです。";
+
 int Usage(const QString& strMessage) {
     std::fprintf(stderr, "zarvok-print: %s\n", qUtf8Printable(strMessage));
     std::fprintf(stderr, "Try 'zarvok-print --help' for more information.\n");
@@ -279,6 +284,14 @@ QString DescribeProblem(const CMergeProblem& problem) {
     return QString();
 }
 
+// True when a number stored as text is past the 16-bit range it is read in, so that it reads
+// as the range's end.
+bool IsPastNumberRange(const QString& strValue) {
+    static const QRegularExpression re("^[ \\t]*\\+?0*(\\d+)");
+    const QString strDigits = re.match(strValue).captured(1);
+    return strDigits.size() > 5 || strDigits.toInt() > 32767;
+}
+
 // Qt's own chatter (a missing runtime directory, platform notes) is not the user's business;
 // only its hard errors are shown.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& strMessage) {
@@ -343,6 +356,16 @@ int Print(int argc, char** argv) {
     if (!sheet.OnPreparePrinting(&info))
         return Fail("printing was cancelled");
     const int nMaxPage = info.GetMaxPage();
+    // The whole range, or a page past it, would stop short of what the title asks for.
+    if (opt.merge.isEmpty() && (opt.nFrom == 0 || opt.nTo > nMaxPage)) {
+        const QString strMaxPage =
+            profile.GetProfileString(CurrentTitle(), QStringLiteral("MaxPage"), QString());
+        if (IsPastNumberRange(strMaxPage))
+            std::fprintf(stderr, "zarvok-print: %s\n",
+                         qUtf8Printable(QString::fromUtf8(kMaxPagePastLimit)
+                                            .arg(EscapeControls(strMaxPage.trimmed()))
+                                            .arg(nMaxPage)));
+    }
     if (opt.nFrom == 0) {
         opt.nFrom = 1;
         opt.nTo = nMaxPage;

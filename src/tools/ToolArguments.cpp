@@ -9,10 +9,12 @@ CToolArguments::CToolArguments() {
 
 void CToolArguments::AddOption(const QStringList& names, bool bTakesValue) {
     QCommandLineOption option(names);
-    if (bTakesValue)
+    if (bTakesValue) {
         option.setValueName(QStringLiteral("value"));
-    else
+        m_valued << names;
+    } else {
         m_flags << names;
+    }
     m_parser.addOption(option);
 }
 
@@ -25,6 +27,8 @@ bool CToolArguments::Parse(int argc, char** argv, CError* pError) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLatin1(argv[i]);
+    if (m_bOptionsEndAtFirstArgument)
+        DropEndOfOptions(&args);
     *pError = CError();
     if (m_parser.parse(args))
         return true;
@@ -49,6 +53,25 @@ bool CToolArguments::Parse(int argc, char** argv, CError* pError) {
     // Otherwise the parser asks for a missing value, and only of the last argument.
     *pError = {MissingValue, Text(args.back().toLatin1())};
     return false;
+}
+
+void CToolArguments::DropEndOfOptions(QStringList* pArgs) const {
+    // The parser takes a '--' before the first argument that is no option itself.
+    for (qsizetype i = 1; i < pArgs->size(); ++i) {
+        const QString& strArg = pArgs->at(i);
+        if (strArg == QLatin1String("--"))
+            return;
+        if (strArg.startsWith(u'-') && strArg.size() > 1) {
+            const QString strName = strArg.mid(strArg.startsWith(QLatin1String("--")) ? 2 : 1);
+            if (m_valued.contains(strName))
+                ++i; // its value, whatever it looks like
+            continue;
+        }
+        const qsizetype nEnd = pArgs->indexOf(QLatin1String("--"), i + 1);
+        if (nEnd > 0)
+            pArgs->removeAt(nEnd);
+        return;
+    }
 }
 
 QByteArray CToolArguments::Value(const QString& strName) const {

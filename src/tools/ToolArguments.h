@@ -26,10 +26,12 @@ public:
     // --help (-h) and --version, which every tool has.
     void AddHelpAndVersion();
     // Everything from the first argument that is not an option on is taken as it is, so a
-    // command's own arguments may start with '-'.
+    // command's own arguments may start with '-'; a '--' there still ends the options and is
+    // not one of them.
     void SetOptionsEndAtFirstArgument() {
         m_parser.setOptionsAfterPositionalArgumentsMode(
             QCommandLineParser::ParseAsPositionalArguments);
+        m_bOptionsEndAtFirstArgument = true;
     }
 
     // argv as main received it (after the application took its own options out).
@@ -47,6 +49,12 @@ public:
     static QString Text(const QByteArray& bytes) { return QString::fromLocal8Bit(bytes); }
 
 private:
+    // Takes out the first '--' after the first argument that is no option, which the parser
+    // would keep as an argument.
+    void DropEndOfOptions(QStringList* pArgs) const;
+
     QCommandLineParser m_parser;
-    QStringList m_flags; // the names of the options that take no value
+    QStringList m_flags;  // the names of the options that take no value
+    QStringList m_valued; // and of those that take one
+    bool m_bOptionsEndAtFirstArgument = false;
 };

@@ -11,6 +11,8 @@
 #include "view/EditorHooks.h"
 
 #include <QMenu>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -86,6 +88,18 @@ void CZarvokView::OnUpdateInputMergeOff(CCmdUI* pCmdUI) {
 
 bool CZarvokView::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
     return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI);
+}
+
+void CZarvokView::OnZoomChanged() {
+    // The zoom belongs to the window, not to a design: a profile that cannot take it (read-only,
+    // say) is no reason for a message box at each step. It goes through a store of its own, so
+    // that its failure does not use up the message the next failed design change gets either;
+    // a writer holding the lock is waited for only a moment.
+    CProfileStore store{QString()};
+    store.SetFilePath(GetAppProfile().GetFilePath());
+    store.SetLockTimeout(std::chrono::milliseconds(250));
+    store.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Zoom"),
+                          int(std::lround(GetZoom() * 100)));
 }
 
 void CZarvokView::OnInputItems() {

@@ -24,6 +24,8 @@ public:
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
+    // Keeps the zoom in the profile, saying nothing when it cannot.
+    void OnZoomChanged() override;
 
     // The editing dialogs: item input (modeless), options, odd/even titles.
     void OnInputItems();

@@ -18,7 +18,6 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProxyStyle>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>

@@ -12,6 +12,7 @@
 #include "settings/ProfileStore.h"
 #include "view/MergeList.h"
 
+#include <QDir>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
@@ -322,6 +323,22 @@ TEST_F(AppTest, TheSheetZoomsAndKeepsItsZoom) {
     Stop();
     Start();
     EXPECT_DOUBLE_EQ(View()->GetZoom(), 1.1);
+}
+
+// The zoom is a preference of the window: a profile that cannot be written takes no zoom and
+// says nothing of it, and the first design change that fails is still told.
+TEST_F(AppTest, ZoomOnAProfileThatCannotBeWrittenRaisesNoBox) {
+    ASSERT_TRUE(QDir().mkpath(m_profile.Path())); // a directory where the file should be
+    Start();
+    CZarvokView* pView = View();
+    QTest::keyClick(pView, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(pView, Qt::Key_9, Qt::ControlModifier);
+    QTest::keyClick(pView, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(pView->GetZoom(), 1.0);
+    EXPECT_TRUE(m_pApp->m_messages.empty()) << m_pApp->m_messages.join('\n').toStdString();
+    EXPECT_FALSE(GetAppProfile().WriteProfileString("Default", "氏名1", "x"));
+    ASSERT_EQ(m_pApp->m_messages.size(), 1);
+    EXPECT_TRUE(m_pApp->m_messages.front().startsWith("設定ファイルに書き込めません。\n"));
 }
 
 // Ctrl+9 fits the sheet's width to the window, in a narrow window and a wide one, both shorter

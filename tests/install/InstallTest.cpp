@@ -111,6 +111,7 @@ TEST_F(InstallTest, PutsEveryFileInItsPlaceAndNothingElse) {
         "bin/zarvok-print",
         "bin/zarvok-profile",
         "share/applications/zarvok.desktop",
+        "share/doc/zarvok/changelog.gz",
         "share/doc/zarvok/copyright",
         "share/icons/hicolor/scalable/apps/zarvok.svg",
         "share/man/man1/zarvok.1.gz",
@@ -201,6 +202,50 @@ TEST_F(InstallTest, TheMetainfoNamesTheDesktopEntryAndTheTools) {
     EXPECT_EQ(strLaunchable, "zarvok.desktop");
     EXPECT_TRUE(QFileInfo::exists(Path("share/applications/") + strLaunchable));
     EXPECT_EQ(binaries, QStringList({"zarvok", "zarvok-print", "zarvok-profile"}));
+}
+
+// The software centre's links, pictures and releases: the screenshots are the files kept in
+// packaging/screenshots, at their sizes; the newest release is this version, the one the
+// changelog the package ships starts with.
+TEST_F(InstallTest, TheMetainfoHasAHomepageScreenshotsAndThisRelease) {
+    QXmlStreamReader xml(ReadAll(Path("share/metainfo/io.github.zarvok.Zarvok.metainfo.xml")));
+    QString strHomepage;
+    QStringList releases;
+    struct CShot {
+        QString strUrl;
+        QSize size;
+    };
+    std::vector<CShot> shots;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto attributes = xml.attributes();
+        if (xml.name() == u"url" && attributes.value("type") == u"homepage")
+            strHomepage = xml.readElementText();
+        else if (xml.name() == u"release")
+            releases << attributes.value("version").toString();
+        else if (xml.name() == u"image") {
+            const QSize size(attributes.value("width").toInt(), attributes.value("height").toInt());
+            shots.push_back({xml.readElementText(), size});
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    EXPECT_TRUE(strHomepage.startsWith("https://")) << qPrintable(strHomepage);
+    ASSERT_FALSE(releases.isEmpty());
+    EXPECT_EQ(releases.front(), ZARVOK_VERSION);
+    ASSERT_GE(shots.size(), 1u);
+    for (const CShot& shot : shots) {
+        EXPECT_TRUE(shot.strUrl.startsWith(strHomepage + "/")) << qPrintable(shot.strUrl);
+        const QString strFile =
+            ZARVOK_SOURCE_DIR "/packaging/screenshots/" + QFileInfo(shot.strUrl).fileName();
+        const QImage image(strFile);
+        ASSERT_FALSE(image.isNull()) << qPrintable(strFile);
+        EXPECT_EQ(image.size(), shot.size) << qPrintable(strFile);
+    }
+    const CRun changelog = RunProgram("gzip", {"-dc", Path("share/doc/zarvok/changelog.gz")});
+    ASSERT_EQ(changelog.nExit, 0);
+    EXPECT_TRUE(changelog.out.startsWith("zarvok (" ZARVOK_VERSION ") "))
+        << changelog.out.left(80).constData();
 }
 
 TEST_F(InstallTest, TheValidatorsPassTheDesktopEntryAndTheMetainfo) {

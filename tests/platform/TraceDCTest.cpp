@@ -1,5 +1,5 @@
-#include "Render.h"
 #include "platform/TraceDC.h"
+#include "Render.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -360,6 +360,99 @@ TEST_F(ToolsTest, ProfileToolReadsAndWritesLikeTheProgram) {
     EXPECT_EQ(RunTool("zarvok-profile", {"--profile=", "path"}).nExit, 2);
 }
 
+// '--' ends the options wherever it stands and is no argument itself: before the command,
+// after it, between its arguments; a second '--' is an argument like any other.
+TEST_F(ToolsTest, EndOfOptionsAnywhereInZarvokProfile) {
+    const QString strPath = m_profile.Path();
+    const struct {
+        QStringList args;
+        const char* pszSection;
+        const char* pszKey;
+        const char* pszValue;
+    } kCases[] = {
+        {{"set", "--", "Default", "氏名1xpos", "5"}, "Default", "氏名1xpos", "5"},
+        {{"--", "set", "Default", "氏名1ypos", "6"}, "Default", "氏名1ypos", "6"},
+        {{"set", "Default", "--", "氏名2xpos", "7"}, "Default", "氏名2xpos", "7"},
+        {{"set", "Default", "氏名2", "--", "-x"}, "Default", "氏名2", "-x"},
+        {{"--", "set", "Default", "肩書き1", "--"}, "Default", "肩書き1", "--"},
+        {{"set", "--", "Default", "肩書き2", "--"}, "Default", "肩書き2", "--"},
+    };
+    for (const auto& c : kCases) {
+        const CRun run = RunTool("zarvok-profile", QStringList{"--profile", strPath} + c.args);
+        EXPECT_EQ(run.nExit, 0) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_EQ(
+            RunTool("zarvok-profile", {"--profile", strPath, "get", "--", c.pszSection, c.pszKey})
+                .out,
+            QByteArray(c.pszValue) + "\n")
+            << c.args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(m_profile.ReadBytes().contains("[--]")) << m_profile.ReadBytes().toStdString();
+    // The '--' is taken out before the arguments are counted.
+    EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "set", "Default", "K", "--"}).nExit,
+              2);
+    EXPECT_EQ(RunTool("zarvok-profile", {"--profile", strPath, "path", "--"}).out,
+              strPath.toUtf8() + "\n");
+}
+
+TEST_F(ToolsTest, EndOfOptionsAnywhereInZarvokPrint) {
+    Design();
+    const QString strProfile = m_profile.Path();
+    const CRun plain = RunTool("zarvok-print", {"--profile", strProfile, "--pages", "2", "-"});
+    ASSERT_EQ(plain.nExit, 0);
+    for (const QStringList& args :
+         {QStringList{"--profile", strProfile, "--pages", "2", "--", "-"},
+          QStringList{"--profile", strProfile, "--pages", "2", "-", "--"}}) {
+        const CRun run = RunTool("zarvok-print", args);
+        EXPECT_EQ(run.nExit, 0) << args.join(' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_EQ(run.out, plain.out) << args.join(' ').toStdString();
+    }
+    // After '--' an option's name is an output, so two outputs are given.
+    const CRun two = RunTool("zarvok-print", {"--profile", strProfile, "-", "--", "--pages"});
+    EXPECT_EQ(two.nExit, 2);
+    EXPECT_TRUE(two.err.contains("more than one output")) << two.err.toStdString();
+}
+
+// MaxPage is read as a 16-bit number: a larger one is told on standard error with the last page
+// printing offers, and the pages up to it are still written.
+TEST_F(ToolsTest, MaxPagePastThePageLimitIsTold) {
+    const struct {
+        const char* pszMaxPage;
+        bool bTold;
+    } kCases[] = {
+        {"50000", true},  {"32768", true}, {" +0032768", true}, {"99999999999", true},
+        {"32767", false}, {"3", false},    {"-50000", false},   {"", false},
+    };
+    const QString strTold =
+        u"最大印刷ページ数 MaxPage=%1 は大きすぎます。印刷できるのは 32767 ページまでです。"_s;
+    for (const auto& c : kCases) {
+        m_profile.Set("Default", "MaxPage", c.pszMaxPage);
+        // Only the first page: the warning is for the range the title asks for.
+        const CRun run = RunTool("zarvok-print",
+                                 {"--profile", m_profile.Path(), "--pages", "1", Out("one.jsonl")});
+        EXPECT_EQ(run.nExit, 0) << c.pszMaxPage;
+        EXPECT_TRUE(run.err.isEmpty()) << c.pszMaxPage << ": " << run.err.toStdString();
+    }
+    for (const auto& c : kCases) {
+        m_profile.Set("Default", "MaxPage", c.pszMaxPage);
+        const CRun past = RunTool(
+            "zarvok-print", {"--profile", m_profile.Path(), "--pages", "32768", Out("past.jsonl")});
+        EXPECT_EQ(past.nExit, 2) << c.pszMaxPage;
+        const QString strErr = QString::fromUtf8(past.err);
+        EXPECT_EQ(strErr.contains(strTold.arg(QString::fromUtf8(c.pszMaxPage).trimmed())), c.bTold)
+            << c.pszMaxPage << ": " << past.err.toStdString();
+    }
+    // The whole range: the warning, then every page up to the limit (pages without cards, which
+    // are quick to draw).
+    m_profile.Set("Option", "Line", "0");
+    m_profile.Set("Default", "MaxPage", "50000");
+    const CRun all = RunTool("zarvok-print", {"--profile", m_profile.Path(), Out("all.jsonl")});
+    EXPECT_EQ(all.nExit, 0) << all.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(all.err), "zarvok-print: " + strTold.arg("50000") + "\n");
+    QFile trace(Out("all.jsonl"));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(trace.readAll().contains(R"({"op":"page","n":32767})"));
+}
+
 // A tool of the build, with its arguments as bytes.
 CRun RunBytes(const char* pszTool, const QByteArrayList& args, int nStdout = -1,
               int nTimeoutMs = 120000) {
