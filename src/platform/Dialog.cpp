@@ -494,9 +494,12 @@ QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
                                                                      : Qt::ScrollBarAlwaysOff);
         pList->setHorizontalScrollBarPolicy((item.nStyle & DS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                                        : Qt::ScrollBarAlwaysOff);
-        if (item.nStyle & DS_NOTIFY)
+        if (item.nStyle & DS_NOTIFY) {
             m_connections.push_back(QObject::connect(pList, &CListBox::DoubleClicked, m_pWnd,
                                                      [notify] { notify(LBN_DBLCLK); }));
+            m_connections.push_back(QObject::connect(pList, &CListBox::SelectionMoved, m_pWnd,
+                                                     [notify] { notify(LBN_SELCHANGE); }));
+        }
         return pList;
     }
     case EControlKind::Table: {
