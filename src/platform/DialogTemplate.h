@@ -37,6 +37,8 @@ struct CDialogItemTemplate {
     QString strText;
     QRect rcDlu; // x, y, width, height in dialog units
     unsigned nStyle = 0;
+    // What a screen reader calls the control, where its label and group box do not say it.
+    QString strName;
 };
 
 struct CDialogTemplate {
