@@ -2,14 +2,17 @@
 // the group it is in, no two controls of a dialog share one, and no tip holds a control
 // character.
 #include "platform/Dialog.h"
+#include "platform/FontDialog.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -155,6 +158,39 @@ TEST(DialogAccessibility, AButtonsNewTextKeepsItsGroup) {
     dlg.SetDlgItemText(181, "選ぶ");
     EXPECT_EQ(AccessibleName(dlg.GetDlgItem(181)), QString::fromUtf8("奇数列 選ぶ"));
     dlg.DestroyWindow();
+}
+
+// The font dialog, which is the program's own and not a template.
+TEST(DialogAccessibility, TheFontDialogsControlsHaveNamesOfTheirOwn) {
+    LOGFONT lfInit;
+    lfInit.lfHeight = -16;
+    lfInit.lfWeight = 400;
+    lfInit.lfFaceName = QStringLiteral("IPAGothic");
+    CFontDialog dlg(&lfInit, CF_SCREENFONTS | CF_EFFECTS, RGB(0, 0, 0));
+    bool bSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* pWnd = qobject_cast<CFontDialogWnd*>(QApplication::activeModalWidget());
+        ASSERT_NE(pWnd, nullptr);
+        bSeen = true;
+        QMap<QString, QStringList> owners;
+        for (QWidget* pCtrl : pWnd->findChildren<QWidget*>()) {
+            if (pCtrl->focusPolicy() == Qt::NoFocus || !pCtrl->isVisibleTo(pWnd))
+                continue;
+            const QString strName = AccessibleName(pCtrl);
+            EXPECT_FALSE(strName.trimmed().isEmpty()) << pCtrl->objectName().toStdString();
+            EXPECT_FALSE(HasControlCharacter(strName)) << strName.toStdString();
+            EXPECT_FALSE(HasControlCharacter(pCtrl->toolTip())) << strName.toStdString();
+            owners[strName] << pCtrl->objectName();
+        }
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1)
+                << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
+        EXPECT_EQ(AccessibleName(pWnd->findChild<QWidget*>("sizeList")),
+                  QString::fromUtf8("サイズ一覧"));
+        pWnd->reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bSeen);
 }
 
 } // namespace
