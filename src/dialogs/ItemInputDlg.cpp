@@ -39,6 +39,7 @@ CItemInputDlg::CItemInputDlg(CZarvokView* pView)
       m_strY(QStringLiteral("0")), m_pView(pView) {
     m_logFont.lfFaceName = QStringLiteral("FixedSys");
     BindNotify(IDC_ITEM_LIST, LBN_DBLCLK, &CItemInputDlg::OnDblclkItemList);
+    BindNotify(IDC_ITEM_LIST, LBN_SELCHANGE, &CItemInputDlg::OnSelchangeItemList);
     BindNotify(IDC_ITEM_CONTENT, EN_CHANGE, &CItemInputDlg::OnChangeContent);
     BindNotify(IDC_ITEM_X, EN_CHANGE, &CItemInputDlg::OnChangeX);
     BindNotify(IDC_ITEM_Y, EN_CHANGE, &CItemInputDlg::OnChangeY);
@@ -128,6 +129,10 @@ void CItemInputDlg::OnDblclkItemList() {
     m_strItemName = pList->GetText(nSel);
     LoadItem();
     EnableSerialFields();
+}
+
+void CItemInputDlg::OnSelchangeItemList() {
+    OnDblclkItemList();
 }
 
 void CItemInputDlg::OnChangeContent() {

@@ -65,6 +65,8 @@ protected:
     void PostNcDestroy() override;
 
     void OnDblclkItemList();
+    // The keys move the selection: the item switches as with a double click.
+    void OnSelchangeItemList();
     void OnChangeContent();
     void OnChangeX();
     void OnChangeY();

@@ -23,6 +23,11 @@
 
 namespace {
 
+// A label's text as it is read: without the mnemonic marks.
+QString PlainText(QString str) {
+    return str.remove(QChar(0x1E)).remove(QChar(0x1F)).remove(u'&');
+}
+
 // The name a screen reader gives a field without text of its own: the label on its row just to
 // its left, else the nearest label above it over its width, else the group box around it.
 QString LabelOf(const CDialogTemplate& tmpl, const CDialogItemTemplate& field) {
@@ -54,11 +59,29 @@ QString LabelOf(const CDialogTemplate& tmpl, const CDialogItemTemplate& field) {
                 pLabel = &group;
         }
     }
-    if (!pLabel)
-        return {};
-    QString str = pLabel->strText;
-    str.remove(QChar(0x1E)).remove(QChar(0x1F)).remove(u'&');
-    return str;
+    return pLabel ? PlainText(pLabel->strText) : QString();
+}
+
+// The title of the innermost group box around the control, or nothing.
+QString GroupOf(const CDialogTemplate& tmpl, const CDialogItemTemplate& ctrl) {
+    const CDialogItemTemplate* pGroup = nullptr;
+    for (const CDialogItemTemplate& group : tmpl.items) {
+        if (group.eKind == EControlKind::GroupBox && &group != &ctrl && !group.strText.isEmpty() &&
+            group.rcDlu.contains(ctrl.rcDlu) && (!pGroup || pGroup->rcDlu.contains(group.rcDlu)))
+            pGroup = &group;
+    }
+    return pGroup ? PlainText(pGroup->strText) : QString();
+}
+
+// The property of a control that its group box's title names it along with its own text.
+const char kGroupProperty[] = "zarvokGroup";
+
+// A control's name and its group's, as a screen reader should read them: the group boxes are
+// drawn behind the controls, not around them, so nothing else tells which group a field is in.
+QString WithGroup(const QString& strGroup, const QString& strName) {
+    if (strGroup.isEmpty() || strName.isEmpty() || strName == strGroup)
+        return strName;
+    return strGroup + u' ' + strName;
 }
 
 // The framework's "enter an integer" prompt.
@@ -381,6 +404,9 @@ void CDialog::SetDlgItemText(int nID, const QString& str) {
         pLabel->setText(str);
     } else if (auto* pButton = qobject_cast<QAbstractButton*>(pCtrl)) {
         pButton->setText(str);
+        const QString strGroup = pButton->property(kGroupProperty).toString();
+        if (!strGroup.isEmpty())
+            pButton->setAccessibleName(WithGroup(strGroup, PlainText(str)));
     } else if (auto* pGroup = qobject_cast<QGroupBox*>(pCtrl)) {
         pGroup->setTitle(str);
     }
@@ -422,9 +448,18 @@ bool CDialog::CreateWindowFromTemplate(QWidget* pParent) {
         pCtrl->setObjectName(QString::number(item.nID));
         pCtrl->setGeometry(MapDialogRect(item.rcDlu));
         pCtrl->setEnabled(!(item.nStyle & DS_DISABLED));
-        if (item.eKind == EControlKind::Edit || item.eKind == EControlKind::ListBox ||
-            item.eKind == EControlKind::Table)
-            pCtrl->setAccessibleName(LabelOf(m_template, item));
+        const QString strGroup = GroupOf(m_template, item);
+        if (!item.strName.isEmpty()) {
+            pCtrl->setAccessibleName(item.strName);
+        } else if (item.eKind == EControlKind::Edit || item.eKind == EControlKind::ListBox ||
+                   item.eKind == EControlKind::Table) {
+            pCtrl->setAccessibleName(WithGroup(strGroup, LabelOf(m_template, item)));
+        } else if ((item.eKind == EControlKind::Button || item.eKind == EControlKind::CheckBox) &&
+                   !strGroup.isEmpty()) {
+            // Outside a group a button's name is its text, as Qt keeps it.
+            pCtrl->setProperty(kGroupProperty, strGroup);
+            pCtrl->setAccessibleName(WithGroup(strGroup, PlainText(item.strText)));
+        }
         if (item.eKind == EControlKind::GroupBox)
             groupBoxes.push_back(pCtrl);
     }
@@ -494,9 +529,12 @@ QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
                                                                      : Qt::ScrollBarAlwaysOff);
         pList->setHorizontalScrollBarPolicy((item.nStyle & DS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                                        : Qt::ScrollBarAlwaysOff);
-        if (item.nStyle & DS_NOTIFY)
+        if (item.nStyle & DS_NOTIFY) {
             m_connections.push_back(QObject::connect(pList, &CListBox::DoubleClicked, m_pWnd,
                                                      [notify] { notify(LBN_DBLCLK); }));
+            m_connections.push_back(QObject::connect(pList, &CListBox::SelectionMoved, m_pWnd,
+                                                     [notify] { notify(LBN_SELCHANGE); }));
+        }
         return pList;
     }
     case EControlKind::Table: {

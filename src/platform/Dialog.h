@@ -21,8 +21,9 @@ class CListBox;
 
 enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// Control notifications that handlers are bound to.
-enum : int { BN_CLICKED = 0, LBN_DBLCLK = 2, EN_CHANGE = 0x0300 };
+// Control notifications that handlers are bound to. A list box's LBN_SELCHANGE comes for a
+// selection moved from the keyboard or a screen reader, not for a click, which only selects.
+enum : int { BN_CLICKED = 0, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, EN_CHANGE = 0x0300 };
 
 class CDataExchange {
 public:

@@ -86,6 +86,7 @@ bool ParseItem(const QJsonObject& obj, CDialogItemTemplate* pItem, QString* pstr
     pItem->eKind = EControlKind(nKind);
     pItem->nID = obj.value("id").toInt(IDC_STATIC);
     pItem->strText = obj.value("text").toString();
+    pItem->strName = obj.value("name").toString();
     int rc[4];
     if (!ParseInts(obj.value("rect"), 4, rc)) {
         *pstrError = QStringLiteral("\"rect\" is not four numbers");

@@ -19,7 +19,7 @@ enum EDialogStyle : unsigned {
     DS_READONLY = 1u << 1,    // edit that cannot be typed into
     DS_DISABLED = 1u << 2,    // control created disabled
     DS_SORT = 1u << 3,        // list box keeps its entries sorted
-    DS_NOTIFY = 1u << 4,      // list box reports double clicks
+    DS_NOTIFY = 1u << 4,      // list box reports double clicks and moves by key
     DS_VSCROLL = 1u << 5,     // vertical scroll bar when needed
     DS_HSCROLL = 1u << 6,     // horizontal scroll bar when needed
     DS_AUTO = 1u << 7,        // check box that ticks itself when clicked
@@ -37,6 +37,8 @@ struct CDialogItemTemplate {
     QString strText;
     QRect rcDlu; // x, y, width, height in dialog units
     unsigned nStyle = 0;
+    // What a screen reader calls the control, where its label and group box do not say it.
+    QString strName;
 };
 
 struct CDialogTemplate {

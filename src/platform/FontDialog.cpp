@@ -2,6 +2,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/FontMapper.h"
+#include "res/Resource.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,11 +16,15 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
 
 namespace {
+
+// res/data/strings/fontdialog.json
+constexpr int IDS_FONT_LIST_NAME = 6981;
 
 // Windows refuses larger sizes; lfHeight stays well inside 16 bits.
 constexpr double kMaxPoints = 1638;
@@ -137,6 +142,10 @@ CFontDialogWnd::CFontDialogWnd(const LOGFONT& lfInit, COLORREF clrInit, unsigned
         (*ppList)->setObjectName(QString::fromLatin1(pszName) + QStringLiteral("List"));
         auto* pLabel = new QLabel(strLabel, this);
         pLabel->setBuddy(*ppEdit);
+        // The edit is named by its label; the list under it, which has none, after it.
+        QString strName = strLabel;
+        strName.remove(QRegularExpression(QStringLiteral("\\(&.\\)|:$")));
+        (*ppList)->setAccessibleName(LoadResString(IDS_FONT_LIST_NAME).arg(strName));
         pGrid->addWidget(pLabel, 0, nColumn);
         pGrid->addWidget(*ppEdit, 1, nColumn);
         pGrid->addWidget(*ppList, 2, nColumn);

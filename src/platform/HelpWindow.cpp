@@ -1,6 +1,7 @@
 #include "platform/HelpWindow.h"
 
 #include "platform/MenuBuilder.h"
+#include "platform/PaperPalette.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 
@@ -43,6 +44,12 @@ CHelpWindow::CHelpWindow(QWidget* pParent) : QWidget(pParent, Qt::Window) {
     // Links are followed here, so that nothing outside the guide is ever opened.
     m_pBrowser->setOpenLinks(false);
     m_pBrowser->setOpenExternalLinks(false);
+    // The guide's headings, tables and examples have colours chosen for a white page.
+    SetPaperPalette(m_pBrowser);
+    // Links take their colour from the application's palette as a page is read, not from the
+    // browser's.
+    m_pBrowser->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(m_pBrowser->palette().color(QPalette::Link).name()));
 
     auto* pButtons = new QHBoxLayout;
     pButtons->addWidget(m_pBack);

@@ -7,6 +7,18 @@
 
 namespace {
 
+// Counts a change of the selection as the mouse's or the program's while it lives.
+class CQuiet {
+public:
+    explicit CQuiet(int* pnQuiet) : m_pnQuiet(pnQuiet) { ++*m_pnQuiet; }
+    ~CQuiet() { --*m_pnQuiet; }
+    CQuiet(const CQuiet&) = delete;
+    CQuiet& operator=(const CQuiet&) = delete;
+
+private:
+    int* m_pnQuiet;
+};
+
 char16_t FoldAscii(char16_t c) {
     return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
 }
@@ -15,6 +27,12 @@ char16_t FoldAscii(char16_t c) {
 
 CListBox::CListBox(bool bSort, QWidget* pParent) : QListWidget(pParent), m_bSort(bSort) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemSelectionChanged, this, &CListBox::OnSelectionChanged);
+}
+
+void CListBox::OnSelectionChanged() {
+    if (m_nQuiet == 0 && GetCurSel() != LB_ERR)
+        Q_EMIT SelectionMoved();
 }
 
 int CListBox::RowHeight() const {
@@ -64,6 +82,7 @@ int CListBox::Compare(const QString& a, const QString& b) {
 }
 
 int CListBox::AddString(const QString& str) {
+    CQuiet quiet(&m_nQuiet);
     int nIndex = count();
     if (m_bSort) {
         // After any equal entries, as the Windows list box places them.
@@ -76,6 +95,7 @@ int CListBox::AddString(const QString& str) {
 }
 
 void CListBox::AddStrings(const QStringList& strings) {
+    CQuiet quiet(&m_nQuiet);
     if (!m_bSort) {
         addItems(strings);
         return;
@@ -95,6 +115,7 @@ void CListBox::AddStrings(const QStringList& strings) {
 int CListBox::DeleteString(int nIndex) {
     if (nIndex < 0 || nIndex >= count())
         return LB_ERR;
+    CQuiet quiet(&m_nQuiet);
     delete takeItem(nIndex);
     // Qt would pass the selection on to a neighbour; a removed selection is no selection.
     clearSelection();
@@ -118,7 +139,13 @@ int CListBox::GetCurSel() const {
     return selected.isEmpty() ? LB_ERR : row(selected.first());
 }
 
+void CListBox::ResetContent() {
+    CQuiet quiet(&m_nQuiet);
+    clear();
+}
+
 int CListBox::SetCurSel(int nIndex) {
+    CQuiet quiet(&m_nQuiet);
     if (nIndex == -1) {
         clearSelection();
         return LB_ERR;
@@ -134,7 +161,25 @@ QString CListBox::GetText(int nIndex) const {
     return pItem ? pItem->text() : QString();
 }
 
+void CListBox::mousePressEvent(QMouseEvent* pEvent) {
+    CQuiet quiet(&m_nQuiet);
+    QListWidget::mousePressEvent(pEvent);
+}
+
+void CListBox::mouseMoveEvent(QMouseEvent* pEvent) {
+    CQuiet quiet(&m_nQuiet);
+    QListWidget::mouseMoveEvent(pEvent);
+}
+
+void CListBox::mouseReleaseEvent(QMouseEvent* pEvent) {
+    CQuiet quiet(&m_nQuiet);
+    QListWidget::mouseReleaseEvent(pEvent);
+}
+
 void CListBox::mouseDoubleClickEvent(QMouseEvent* pEvent) {
-    QListWidget::mouseDoubleClickEvent(pEvent);
+    {
+        CQuiet quiet(&m_nQuiet);
+        QListWidget::mouseDoubleClickEvent(pEvent);
+    }
     Q_EMIT DoubleClicked();
 }

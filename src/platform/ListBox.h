@@ -28,7 +28,7 @@ public:
     // Selects entry nIndex, or nothing for -1; LB_ERR when nIndex is out of range.
     int SetCurSel(int nIndex);
     QString GetText(int nIndex) const;
-    void ResetContent() { clear(); }
+    void ResetContent();
 
     // Case of ASCII letters folded, then by UTF-16 code units: the order of the sort style.
     static int Compare(const QString& a, const QString& b);
@@ -40,14 +40,24 @@ public:
 
 Q_SIGNALS:
     void DoubleClicked();
+    // The user moved the selection other than with the mouse: the keys or a screen reader. A
+    // click only selects, and the program's own changes are no user's.
+    void SelectionMoved();
 
 protected:
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     // The box takes a whole number of rows, as a Windows list box does, so that no row shows
     // half cut at the bottom.
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    void OnSelectionChanged();
+
     bool m_bSort;
     bool m_bFitting = false;
+    // Set while the mouse or the program changes the selection.
+    int m_nQuiet = 0;
 };

@@ -50,6 +50,7 @@ CPreviewView::CPreviewView(CFrameWnd* pFrame, CScrollView* pView, QPrinter* pPri
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
+    setAccessibleName(LoadResString(IDS_PREVIEW_NAME));
 }
 
 bool CPreviewView::DoPrintPreview(CFrameWnd* pFrame, CScrollView* pView, QPrinter* pPrinter,

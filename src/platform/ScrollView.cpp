@@ -3,6 +3,7 @@
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/PainterDC.h"
+#include "platform/PaperPalette.h"
 #include "platform/PreviewView.h"
 #include "platform/PrintJob.h"
 #include "platform/WinApp.h"
@@ -54,10 +55,9 @@ CScrollView::CScrollView(QWidget* pParent) : QAbstractScrollArea(pParent) {
                 pBar->setSliderPosition(pBar->value() - nPage);
         });
     }
+    // The sheet draws its ink on the window's background: paper under any colour scheme.
     viewport()->setAutoFillBackground(true);
-    QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    viewport()->setPalette(pal);
+    SetPaperPalette(viewport());
     setFocusPolicy(Qt::StrongFocus);
 }
 

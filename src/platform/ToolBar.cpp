@@ -90,7 +90,12 @@ bool CToolBar::LoadToolBar(const QByteArray& json, QString* pError, CCommandActi
         if (QWidget* pButton = widgetForAction(pAction)) {
             pButton->installEventFilter(this);
             auto name = [pButton, pAction] {
-                pButton->setAccessibleName(ButtonText(pAction->text()));
+                const QString strName = ButtonText(pAction->text());
+                pButton->setAccessibleName(strName);
+                // Else the button's tip, which a screen reader reads as its description,
+                // would be the menu text with its key after a tab.
+                if (pAction->toolTip() != strName)
+                    pAction->setToolTip(strName);
             };
             name();
             connect(pAction, &QAction::changed, pButton, name);

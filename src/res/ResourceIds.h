@@ -116,3 +116,5 @@ constexpr int IDS_PRINT_OFF_TOP = 6817;
 constexpr int IDS_PRINT_ANYWAY = 6818;
 // The paper print preview shows.
 constexpr int IDS_PREVIEW_PAPER = 6819;
+// What a screen reader calls the preview's pages.
+constexpr int IDS_PREVIEW_NAME = 6820;

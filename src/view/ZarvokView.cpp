@@ -18,6 +18,8 @@ namespace {
 
 enum : int {
     IDS_MERGE_ON_SCREEN = 7150,
+    // res/data/strings/view.json
+    IDS_VIEW_NAME = 7201,
 };
 
 } // namespace
@@ -38,6 +40,8 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
 
 CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
     m_bItemDialogOpen = 0;
+    // A screen reader names the window by this; the sheet itself is a picture.
+    setAccessibleName(LoadResString(IDS_VIEW_NAME));
 }
 
 void CZarvokView::OnInitialUpdate() {

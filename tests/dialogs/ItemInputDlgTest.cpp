@@ -320,6 +320,36 @@ TEST_F(ItemInputDialog, SwitchingItemsSavesTheItemLeft) {
     EXPECT_EQ(m_nUpdates, 0);
 }
 
+TEST_F(ItemInputDialog, TheKeysInTheListSwitchItemsAsADoubleClickDoes) {
+    m_profile.Set("Default", "電話", "03-1234");
+    m_profile.Set("Default", "電話xpos", "5");
+    m_profile.Set("Default", "FAX", "03-9999");
+    CDialogDriver& d = Open();
+    CListBox* pList = m_pDlg->GetListBox(D::IDC_ITEM_LIST);
+    pList->SetCurSel(IndexOf("電話") - 1);
+    EXPECT_EQ(d.Text(D::IDC_ITEM_NAME), "氏名1") << "the program's selection switches nothing";
+    d.Type(D::IDC_ITEM_X, "12");
+    d.Key(Qt::Key_Down, D::IDC_ITEM_LIST);
+    EXPECT_EQ(Value("Default", "氏名1xpos"), "12") << "the item left is saved";
+    EXPECT_EQ(Shown(), (QStringList{"Default", "電話", "03-1234", "5", "0", "", ""}));
+    // Typing a name's first letter goes to it, as in any list.
+    d.Key(Qt::Key_F, D::IDC_ITEM_LIST);
+    EXPECT_EQ(d.Text(D::IDC_ITEM_NAME), "FAX");
+    EXPECT_EQ(d.Text(D::IDC_ITEM_CONTENT), "03-9999");
+    d.Key(Qt::Key_End, D::IDC_ITEM_LIST);
+    EXPECT_EQ(d.Text(D::IDC_ITEM_NAME), pList->GetText(pList->GetCount() - 1));
+    EXPECT_EQ(m_nUpdates, 0) << "switching repaints nothing, as a double click";
+    // Return in the list is OK's, as everywhere in the dialog: it closes, storing nothing.
+    d.Type(D::IDC_ITEM_X, "77");
+    const QByteArray before = m_profile.ReadBytes();
+    d.Key(Qt::Key_Return, D::IDC_ITEM_LIST);
+    EXPECT_TRUE(m_bFreed);
+    EXPECT_EQ(m_view.m_bItemDialogOpen, 0);
+    EXPECT_EQ(m_profile.ReadBytes(), before);
+    m_bFreed = false;
+    m_pDlg = nullptr;
+}
+
 TEST_F(ItemInputDialog, SerialFieldsBelongToTheSerialItem) {
     CDialogDriver& d = Open();
     d.DoubleClickItem(D::IDC_ITEM_LIST, IndexOf(kSerial));

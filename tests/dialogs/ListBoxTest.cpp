@@ -1,6 +1,10 @@
 #include "platform/ListBox.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QKeySequence>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +101,60 @@ TEST(DialogListBox, AddingManyAtOnceIsAddingThemInTurn) {
         atOnce.AddStrings(names);
         EXPECT_EQ(Entries(atOnce), Entries(oneByOne)) << bSort;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Who moved the selection: the keys and a screen reader tell, a click and the program do not.
+TEST(DialogListBox, OnlyTheKeysAndScreenReadersMoveTheSelectionAsTheUsersChoice) {
+    CListBox list(true);
+    int nMoved = 0;
+    QObject::connect(&list, &CListBox::SelectionMoved, [&nMoved] { ++nMoved; });
+    list.AddStrings({"d", "c", "b", "a"});
+    list.AddString("e");
+    list.resize(80, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(nMoved, 0) << "adding";
+
+    list.SetCurSel(1);
+    EXPECT_EQ(nMoved, 0) << "the program's selection";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(list.item(3)).center());
+    EXPECT_EQ(list.GetCurSel(), 3);
+    EXPECT_EQ(nMoved, 0) << "a click";
+
+    const struct {
+        Qt::Key key;
+        int nSel;
+    } kKeys[] = {{Qt::Key_Up, 2},  {Qt::Key_Down, 3}, {Qt::Key_Home, 0},
+                 {Qt::Key_End, 4}, {Qt::Key_B, 1},    {Qt::Key_Down, 2}};
+    for (const auto& k : kKeys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        const int nBefore = nMoved;
+        QTest::keyClick(&list, k.key);
+        EXPECT_EQ(list.GetCurSel(), k.nSel);
+        EXPECT_EQ(nMoved, nBefore + 1);
+    }
+    // Where the keys cannot go further, nothing moves.
+    QTest::keyClick(&list, Qt::Key_End);
+    const int nAtEnd = nMoved;
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(nMoved, nAtEnd);
+
+    // A screen reader selects through the list's accessible table.
+    QAccessibleInterface* pList = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(pList, nullptr);
+    ASSERT_NE(pList->tableInterface(), nullptr);
+    EXPECT_TRUE(pList->tableInterface()->selectRow(0));
+    EXPECT_EQ(list.GetCurSel(), 0);
+    EXPECT_EQ(nMoved, nAtEnd + 1);
+
+    list.DeleteString(0);
+    list.ResetContent();
+    EXPECT_EQ(nMoved, nAtEnd + 1) << "removing";
 }
 
 } // namespace
