@@ -81,10 +81,21 @@ QByteArray BackendScript() {
            "mv \"$out.part\" \"$out.pdf\"\n";
 }
 
+// A program by name: on the PATH, or in the system folders an ordinary user's PATH may lack
+// (cupsd, lpadmin and cupsenable live in /usr/sbin); empty when there is none.
+QString ToolPath(const QString& strName) {
+    if (strName.contains('/'))
+        return strName;
+    const QString strFound = QStandardPaths::findExecutable(strName);
+    if (!strFound.isEmpty())
+        return strFound;
+    return QStandardPaths::findExecutable(strName, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+}
+
 int RunTool(const QString& strProgram, const QStringList& args, QString* pOutput = nullptr) {
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(strProgram, args);
+    proc.start(ToolPath(strProgram), args);
     if (!proc.waitForFinished(60000))
         return -1;
     if (pOutput)
@@ -201,7 +212,7 @@ protected:
         const QString strDir = CupsDir();
         s_pCupsd = new QProcess;
         s_pCupsd->setProcessChannelMode(QProcess::MergedChannels);
-        s_pCupsd->start("cupsd",
+        s_pCupsd->start(ToolPath("cupsd"),
                         {"-f", "-c", strDir + "/cupsd.conf", "-s", strDir + "/cups-files.conf"});
         if (!s_pCupsd->waitForStarted(10000))
             return "cupsd does not start";
@@ -298,9 +309,7 @@ protected:
 
     void SetUp() override {
         for (const char* pszTool : {"cupsd", "lpadmin", "pdftoppm", "gs"}) {
-            const QString strFound =
-                QStandardPaths::findExecutable(pszTool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
-            if (strFound.isEmpty())
+            if (ToolPath(pszTool).isEmpty())
                 GTEST_SKIP() << pszTool << " is not installed (scripts/setup installs it)";
         }
         if (!QFile::exists(kPpd))
