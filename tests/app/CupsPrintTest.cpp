@@ -1,5 +1,6 @@
-// Printing through a real CUPS queue: a cupsd of the test's own with cups-pdf queues. The pages
-// that come out of it must be the pages zarvok-print draws, moved by the printer's unprintable
+// Printing through a real CUPS queue: a cupsd of the test's own, run as the user running the
+// tests, with queues on cups-pdf's PPD whose backend writes each job as a PDF. The pages that
+// come out of it must be the pages zarvok-print draws, moved by the printer's unprintable
 // margins; a queue that cannot take the job must say so.
 #include "AppFixture.h"
 #include "PdfText.h"
@@ -24,10 +25,6 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <fcntl.h>
-#include <map>
-#include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +33,8 @@ const char kQueue[] = "zarvok-test";
 // A queue whose PPD puts A4's printable area 0.25 in from the left and 0.5 in from the top.
 const char kMarginQueue[] = "zarvok-margins";
 const char kPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+// The device of every queue: the backend below.
+const char kUri[] = "zarvok-pdf:/";
 
 // The server's home: the program must reach this server and no other, from its first call into
 // CUPS, so the path is set before main.
@@ -55,77 +54,48 @@ bool WriteFile(const QString& strPath, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
-// A key of cups-pdf's configuration, or strDefault.
-QString CupsPdfSetting(const QByteArray& key, const QString& strDefault) {
-    QString strValue = strDefault;
-    QFile conf("/etc/cups/cups-pdf.conf");
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : conf.readAll().split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            if (trimmed.startsWith(key + ' ') || trimmed.startsWith(key + '\t'))
-                strValue = QString::fromLocal8Bit(trimmed.mid(key.size()).trimmed());
-        }
-    }
-    return strValue;
+// The folder the test's backend writes each job into, as job-<id>.pdf.
+QString OutDir() {
+    return CupsDir() + "/out";
 }
 
-// Where cups-pdf puts the jobs of the current user ("Out" of its configuration).
-QString CupsPdfOutDir() {
-    const passwd* pw = getpwuid(getuid());
-    QString strOut = CupsPdfSetting("Out", QStringLiteral("/var/spool/cups-pdf/${USER}"));
-    strOut.replace("${HOME}", pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath());
-    strOut.replace("${USER}", pw ? QString::fromLocal8Bit(pw->pw_name) : QString());
-    return strOut;
+// The queues' backend: PostScript in, the PDF that Ghostscript makes of it out, as cups-pdf
+// does, but runnable by a cupsd that is not root. A URI with a path names a device the job goes
+// to instead; one that is missing fails the job the way the serial backend does. Mode 0700 makes
+// a root cupsd run it as root rather than as lp.
+QByteArray BackendScript() {
+    return "#!/bin/sh\n"
+           "if [ $# -eq 0 ]; then echo 'direct zarvok-pdf \"Unknown\" \"Zarvok test PDF\"'; "
+           "exit 0; fi\n"
+           "port=${DEVICE_URI#zarvok-pdf:}\n"
+           "if [ \"$port\" != / ]; then\n"
+           "  [ -w \"$port\" ] || { echo \"ERROR: Unable to open device file $port\" >&2; exit 1; "
+           "}\n"
+           "  exec cat ${6:+\"$6\"} >\"$port\"\n"
+           "fi\n"
+           "out=" +
+           QFile::encodeName(OutDir()) +
+           "/job-$1\n"
+           "gs -q -dBATCH -dNOPAUSE -dSAFER -dAutoRotatePages=/None -sDEVICE=pdfwrite "
+           "-sOutputFile=\"$out.part\" \"${6:--}\" >&2 || exit 1\n"
+           "mv \"$out.part\" \"$out.pdf\"\n";
 }
 
-// cups-pdf's log folder: one log for each queue name, whatever server runs the backend.
-QString CupsPdfLogDir() {
-    return CupsPdfSetting("Log", QStringLiteral("/var/log/cups"));
-}
-
-// Locks cups-pdf's log folder against the CUPS tests of other test runs (other build trees),
-// which share its output folder and logs; the descriptor, or -1.
-int LockCupsPdf(QString* pError) {
-    const int fd =
-        open(QFile::encodeName(CupsPdfLogDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (timer.elapsed() > 180000) {
-            *pError = "another test run holds the lock on " + CupsPdfLogDir();
-            close(fd);
-            return -1;
-        }
-        QThread::msleep(200);
-    }
-    return fd;
-}
-
-// The sizes of cups-pdf's logs, so that the test can take out what its own jobs added.
-std::map<QString, qint64> CupsPdfLogs() {
-    std::map<QString, qint64> logs;
-    const QDir dir(CupsPdfLogDir());
-    for (const QFileInfo& info : dir.entryInfoList({"cups-pdf*_log"}, QDir::Files))
-        logs[info.absoluteFilePath()] = info.size();
-    return logs;
-}
-
-void RestoreCupsPdfLogs(const std::map<QString, qint64>& before) {
-    for (const auto& [strLog, nSize] : CupsPdfLogs()) {
-        const auto it = before.find(strLog);
-        if (it == before.end())
-            QFile::remove(strLog);
-        else if (nSize > it->second)
-            QFile::resize(strLog, it->second);
-    }
+// A program by name: on the PATH, or in the system folders an ordinary user's PATH may lack
+// (cupsd, lpadmin and cupsenable live in /usr/sbin); empty when there is none.
+QString ToolPath(const QString& strName) {
+    if (strName.contains('/'))
+        return strName;
+    const QString strFound = QStandardPaths::findExecutable(strName);
+    if (!strFound.isEmpty())
+        return strFound;
+    return QStandardPaths::findExecutable(strName, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
 }
 
 int RunTool(const QString& strProgram, const QStringList& args, QString* pOutput = nullptr) {
     QProcess proc;
     proc.setProcessChannelMode(QProcess::MergedChannels);
-    proc.start(strProgram, args);
+    proc.start(ToolPath(strProgram), args);
     if (!proc.waitForFinished(60000))
         return -1;
     if (pOutput)
@@ -236,16 +206,13 @@ class CupsPrintTest : public AppTest {
 protected:
     static QProcess* s_pCupsd;
     static QString s_strSetupError;
-    static std::map<QString, qint64> s_logsBefore;
-    static bool s_bLogsTaken;
-    static int s_nLockFd;
 
     // Starts the test's cupsd on its configuration; empty, or why it does not run.
     static QString StartCupsd() {
         const QString strDir = CupsDir();
         s_pCupsd = new QProcess;
         s_pCupsd->setProcessChannelMode(QProcess::MergedChannels);
-        s_pCupsd->start("cupsd",
+        s_pCupsd->start(ToolPath("cupsd"),
                         {"-f", "-c", strDir + "/cupsd.conf", "-s", strDir + "/cups-files.conf"});
         if (!s_pCupsd->waitForStarted(10000))
             return "cupsd does not start";
@@ -269,16 +236,21 @@ protected:
     }
 
     static void SetUpTestSuite() {
-        s_nLockFd = LockCupsPdf(&s_strSetupError);
-        if (!s_strSetupError.isEmpty())
-            return;
-        s_logsBefore = CupsPdfLogs();
-        s_bLogsTaken = true;
         QDir().mkpath(CupsDir());
         const QString strDir = CupsDir();
-        for (const char* pszSub : {"spool", "cache", "state", "tmp", "log"})
+        for (const char* pszSub : {"spool", "cache", "state", "tmp", "log", "out", "bin/backend"})
             QDir(strDir).mkpath(pszSub);
-        // Filters run as an unprivileged user: they must reach the spool and temporary files.
+        // The server's programs are the system's, but for the backend.
+        for (const char* pszSub : {"filter", "daemon", "cgi-bin", "driver", "monitor", "notifier"})
+            QFile::link(QStringLiteral("/usr/lib/cups/") + pszSub, strDir + "/bin/" + pszSub);
+        const QString strBackend = strDir + "/bin/backend/zarvok-pdf";
+        if (!WriteFile(strBackend, BackendScript()) ||
+            !QFile::setPermissions(strBackend, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner)) {
+            s_strSetupError = "cannot write the backend " + strBackend;
+            return;
+        }
+        // A root cupsd runs the filters as lp: they must reach the spool and temporary files.
         QFile::setPermissions(strDir, QFileDevice::Permissions(0x7755));
         for (const char* pszSub : {"spool", "cache"})
             QFile::setPermissions(strDir + "/" + pszSub, QFileDevice::Permissions(0x7755));
@@ -291,11 +263,12 @@ protected:
                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                 "  </Limit>\n</Policy>\n";
         const QByteArray files =
-            "ServerRoot " + strDir.toLocal8Bit() + "\nRequestRoot " + strDir.toLocal8Bit() +
-            "/spool\nCacheDir " + strDir.toLocal8Bit() + "/cache\nStateDir " +
-            strDir.toLocal8Bit() + "/state\nTempDir " + strDir.toLocal8Bit() + "/tmp\nErrorLog " +
-            strDir.toLocal8Bit() + "/log/error_log\nAccessLog " + strDir.toLocal8Bit() +
-            "/log/access_log\nPageLog " + strDir.toLocal8Bit() + "/log/page_log\n";
+            "ServerRoot " + strDir.toLocal8Bit() + "\nServerBin " + strDir.toLocal8Bit() +
+            "/bin\nRequestRoot " + strDir.toLocal8Bit() + "/spool\nCacheDir " +
+            strDir.toLocal8Bit() + "/cache\nStateDir " + strDir.toLocal8Bit() + "/state\nTempDir " +
+            strDir.toLocal8Bit() + "/tmp\nErrorLog " + strDir.toLocal8Bit() +
+            "/log/error_log\nAccessLog " + strDir.toLocal8Bit() + "/log/access_log\nPageLog " +
+            strDir.toLocal8Bit() + "/log/page_log\n";
         if (!WriteFile(strDir + "/cupsd.conf", conf) ||
             !WriteFile(strDir + "/cups-files.conf", files)) {
             s_strSetupError = "cannot write the cupsd configuration in " + strDir;
@@ -305,15 +278,14 @@ protected:
         if (!s_strSetupError.isEmpty())
             return;
         QString strOutput;
-        if (RunTool("lpadmin", {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPpd}, &strOutput) !=
-            0) {
+        if (RunTool("lpadmin", {"-p", kQueue, "-E", "-v", kUri, "-P", kPpd}, &strOutput) != 0) {
             s_strSetupError = "lpadmin cannot add the queue: " + strOutput;
             return;
         }
         // 18 pt = 0.25 in from the left, 842 - 806 = 36 pt = 0.5 in from the top.
         const QString strMarginPpd = strDir + "/margins.ppd";
         if (!WriteFile(strMarginPpd, PpdWithImageableArea("18 18 577 806")) ||
-            RunTool("lpadmin", {"-p", kMarginQueue, "-E", "-v", "cups-pdf:/", "-P", strMarginPpd},
+            RunTool("lpadmin", {"-p", kMarginQueue, "-E", "-v", kUri, "-P", strMarginPpd},
                     &strOutput) != 0)
             s_strSetupError = "lpadmin cannot add the margin queue: " + strOutput;
     }
@@ -333,25 +305,15 @@ protected:
             StopCupsd();
         }
         QDir(CupsDir()).removeRecursively();
-        if (s_bLogsTaken)
-            RestoreCupsPdfLogs(s_logsBefore);
-        s_bLogsTaken = false;
-        if (s_nLockFd >= 0) {
-            close(s_nLockFd);
-            s_nLockFd = -1;
-        }
     }
 
     void SetUp() override {
         for (const char* pszTool : {"cupsd", "lpadmin", "pdftoppm", "gs"}) {
-            const QString strFound =
-                QStandardPaths::findExecutable(pszTool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
-            if (strFound.isEmpty())
+            if (ToolPath(pszTool).isEmpty())
                 GTEST_SKIP() << pszTool << " is not installed (scripts/setup installs it)";
         }
-        if (!QFile::exists("/usr/lib/cups/backend/cups-pdf"))
+        if (!QFile::exists(kPpd))
             GTEST_SKIP() << "printer-driver-cups-pdf is not installed (scripts/setup installs it)";
-        ASSERT_EQ(geteuid(), 0u) << "the cups-pdf backend runs only under a cupsd started as root";
         ASSERT_TRUE(s_strSetupError.isEmpty()) << qPrintable(s_strSetupError);
 
         m_profile.Set("Default", "シリアル", "No.%i");
@@ -375,11 +337,8 @@ protected:
 
 QProcess* CupsPrintTest::s_pCupsd = nullptr;
 QString CupsPrintTest::s_strSetupError;
-std::map<QString, qint64> CupsPrintTest::s_logsBefore;
-bool CupsPrintTest::s_bLogsTaken = false;
-int CupsPrintTest::s_nLockFd = -1;
 
-// Prints the sheet through queue strQueue and returns the pages that cups-pdf wrote, at nDpi.
+// Prints the sheet through queue strQueue and returns the pages that the backend wrote, at nDpi.
 std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int nDpi,
                                                      bool bKeepPaper) {
     QPrinter* pPrinter = m_pApp->GetPrinter();
@@ -388,12 +347,12 @@ std::vector<QImage> CupsPrintTest::PrintThroughQueue(const char* pszQueue, int n
     EXPECT_EQ(pPrinter->outputFormat(), QPrinter::NativeFormat);
     if (!bKeepPaper)
         pPrinter->setPageSize(QPageSize(QPageSize::A4));
-    const QString strOut = CupsPdfOutDir();
+    const QString strOut = OutDir();
     const QStringList before = QDir(strOut).entryList({"*.pdf"}, QDir::Files);
     EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
     EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
 
-    // cups-pdf writes the job when the filters are done with it.
+    // The backend writes the job when the filters are done with it.
     QString strJob;
     QElapsedTimer timer;
     timer.start();
@@ -436,7 +395,7 @@ std::vector<QImage> CupsPrintTest::BatchPages(const QStringList& extra, const QS
 TEST_F(CupsPrintTest, TheQueuesPagesAreTheBatchToolsPages) {
     ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(kQueue))
         << "Qt does not see the queue";
-    EXPECT_EQ(m_pApp->GetPrinterPort(m_pApp->GetPrinter()), "cups-pdf:/");
+    EXPECT_EQ(m_pApp->GetPrinterPort(m_pApp->GetPrinter()), kUri);
     const std::vector<QImage> cups = PrintThroughQueue(kQueue, 150);
     const std::vector<QImage> batch = BatchPages({}, "batch", 150);
     ASSERT_EQ(cups.size(), 2u);
@@ -519,7 +478,7 @@ TEST_F(CupsPrintTest, AQueueThatCannotTakeTheJobSaysWhyAndNothingIsQueued) {
 
 TEST_F(CupsPrintTest, APrinterRemovedBeforeTheJobSaysSo) {
     const char kGone[] = "zarvok-gone";
-    ASSERT_EQ(RunTool("lpadmin", {"-p", kGone, "-E", "-v", "cups-pdf:/", "-P", kPpd}), 0);
+    ASSERT_EQ(RunTool("lpadmin", {"-p", kGone, "-E", "-v", kUri, "-P", kPpd}), 0);
     QPrinter* pPrinter = m_pApp->GetPrinter();
     pPrinter->setPrinterName(kGone);
     ASSERT_EQ(pPrinter->printerName(), kGone);
@@ -589,15 +548,15 @@ TEST_F(CupsPrintTest, AJobThatCupsDropsAfterTakingItIsNotReportedAsPrinted) {
     } kCases[] = {
         // The backend cannot open its port, and the queue's policy aborts the job.
         {"zarvok-abort",
-         {"-v", "serial:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
+         {"-v", "zarvok-pdf:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
           "printer-error-policy=abort-job"},
          "印刷されずに中止されました"},
         // The same with the default policy: the printer stops and holds the job.
         {"zarvok-halt",
-         {"-v", "serial:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
+         {"-v", "zarvok-pdf:/dev/zarvok-no-such-port", "-P", kPpd, "-o",
           "printer-error-policy=stop-printer"},
          "停止しています"},
-        {"zarvok-filter", {"-v", "cups-pdf:/", "-P", strFailingPpd}, "止まったまま"},
+        {"zarvok-filter", {"-v", kUri, "-P", strFailingPpd}, "止まったまま"},
     };
     QPrinter* pPrinter = m_pApp->GetPrinter();
     for (const auto& c : kCases) {
@@ -646,9 +605,7 @@ TEST_F(CupsPrintTest, FractionalPointMarginsMoveThePageByExactlyThatMuch) {
     const QString strPpd = m_work.filePath("fraction.ppd");
     ASSERT_TRUE(WriteFile(strPpd, PpdWithImageableArea("12.24 12.24 582.76 829.76")));
     QString strOutput;
-    ASSERT_EQ(
-        RunTool("lpadmin", {"-p", kQueueName, "-E", "-v", "cups-pdf:/", "-P", strPpd}, &strOutput),
-        0)
+    ASSERT_EQ(RunTool("lpadmin", {"-p", kQueueName, "-E", "-v", kUri, "-P", strPpd}, &strOutput), 0)
         << qPrintable(strOutput);
     const QPageLayout layout = [&] {
         m_pApp->GetPrinter()->setPrinterName(kQueueName);

@@ -80,6 +80,17 @@ protected:
             .split('\n', Qt::SkipEmptyParts);
     }
 
+    // The program's visible window named strName, or empty. Not xdotool's --name: it matches
+    // WM_NAME, which under LANG=C Qt sets as Latin-1 text holding UTF-8 bytes, so that no Japanese
+    // name matches; getwindowname reads _NET_WM_NAME first, UTF-8 in every locale.
+    QString WindowNamed(const QString& strName) const {
+        for (const QString& strWindow : VisibleWindows()) {
+            if (Xdotool({"getwindowname", strWindow}) == strName)
+                return strWindow;
+        }
+        return {};
+    }
+
     bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000) const {
         QElapsedTimer timer;
         timer.start();
@@ -134,10 +145,7 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
 
     // The kana key of a kana keyboard (ﾍ) opens ﾍﾙﾌﾟ; A, once the menu is down, chooses
     // バージョン情報.
-    auto aboutShown = [&] {
-        return !Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"})
-                    .isEmpty();
-    };
+    auto aboutShown = [&] { return !WindowNamed("Zarvok のバージョン情報").isEmpty(); };
     auto menuShown = [&] { return int(VisibleWindows().size()) == nWindows + 1; };
     // The test server has no kana keys: xdotool binds the kana to a spare keycode for each
     // press and release and unbinds it straight after. A busy program that reads the key map
@@ -149,13 +157,8 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
     Xdotool({"key", "a"});
     WaitFor(aboutShown, 8000);
     ASSERT_TRUE(aboutShown()) << "no about box";
-    const QString strAbout =
-        Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"});
-    Keys(strAbout.section('\n', 0, 0), {"Return"});
-    EXPECT_TRUE(WaitFor([&] {
-        return Xdotool({"search", "--onlyvisible", "--name", "^Zarvok のバージョン情報$"})
-            .isEmpty();
-    }));
+    Keys(WindowNamed("Zarvok のバージョン情報"), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !aboutShown(); }));
 
     // ﾌｧｲﾙ > 終了, chosen with its half-width kana ﾘ.
     Keys(strWindow, {"alt+f"});
