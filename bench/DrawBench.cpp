@@ -7,7 +7,7 @@
 
 #include "platform/TraceDC.h"
 #include "settings/ProfileStore.h"
-#include "view/CardItems.h"
+#include "settings/ItemNames.h"
 #include "view/CardSheet.h"
 #include "view/MergeList.h"
 #include "view/ZarvokView.h"

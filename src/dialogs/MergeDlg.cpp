@@ -251,10 +251,11 @@ void CMergeDlg::ShowProblems() {
 
 int CMergeDlg::CardsPerSheet() const {
     CProfileStore& profile = GetAppProfile();
-    const int nColumns =
-        LeadingDecimalInt(profile.GetProfileString(kOption, QStringLiteral("Column"), "2"));
+    using namespace ProfileKeys;
+    const int nColumns = LeadingDecimalInt(
+        profile.GetProfileString(kOption, kColumnKey.strName, kColumnKey.strDefault));
     const int nLines =
-        LeadingDecimalInt(profile.GetProfileString(kOption, QStringLiteral("Line"), "4"));
+        LeadingDecimalInt(profile.GetProfileString(kOption, kLineKey.strName, kLineKey.strDefault));
     return nColumns > 0 && nLines > 0 ? nColumns * nLines : 0;
 }
 

@@ -6,7 +6,7 @@
 #include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
-#include "view/CardItems.h"
+#include "settings/ItemNames.h"
 #include "view/MergeList.h"
 #include "view/SheetLayout.h"
 

@@ -2,7 +2,7 @@
 
 #include "settings/Cp932.h"
 #include "settings/ProfileText.h"
-#include "view/CardItems.h"
+#include "settings/ItemNames.h"
 
 #include <QFile>
 #include <algorithm>
