@@ -3,10 +3,10 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/FontProfile.h"
+#include "settings/ItemNames.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
-#include "settings/ItemNames.h"
 #include "view/MergeList.h"
 #include "view/SheetLayout.h"
 
@@ -447,16 +447,16 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
 void CCardSheet::DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
                                std::int64_t nLastRow, std::int64_t nFirstColumn,
                                std::int64_t nLastColumn) {
-    CSheetGrid grid;
+    CCardLayout grid;
     // Column 0 is drawn whatever the column count says, and so are its marks.
     grid.nColumns = std::max(nColumns, 1);
-    grid.nRows = nRows;
+    grid.nLines = nRows;
     grid.nWidth = m_nCardWidth;
     grid.nHeight = m_nCardHeight;
     grid.nGap = m_nGap;
     grid.nGapLR = m_nGapLR;
     grid.nLeft = m_nLeft;
-    grid.nTop = -std::int64_t(m_nTopY);
+    grid.nTop = -m_nTopY;
     for (std::int64_t r = nFirstRow; r <= nLastRow; ++r) {
         for (std::int64_t c = nFirstColumn; c <= nLastColumn; ++c) {
             for (const CSegment& segment : CropMarkSegments(grid, r, c)) {
