@@ -243,7 +243,7 @@ void CItemInputDlg::Align(EAlign eAlign) {
         m_bAligning = 0;
         return;
     }
-    const int nCardWidth = m_pView->m_nCardWidth;
+    const int nCardWidth = m_pView->GetDesign().layout.nWidth;
     int nX = 0;
     if (nWidth < nCardWidth)
         nX = eAlign == AlignCenter ? (nCardWidth - nWidth) / 2 : nCardWidth - nWidth;
@@ -265,7 +265,7 @@ void CItemInputDlg::OnRight() {
 void CItemInputDlg::Close() {
     // Closing stores nothing.
     if (m_pView) {
-        m_pView->m_bItemDialogOpen = 0;
+        m_pView->SetItemDialogOpen(false);
         m_pView->UpdateAllViews();
     }
     DestroyWindow();

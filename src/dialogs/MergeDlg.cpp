@@ -3,7 +3,7 @@
 #include "platform/GlyphCoverage.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
-#include "settings/LeadingInt.h"
+#include "settings/DesignReader.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
@@ -250,12 +250,9 @@ void CMergeDlg::ShowProblems() {
 }
 
 int CMergeDlg::CardsPerSheet() const {
-    CProfileStore& profile = GetAppProfile();
-    using namespace ProfileKeys;
-    const int nColumns = LeadingDecimalInt(
-        profile.GetProfileString(kOption, kColumnKey.strName, kColumnKey.strDefault));
-    const int nLines =
-        LeadingDecimalInt(profile.GetProfileString(kOption, kLineKey.strName, kLineKey.strDefault));
+    const CCardLayout layout = ReadAppDesign().layout;
+    const int nColumns = layout.nColumns;
+    const int nLines = layout.nLines;
     return nColumns > 0 && nLines > 0 ? nColumns * nLines : 0;
 }
 

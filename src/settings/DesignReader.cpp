@@ -18,19 +18,22 @@ int CDesignReader::Number(const QString& strSection, const QString& strKey,
     return LeadingDecimalInt(Text(strSection, strKey, strDefault));
 }
 
+CItemDesign CDesignReader::ReadItem(const QString& strTitle, const QString& strItem) {
+    CItemDesign item;
+    item.strName = strItem;
+    item.strText = Text(strTitle, kItemTextKey.ForItem(strItem), kItemTextKey.strDefault);
+    item.nX = Number(strTitle, kItemXKey.ForItem(strItem), kItemXKey.strDefault);
+    item.nY = Number(strTitle, kItemYKey.ForItem(strItem), kItemYKey.strDefault);
+    // Numbers the "Font" value leaves out stay as a fresh font has them.
+    item.bFont = CFontProfile::ReadFont(m_profile, strTitle, strItem, &item.lf, &item.color) == 1;
+    return item;
+}
+
 CTitleDesign CDesignReader::ReadTitle(const QString& strTitle) {
     CTitleDesign title;
     title.strName = strTitle;
-    for (CItemDesign& item : title.items) {
-        item.strText = Text(strTitle, kItemTextKey.ForItem(item.strName), kItemTextKey.strDefault);
-        item.nX = Number(strTitle, kItemXKey.ForItem(item.strName), kItemXKey.strDefault);
-        item.nY = Number(strTitle, kItemYKey.ForItem(item.strName), kItemYKey.strDefault);
-        // Numbers the "Font" value leaves out stay as a fresh font has them.
-        item.lf = LOGFONT();
-        item.color = 0;
-        item.bFont =
-            CFontProfile::ReadFont(m_profile, strTitle, item.strName, &item.lf, &item.color) == 1;
-    }
+    for (CItemDesign& item : title.items)
+        item = ReadItem(strTitle, item.strName);
     for (int n = 1; n <= kDecorationLineCount; ++n) {
         CLineDesign& line = title.lines[size_t(n) - 1];
         line.nStartX = Number(strTitle, kLineStartXKey.ForLine(n), kLineStartXKey.strDefault);

@@ -14,6 +14,8 @@ public:
     CCardDesign Read();
     // One title's section.
     CTitleDesign ReadTitle(const QString& strTitle);
+    // One item of a title; any name reads, an item's or not.
+    CItemDesign ReadItem(const QString& strTitle, const QString& strItem);
 
 private:
     QString Text(const QString& strSection, const QString& strKey, const QString& strDefault);
