@@ -138,8 +138,6 @@ void CCardSheet::DrawSheet(CDC* pDC) {
     // Crop marks stand in for the cut lines; they are not drawn without them.
     const bool bCropMarks = bCutMarks && title.bCropMarks;
     const bool bCutLines = bCutMarks && !bCropMarks;
-    m_strLastTitle = title.strName;
-
     pDC->SetMapMode(kDrawMapMode);
 
     CPen penDot(PS_DOT, 1, m_design.colorGuide);
@@ -166,6 +164,9 @@ void CCardSheet::DrawSheet(CDC* pDC) {
     else
         ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
     m_nMergeRow = -1;
+    // The last position's column, counted from 0, says whose card it is.
+    const bool bLastOdd = nRows > 0 && (std::max(nColumns, 1) - 1) % 2 == 1;
+    m_strLastTitle = bLastOdd ? m_design.title2.strName : title.strName;
 
     penDot.DeleteObject();
     penDashDotDot.DeleteObject();
@@ -210,12 +211,10 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
 
     for (int r = 0; r < nRows; ++r) {
         const std::int64_t y = nTopY + 5 - r * nStepY;
-        m_strLastTitle = m_design.title.strName;
         if (BeginMergeCard(r * nCols))
             DrawCard(pDC, ToInt(nLeft + 5), ToInt(y), m_design.title);
         for (int c = 1; c < nColumns; ++c) {
             const CTitleDesign& title = c % 2 == 0 ? m_design.title : m_design.title2;
-            m_strLastTitle = title.strName;
             if (BeginMergeCard(r * nCols + c))
                 DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y), title);
         }
@@ -338,7 +337,6 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         nFirstRow = std::min(nFirstRow, range.nFirst);
         nLastRow = std::max(nLastRow, range.nLast);
     }
-    bool bLastDrawn = false;
     const std::int64_t nPositions = nCols * nRows;
     if (nLastRow < 0) {
         CountCards(numberedAt(0, nPositions));
@@ -356,7 +354,6 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                     return;
                 CountCards(numberedAt(r * nCols + nNext, r * nCols + c));
                 const CTitleDesign& title = bOdd ? titleB : titleA;
-                m_strLastTitle = title.strName;
                 if (BeginMergeCard(r * nCols + c))
                     DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y), title);
                 nNext = c + 1;
@@ -374,7 +371,6 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                     visit(c);
             }
             CountCards(numberedAt(r * nCols + nNext, (r + 1) * nCols));
-            bLastDrawn = r == nRows - 1 && nNext == nCols;
             if (in(rowsCut, r)) {
                 pDC->MoveTo(ToInt(nLeft), ToInt(y));
                 pDC->LineTo(ToInt(nCutRight), ToInt(y));
@@ -384,9 +380,6 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         }
         CountCards(numberedAt((nLastRow + 1) * nCols, nPositions));
     }
-    // After a paint the title of the last card, drawn or not.
-    if (!bLastDrawn && nRows > 0)
-        m_strLastTitle = (nCols - 1) % 2 == 1 ? titleB.strName : titleA.strName;
 
     if (bCropMarks) {
         // A card's marks reach kCropMarkLength beyond its edges at most.

@@ -44,7 +44,8 @@ public:
     // The serial counter: where the last paint left it, or as set, and the last number it gives.
     int GetSerial() const { return m_nSerial; }
     void SetSerial(int nSerial, int nMax);
-    // The title of the last card position of the last paint, drawn or not.
+    // The title of the last card position of the last paint, drawn or not: an outcome of the
+    // paint that nothing draws from.
     const QString& GetLastTitle() const { return m_strLastTitle; }
 
     // Width on pDC of an item's text in hundredths of an inch, in the item's font (the DC's own
