@@ -1,7 +1,7 @@
 #include "BenchProfile.h"
 
 #include "settings/Cp932.h"
-#include "view/CardItems.h"
+#include "settings/ItemNames.h"
 
 #include <QFile>
 

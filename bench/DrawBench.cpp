@@ -6,8 +6,9 @@
 #include "BenchProfile.h"
 
 #include "platform/TraceDC.h"
+#include "settings/DesignReader.h"
+#include "settings/ItemNames.h"
 #include "settings/ProfileStore.h"
-#include "view/CardItems.h"
 #include "view/CardSheet.h"
 #include "view/MergeList.h"
 #include "view/ZarvokView.h"
@@ -117,7 +118,7 @@ void BM_OnDrawTrace(benchmark::State& state) {
     const QString& strPath = Profiles().Path(int(state.range(0)));
     GetAppProfile().SetPath(strPath);
     CCardSheet sheet;
-    sheet.ReadTitle();
+    sheet.SetDesignSource(ReadAppDesign);
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
     const double dParse = ParseSeconds(strPath);
@@ -154,7 +155,7 @@ void BM_EditThenRepaint(benchmark::State& state) {
     const QString& strPath = Profiles().Path(int(state.range(0)));
     GetAppProfile().SetPath(strPath);
     CCardSheet sheet;
-    sheet.ReadTitle();
+    sheet.SetDesignSource(ReadAppDesign);
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
     const double dParse = ParseSeconds(strPath);
@@ -177,7 +178,7 @@ void BM_KeystrokeThenRepaint(benchmark::State& state) {
     const bool bOneReplace = state.range(1) != 0;
     GetAppProfile().SetPath(strPath);
     CCardSheet sheet;
-    sheet.ReadTitle();
+    sheet.SetDesignSource(ReadAppDesign);
     CNullDevice out;
     out.open(QIODevice::WriteOnly);
     std::int64_t nKeys = 0;
@@ -221,7 +222,7 @@ BENCHMARK(BM_LargestGridWindow)->Arg(0)->Arg(32767)->Unit(benchmark::kMillisecon
 void BM_LargestGridAnywhere(benchmark::State& state) {
     GetAppProfile().SetPath(LargestGrid());
     CCardSheet sheet;
-    sheet.ReadTitle();
+    sheet.SetDesignSource(ReadAppDesign);
     // Cards 368 across and 226 down (358 x 216 with gaps of 10), from (15, -5).
     const std::int64_t nFar[] = {0, 16383, 32760};
     const int nLeft = int(15 + nFar[state.range(0)] * 368);
@@ -275,7 +276,7 @@ void BM_MergeList(benchmark::State& state) {
     for (int r = 1000; r < list.GetRowCount(); ++r)
         list.SetRowSelected(r, false);
     CCardSheet sheet;
-    sheet.ReadTitle();
+    sheet.SetDesignSource(ReadAppDesign);
     sheet.SetMerge(&list);
     CNullDevice out;
     out.open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 
 #include "platform/ColorDialog.h"
 #include "settings/ColorProfile.h"
+#include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
 
@@ -23,21 +24,19 @@ void CDecoLineDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_LINE_STRAIGHT, m_bStraight);
 }
 
-QString CDecoLineDlg::KeyPrefix() const {
-    return QStringLiteral("Line%1").arg(m_nLine);
-}
-
 bool CDecoLineDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     MoveToTopRight();
-    const QString strPrefix = KeyPrefix();
     m_strTitle = CurrentTitle();
     CProfileStore& profile = GetAppProfile();
-    m_strStartX = profile.GetProfileString(m_strTitle, strPrefix + "sx", QStringLiteral("0"));
-    m_strStartY = profile.GetProfileString(m_strTitle, strPrefix + "sy", QStringLiteral("0"));
-    m_strEndX = profile.GetProfileString(m_strTitle, strPrefix + "ex", QStringLiteral("0"));
-    m_strEndY = profile.GetProfileString(m_strTitle, strPrefix + "ey", QStringLiteral("0"));
-    m_strWidth = profile.GetProfileString(m_strTitle, strPrefix + "Width", QStringLiteral("1"));
+    auto text = [&](const ProfileKeys::CKey& key) {
+        return profile.GetProfileString(m_strTitle, key.ForLine(m_nLine), key.strDefault);
+    };
+    m_strStartX = text(ProfileKeys::kLineStartXKey);
+    m_strStartY = text(ProfileKeys::kLineStartYKey);
+    m_strEndX = text(ProfileKeys::kLineEndXKey);
+    m_strEndY = text(ProfileKeys::kLineEndYKey);
+    m_strWidth = text(ProfileKeys::kLineWidthKey);
     UpdateData(false);
     return true;
 }
@@ -45,13 +44,15 @@ bool CDecoLineDlg::OnInitDialog() {
 void CDecoLineDlg::WriteLineValues() {
     // The current title afresh: it may have changed while the dialog was open.
     m_strTitle = CurrentTitle();
-    const QString strPrefix = KeyPrefix();
     CProfileStore& profile = GetAppProfile();
-    profile.WriteProfileString(m_strTitle, strPrefix + "sx", m_strStartX);
-    profile.WriteProfileString(m_strTitle, strPrefix + "sy", m_strStartY);
-    profile.WriteProfileString(m_strTitle, strPrefix + "ex", m_strEndX);
-    profile.WriteProfileString(m_strTitle, strPrefix + "ey", m_strEndY);
-    profile.WriteProfileString(m_strTitle, strPrefix + "Width", m_strWidth);
+    auto write = [&](const ProfileKeys::CKey& key, const QString& strValue) {
+        profile.WriteProfileString(m_strTitle, key.ForLine(m_nLine), strValue);
+    };
+    write(ProfileKeys::kLineStartXKey, m_strStartX);
+    write(ProfileKeys::kLineStartYKey, m_strStartY);
+    write(ProfileKeys::kLineEndXKey, m_strEndX);
+    write(ProfileKeys::kLineEndYKey, m_strEndY);
+    write(ProfileKeys::kLineWidthKey, m_strWidth);
 }
 
 void CDecoLineDlg::OnChangeField() {
@@ -77,7 +78,7 @@ void CDecoLineDlg::OnColor() {
     if (dlg.DoModal() != IDOK)
         return;
     const COLORREF color = dlg.GetColor();
-    CColorProfile().WriteColor(m_strTitle, KeyPrefix() + "Col", &color);
+    CColorProfile().WriteColor(m_strTitle, ProfileKeys::kLineColorKey.ForLine(m_nLine), &color);
 }
 
 void CDecoLineDlg::OnStraight() {

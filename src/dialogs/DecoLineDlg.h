@@ -43,6 +43,5 @@ protected:
     void OnStraight();
 
 private:
-    QString KeyPrefix() const;
     void WriteLineValues();
 };

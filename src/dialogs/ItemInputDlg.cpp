@@ -8,10 +8,10 @@
 #include "res/Resource.h"
 #include "settings/Cp932.h"
 #include "settings/FontProfile.h"
+#include "settings/ItemNames.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
-#include "view/CardItems.h"
 #include "view/ZarvokView.h"
 
 namespace {
@@ -26,11 +26,6 @@ constexpr int kMaxY = 220;
 using ProfileKeys::kCurTitle;
 using ProfileKeys::kOption;
 const QString kFirstItem = QStringLiteral("氏名1");
-
-// In the order they are added; the list box shows them sorted.
-const char* const kItemNames[] = {"氏名1",    "氏名2", "肩書き1", "肩書き2", "住所1",
-                                  "住所2",    "電話",  "FAX",     "Email",   "HomePage",
-                                  "携帯電話", "PHS",   "その他1", "その他2", "シリアル"};
 
 } // namespace
 
@@ -72,8 +67,9 @@ bool CItemInputDlg::OnInitDialog() {
     MoveToTopRight();
     m_strTitle = CurrentTitle();
     CListBox* pList = GetListBox(IDC_ITEM_LIST);
-    for (const char* pszName : kItemNames)
-        pList->AddString(QString::fromUtf8(pszName));
+    // The list box shows them sorted.
+    for (const QString& strName : ItemNames())
+        pList->AddString(strName);
     m_strItemName = kFirstItem;
     LoadItem();
     EnableSerialFields();
@@ -82,15 +78,17 @@ bool CItemInputDlg::OnInitDialog() {
 }
 
 void CItemInputDlg::LoadItem() {
+    using namespace ProfileKeys;
     CProfileStore& profile = GetAppProfile();
-    m_strContent = profile.GetProfileString(m_strTitle, m_strItemName, QString());
-    m_strX = profile.GetProfileString(m_strTitle, m_strItemName + "xpos", QStringLiteral("0"));
-    m_strY = profile.GetProfileString(m_strTitle, m_strItemName + "ypos", QStringLiteral("0"));
+    auto text = [&](const CKey& key, const QString& strName) {
+        return profile.GetProfileString(m_strTitle, strName, key.strDefault);
+    };
+    m_strContent = text(kItemTextKey, kItemTextKey.ForItem(m_strItemName));
+    m_strX = text(kItemXKey, kItemXKey.ForItem(m_strItemName));
+    m_strY = text(kItemYKey, kItemYKey.ForItem(m_strItemName));
     if (m_strItemName == SerialItemName()) {
-        m_strSerialInitial =
-            profile.GetProfileString(m_strTitle, QStringLiteral("Initial"), QStringLiteral("0"));
-        m_strSerialMax =
-            profile.GetProfileString(m_strTitle, QStringLiteral("Max"), QStringLiteral("1"));
+        m_strSerialInitial = text(kSerialInitialKey, kSerialInitialKey.strName);
+        m_strSerialMax = text(kSerialMaxKey, kSerialMaxKey.strName);
     }
     UpdateData(false);
 }
@@ -100,13 +98,13 @@ void CItemInputDlg::SaveItem() {
     // The item's values in one replace of the file: as durable as one write each, a third of
     // the work.
     std::vector<std::pair<QString, QString>> entries = {
-        {m_strItemName, m_strContent},
-        {m_strItemName + "xpos", m_strX},
-        {m_strItemName + "ypos", m_strY},
+        {ProfileKeys::kItemTextKey.ForItem(m_strItemName), m_strContent},
+        {ProfileKeys::kItemXKey.ForItem(m_strItemName), m_strX},
+        {ProfileKeys::kItemYKey.ForItem(m_strItemName), m_strY},
     };
     if (m_strItemName == SerialItemName()) {
-        entries.emplace_back(QStringLiteral("Initial"), m_strSerialInitial);
-        entries.emplace_back(QStringLiteral("Max"), m_strSerialMax);
+        entries.emplace_back(ProfileKeys::kSerialInitialKey.strName, m_strSerialInitial);
+        entries.emplace_back(ProfileKeys::kSerialMaxKey.strName, m_strSerialMax);
     }
     GetAppProfile().WriteProfileStrings(m_strTitle, entries);
 }
@@ -250,7 +248,7 @@ void CItemInputDlg::Align(EAlign eAlign) {
         m_bAligning = 0;
         return;
     }
-    const int nCardWidth = m_pView->m_nCardWidth;
+    const int nCardWidth = m_pView->GetDesign().layout.nWidth;
     int nX = 0;
     if (nWidth < nCardWidth)
         nX = eAlign == AlignCenter ? (nCardWidth - nWidth) / 2 : nCardWidth - nWidth;
@@ -272,7 +270,7 @@ void CItemInputDlg::OnRight() {
 void CItemInputDlg::Close() {
     // Closing stores nothing.
     if (m_pView) {
-        m_pView->m_bItemDialogOpen = 0;
+        m_pView->SetItemDialogOpen(false);
         m_pView->UpdateAllViews();
     }
     DestroyWindow();

@@ -3,7 +3,7 @@
 #include "platform/GlyphCoverage.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
-#include "settings/LeadingInt.h"
+#include "settings/DesignReader.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
@@ -250,11 +250,9 @@ void CMergeDlg::ShowProblems() {
 }
 
 int CMergeDlg::CardsPerSheet() const {
-    CProfileStore& profile = GetAppProfile();
-    const int nColumns =
-        LeadingDecimalInt(profile.GetProfileString(kOption, QStringLiteral("Column"), "2"));
-    const int nLines =
-        LeadingDecimalInt(profile.GetProfileString(kOption, QStringLiteral("Line"), "4"));
+    const CCardLayout layout = ReadAppDesign().layout;
+    const int nColumns = layout.nColumns;
+    const int nLines = layout.nLines;
     return nColumns > 0 && nLines > 0 ? nColumns * nLines : 0;
 }
 

@@ -17,10 +17,7 @@
 
 namespace {
 
-using ProfileKeys::kCropMarks;
-using ProfileKeys::kCurTitle;
-using ProfileKeys::kOption;
-using ProfileKeys::kPrintMode;
+using namespace ProfileKeys;
 const QString kStandardWidth = QString::number(ProfileKeys::kDefaultCardWidth);
 const QString kStandardHeight = QString::number(ProfileKeys::kDefaultCardHeight);
 
@@ -62,19 +59,26 @@ bool COptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CProfileStore& profile = GetAppProfile();
     m_strSetting = CurrentTitle();
-    m_strColumns = profile.GetProfileString(kOption, QStringLiteral("Column"), "2");
-    m_strLines = profile.GetProfileString(kOption, QStringLiteral("Line"), "4");
     const QString& strTitle = m_strSetting;
-    m_strMaxPage = profile.GetProfileString(strTitle, QStringLiteral("MaxPage"), "1");
-    m_nUnitMode = profile.GetProfileInt(strTitle, QStringLiteral("UnitMode"), 1);
-    m_bNoCutLine = profile.GetProfileInt(strTitle, QStringLiteral("NoCutLine"), 0);
+    // Each value as stored, for the fields.
+    auto text = [&](const CKey& key) {
+        return profile.GetProfileString(key.Section(strTitle), key.strName, key.strDefault);
+    };
+    auto number = [&](const CKey& key) {
+        return profile.GetProfileInt(key.Section(strTitle), key.strName, key.DefaultNumber());
+    };
+    m_strColumns = text(kColumnKey);
+    m_strLines = text(kLineKey);
+    m_strMaxPage = text(kMaxPageKey);
+    m_nUnitMode = number(kUnitModeKey);
+    m_bNoCutLine = number(kNoCutLineKey);
     m_bCentiMode = m_nUnitMode == 1 ? 0 : 1;
-    m_strHeight = profile.GetProfileString(strTitle, QStringLiteral("Height"), "0");
-    m_strWidth = profile.GetProfileString(strTitle, QStringLiteral("Width"), "0");
-    m_strTop = profile.GetProfileString(kOption, QStringLiteral("Top"), "10");
-    m_strLeft = profile.GetProfileString(kOption, QStringLiteral("Left"), "10");
-    m_strGap = profile.GetProfileString(strTitle, QStringLiteral("Gap"), "10");
-    m_strGapLR = profile.GetProfileString(strTitle, QStringLiteral("GapLR"), m_strGap);
+    m_strHeight = text(kHeightKey);
+    m_strWidth = text(kWidthKey);
+    m_strTop = text(kTopKey);
+    m_strLeft = text(kLeftKey);
+    m_strGap = text(kGapKey);
+    m_strGapLR = profile.GetProfileString(strTitle, kGapLRKey.strName, m_strGap);
     if (LeadingDecimalInt(m_strHeight) == 0 || LeadingDecimalInt(m_strWidth) == 0) {
         const bool bInch = m_nUnitMode == 1;
         m_strWidth = bInch ? kStandardWidth : QStringLiteral("910");
@@ -85,8 +89,8 @@ bool COptionsDlg::OnInitDialog() {
     SetUnitLabels(m_nUnitMode);
     m_bCentiMode = 0;
     m_nUnitMode = 1;
-    m_bTransparent = profile.GetProfileInt(kPrintMode, QStringLiteral("bTransparent"), 0);
-    m_bCropMarks = profile.GetProfileInt(strTitle, kCropMarks, 0) != 0 ? 1 : 0;
+    m_bTransparent = number(kTransparentKey);
+    m_bCropMarks = number(kCropMarksKey) != 0 ? 1 : 0;
     if (QWidget* pCropMarks = GetDlgItem(IDC_OPT_CROP_MARKS))
         pCropMarks->setEnabled(true);
     if (QWidget* pCenti = GetDlgItem(IDC_OPT_CENTI_MODE))
@@ -165,7 +169,7 @@ void COptionsDlg::OnGuideColor() {
     if (dlg.DoModal() != IDOK)
         return;
     const COLORREF color = dlg.GetColor();
-    CColorProfile().WriteColor(kOption, QStringLiteral("Hojosen"), &color);
+    CColorProfile().WriteColor(kGuideColorKey.Section({}), kGuideColorKey.strName, &color);
 }
 
 void COptionsDlg::OnOK() {
@@ -197,22 +201,28 @@ void COptionsDlg::OnOK() {
     }
     CProfileStore& profile = GetAppProfile();
     const QString& strTitle = m_strSetting;
-    profile.WriteProfileString(kOption, kCurTitle, strTitle);
-    profile.WriteProfileString(kOption, QStringLiteral("Column"), m_strColumns);
-    profile.WriteProfileString(kOption, QStringLiteral("Line"), m_strLines);
-    profile.WriteProfileString(strTitle, QStringLiteral("MaxPage"), m_strMaxPage);
-    profile.WriteProfileInt(strTitle, QStringLiteral("UnitMode"), m_nUnitMode);
-    profile.WriteProfileString(strTitle, QStringLiteral("Height"), m_strHeight);
-    profile.WriteProfileString(strTitle, QStringLiteral("Width"), m_strWidth);
-    profile.WriteProfileString(strTitle, QStringLiteral("Gap"), m_strGap);
-    profile.WriteProfileString(strTitle, QStringLiteral("GapLR"), m_strGapLR);
-    profile.WriteProfileString(kOption, QStringLiteral("Top"), m_strTop);
-    profile.WriteProfileString(kOption, QStringLiteral("Left"), m_strLeft);
-    profile.WriteProfileInt(strTitle, QStringLiteral("NoCutLine"), m_bNoCutLine);
-    profile.WriteProfileInt(kPrintMode, QStringLiteral("bTransparent"), m_bTransparent);
+    auto write = [&](const CKey& key, const QString& strValue) {
+        profile.WriteProfileString(key.Section(strTitle), key.strName, strValue);
+    };
+    auto writeNumber = [&](const CKey& key, int nValue) {
+        profile.WriteProfileInt(key.Section(strTitle), key.strName, nValue);
+    };
+    write(kCurTitleKey, strTitle);
+    write(kColumnKey, m_strColumns);
+    write(kLineKey, m_strLines);
+    write(kMaxPageKey, m_strMaxPage);
+    writeNumber(kUnitModeKey, m_nUnitMode);
+    write(kHeightKey, m_strHeight);
+    write(kWidthKey, m_strWidth);
+    write(kGapKey, m_strGap);
+    write(kGapLRKey, m_strGapLR);
+    write(kTopKey, m_strTop);
+    write(kLeftKey, m_strLeft);
+    writeNumber(kNoCutLineKey, m_bNoCutLine);
+    writeNumber(kTransparentKey, m_bTransparent);
     // A title that never had crop marks keeps its section as it was.
     if (m_bCropMarks || profile.HasKey(strTitle, kCropMarks))
-        profile.WriteProfileInt(strTitle, kCropMarks, m_bCropMarks);
+        writeNumber(kCropMarksKey, m_bCropMarks);
     EndDialog(IDOK);
 }
 

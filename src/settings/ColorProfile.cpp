@@ -68,6 +68,11 @@ int CColorProfile::ReadColor(const QString& strSection, const QString& strKey, C
     return 1;
 }
 
+COLORREF CColorProfile::ReadColor(CProfileStore& profile, const QString& strSection,
+                                  const QString& strKey, const QString& strDefault) {
+    return ParseColor(profile.GetProfileString(strSection, strKey, strDefault));
+}
+
 int CColorProfile::WriteColor(const QString& strSection, const QString& strKey,
                               const COLORREF* pColor) {
     return GetAppProfile().WriteProfileString(strSection, strKey, FormatColor(*pColor)) ? 1 : 0;

@@ -3,6 +3,8 @@
 
 #include "platform/WinTypes.h"
 
+class CProfileStore;
+
 class CColorProfile {
 public:
     virtual ~CColorProfile() = default;
@@ -10,6 +12,9 @@ public:
     // Stores the colour read, or RGB(red, green, blue) when the key is absent; returns 1.
     int ReadColor(const QString& strSection, const QString& strKey, COLORREF* pColor, BYTE red,
                   BYTE green, BYTE blue);
+    // The colour stored in another store than the program's, or the one strDefault writes.
+    static COLORREF ReadColor(CProfileStore& profile, const QString& strSection,
+                              const QString& strKey, const QString& strDefault);
     // 1 on success, 0 when the profile could not be written.
     int WriteColor(const QString& strSection, const QString& strKey, const COLORREF* pColor);
 

@@ -1,14 +1,13 @@
 #include "FontProfile.h"
 
 #include "Cp932.h"
+#include "ProfileKeys.h"
 #include "ProfileStore.h"
 
 #include <QStringList>
 
 namespace {
 
-const QString kDefaultFont = QStringLiteral("-13 0 0 0 400 0 0 0 128 1 2 1 1 0 0 0");
-const QString kDefaultFace = QStringLiteral("FixedSys");
 constexpr int kFontNumbers = 14;
 
 inline bool IsCSpace(char16_t c) {
@@ -83,13 +82,18 @@ int CFontProfile::ParseFont(const QString& strText, LOGFONT* pLogFont, COLORREF*
 
 int CFontProfile::ReadFont(const QString& strSection, const QString& strItem, LOGFONT* pLogFont,
                            COLORREF* pColor) {
-    CProfileStore& profile = GetAppProfile();
-    const QString strFont =
-        profile.GetProfileString(strSection, strItem + QStringLiteral("Font"), kDefaultFont);
+    return ReadFont(GetAppProfile(), strSection, strItem, pLogFont, pColor);
+}
+
+int CFontProfile::ReadFont(CProfileStore& profile, const QString& strSection,
+                           const QString& strItem, LOGFONT* pLogFont, COLORREF* pColor) {
+    using namespace ProfileKeys;
+    const QString strFont = profile.GetProfileString(strSection, kItemFontKey.ForItem(strItem),
+                                                     kItemFontKey.strDefault);
     if (strFont.isEmpty())
         return 0;
-    const QString strFace =
-        profile.GetProfileString(strSection, strItem + QStringLiteral("FontFace"), kDefaultFace);
+    const QString strFace = profile.GetProfileString(strSection, kItemFontFaceKey.ForItem(strItem),
+                                                     kItemFontFaceKey.strDefault);
     // Fields after the last number keep what the caller had in them.
     ParseFont(strFont, pLogFont, pColor);
     pLogFont->lfFaceName = Cp932::Truncate(strFace, LF_FACESIZE_BYTES);
@@ -100,10 +104,10 @@ int CFontProfile::WriteFont(const QString& strSection, const QString& strItem,
                             const LOGFONT* pLogFont, const COLORREF* pColor) {
     CProfileStore& profile = GetAppProfile();
     // A failed first write is reported and not followed by a second one that would hide why.
-    if (!profile.WriteProfileString(strSection, strItem + QStringLiteral("Font"),
+    if (!profile.WriteProfileString(strSection, ProfileKeys::kItemFontKey.ForItem(strItem),
                                     FormatFont(*pLogFont, *pColor)))
         return 0;
-    if (!profile.WriteProfileString(strSection, strItem + QStringLiteral("FontFace"),
+    if (!profile.WriteProfileString(strSection, ProfileKeys::kItemFontFaceKey.ForItem(strItem),
                                     pLogFont->lfFaceName))
         return 0;
     return 1;

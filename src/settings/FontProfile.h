@@ -3,6 +3,8 @@
 
 #include "platform/WinTypes.h"
 
+class CProfileStore;
+
 class CFontProfile {
 public:
     virtual ~CFontProfile() = default;
@@ -11,6 +13,9 @@ public:
     // The face name is cut to LF_FACESIZE_BYTES bytes of CP932 at a character boundary.
     int ReadFont(const QString& strSection, const QString& strItem, LOGFONT* pLogFont,
                  COLORREF* pColor);
+    // The same from another store than the program's.
+    static int ReadFont(CProfileStore& profile, const QString& strSection, const QString& strItem,
+                        LOGFONT* pLogFont, COLORREF* pColor);
     // Writes both keys; 1 on success, 0 when the profile could not be written.
     int WriteFont(const QString& strSection, const QString& strItem, const LOGFONT* pLogFont,
                   const COLORREF* pColor);

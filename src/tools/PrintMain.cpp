@@ -4,6 +4,7 @@
 #include "platform/PainterDC.h"
 #include "platform/PipelinedPrint.h"
 #include "platform/TraceDC.h"
+#include "settings/DesignReader.h"
 #include "settings/ProfileStore.h"
 #include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
@@ -306,22 +307,22 @@ int Print(int argc, char** argv) {
     if (const int nStatus = ParseArguments(argc, argv, &opt, &bExit); nStatus != 0 || bExit)
         return nStatus;
 
-    CProfileStore& profile = GetAppProfile();
-    const QByteArray profilePath = opt.profile.isEmpty() ? profile.GetFilePath() : opt.profile;
+    const QByteArray profilePath =
+        opt.profile.isEmpty() ? CProfileStore::DefaultFilePath() : opt.profile;
     const QString strProfile = QFile::decodeName(profilePath);
     bool bExists = false;
     const QString strProblem = ProfileReadProblem(profilePath, &bExists);
     if (!strProblem.isEmpty())
         return Fail(QString("cannot read the profile '%1': %2").arg(strProfile, strProblem));
-    if (!opt.profile.isEmpty()) {
-        if (!bExists)
-            return Fail(QString("cannot read the profile '%1': no such file").arg(strProfile));
-        profile.SetFilePath(profilePath);
-    }
+    if (!opt.profile.isEmpty() && !bExists)
+        return Fail(QString("cannot read the profile '%1': no such file").arg(strProfile));
 
+    // The design is read once: every page of the job is drawn from it.
+    CProfileStore profile(strProfile);
+    profile.SetFilePath(profilePath);
     CCardSheet sheet;
-    sheet.ReadTitle();
-    sheet.m_bItemDialogOpen = opt.bSingleCard ? 1 : 0;
+    sheet.SetDesign(CDesignReader(profile).Read());
+    sheet.SetSingleCard(opt.bSingleCard);
 
     CMergeList mergeList;
     if (!opt.merge.isEmpty()) {

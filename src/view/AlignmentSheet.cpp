@@ -94,14 +94,13 @@ void CAlignmentSheet::OnDraw(CDC* pDC) {
             const CRoom out{
                 c > 0 ? HalfGap(l.nGapLR) : kFree, c + 1 < nColumns ? HalfGap(l.nGapLR) : kFree,
                 r > 0 ? HalfGap(l.nGap) : kFree, r + 1 < nRows ? HalfGap(l.nGap) : kFree};
-            DrawCard(pDC, int(l.nLeft + 5 + c * nStepX),
-                     int(-std::int64_t(l.nTop) + 5 - r * nStepY), out);
+            DrawCard(pDC, int(CardLeftX(l, c)), int(CardTopY(l, r)), out);
         }
     }
     pDC->SelectObject(pOldFont);
     font.DeleteObject();
     if (rows.nFirst == 0 && columns.nFirst == 0 && !rows.IsEmpty() && !columns.IsEmpty())
-        DrawTitle(pDC, l.nLeft + 5, -l.nTop + 5);
+        DrawTitle(pDC, int(CardLeftX(l, 0)), int(CardTopY(l, 0)));
     pDC->SetBkMode(nOldBkMode);
 }
 

@@ -2,11 +2,7 @@
 
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
-#include "settings/FontProfile.h"
-#include "settings/LeadingInt.h"
-#include "settings/ProfileKeys.h"
-#include "settings/ProfileStore.h"
-#include "view/CardItems.h"
+#include "settings/ItemNames.h"
 #include "view/MergeList.h"
 #include "view/SheetLayout.h"
 
@@ -16,15 +12,13 @@ namespace {
 
 std::int64_t g_nCullThreshold = 4096;
 
-using ProfileKeys::kCurTitle2;
-using ProfileKeys::kOption;
+// The sheet draws in hundredths of an inch, y up; the guide grid has a line every tenth of one.
+constexpr int kDrawMapMode = MM_LOENGLISH;
+constexpr int kGridStep = 10;
 
-QString ReadText(const QString& strSection, const QString& strKey, const QString& strDefault) {
-    return GetAppProfile().GetProfileString(strSection, strKey, strDefault);
-}
-
-int ReadNumber(const QString& strSection, const QString& strKey, const QString& strDefault) {
-    return LeadingDecimalInt(ReadText(strSection, strKey, strDefault));
+// The sheet's top edge on the device context, where y runs up.
+std::int64_t SheetTopY(const CCardLayout& layout) {
+    return CardTopY(layout, 0) - 5;
 }
 
 // Coordinates of far-off cards can pass the int range only in sums; keep them in range.
@@ -112,60 +106,47 @@ bool CCardSheet::BeginMergeCard(std::int64_t nPosition) {
     return m_nMergeRow >= 0;
 }
 
-void CCardSheet::ReadTitle() {
-    m_strTitle = CurrentTitle();
-    ReadCardSize();
+void CCardSheet::SetDesignSource(std::function<CCardDesign()> fnSource) {
+    m_fnDesignSource = std::move(fnSource);
 }
 
-void CCardSheet::ReadGrid() {
-    m_nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
-    m_nLines = ReadNumber(kOption, QStringLiteral("Line"), "4");
+void CCardSheet::SetDesign(const CCardDesign& design) {
+    m_design = design;
 }
 
-void CCardSheet::ReadCardSize() {
-    m_strCardHeight = ReadText(m_strTitle, QStringLiteral("Height"), "0");
-    m_strCardWidth = ReadText(m_strTitle, QStringLiteral("Width"), "0");
-    m_nCardHeight = LeadingDecimalInt(m_strCardHeight);
-    m_nCardWidth = LeadingDecimalInt(m_strCardWidth);
-    if (m_nCardHeight == 0 || m_nCardWidth == 0) {
-        m_nCardWidth = ProfileKeys::kDefaultCardWidth;
-        m_nCardHeight = ProfileKeys::kDefaultCardHeight;
-        m_strCardWidth = QString::number(m_nCardWidth);
-        m_strCardHeight = QString::number(m_nCardHeight);
-    }
+void CCardSheet::ReadDesign() {
+    if (m_fnDesignSource)
+        m_design = m_fnDesignSource();
+}
+
+void CCardSheet::SetSerial(int nSerial, int nMax) {
+    m_nSerial = nSerial;
+    m_nSerialMax = nMax;
 }
 
 void CCardSheet::OnDraw(CDC* pDC) {
-    CProfileStore& profile = GetAppProfile();
-    const CProfileStore::CSnapshot snapshot(profile);
-    ReadGrid();
-    m_strTitle = CurrentTitle();
-    if (!pDC->IsPrinting()) {
-        m_nSerial = ReadNumber(m_strTitle, QStringLiteral("Initial"), "0");
-        m_nSerialMax = ReadNumber(m_strTitle, QStringLiteral("Max"), "1");
-    }
-    const bool bCutMarks = profile.GetProfileInt(m_strTitle, QStringLiteral("NoCutLine"), 0) == 0;
+    ReadDesign();
+    DrawSheet(pDC);
+}
+
+void CCardSheet::DrawSheet(CDC* pDC) {
+    const CTitleDesign& title = m_design.title;
+    // The screen numbers from the start; a printed page from where the pages before it left off.
+    if (!pDC->IsPrinting())
+        SetSerial(title.serial.nInitial, title.serial.nMax);
+    const bool bCutMarks = !title.bNoCutLine;
     // Crop marks stand in for the cut lines; they are not drawn without them.
-    const bool bCropMarks =
-        bCutMarks && profile.GetProfileInt(m_strTitle, ProfileKeys::kCropMarks, 0) != 0;
+    const bool bCropMarks = bCutMarks && title.bCropMarks;
     const bool bCutLines = bCutMarks && !bCropMarks;
-    m_nGap = profile.GetProfileInt(m_strTitle, QStringLiteral("Gap"), 10);
-    m_nGapLR = profile.GetProfileInt(m_strTitle, QStringLiteral("GapLR"), m_nGap);
-    m_nTopY = -profile.GetProfileInt(kOption, QStringLiteral("Top"), 10);
-    m_nLeft = profile.GetProfileInt(kOption, QStringLiteral("Left"), 10);
-    COLORREF colorGuide = RGB(255, 0, 0);
-    m_colorProfile.ReadColor(kOption, QStringLiteral("Hojosen"), &colorGuide, 255, 0, 0);
+    pDC->SetMapMode(kDrawMapMode);
 
-    pDC->SetMapMode(m_nDrawMapMode);
-    m_nGridStep = 10;
+    CPen penDot(PS_DOT, 1, m_design.colorGuide);
+    CPen penDashDotDot(PS_DASHDOTDOT, 1, m_design.colorGuide);
+    CPen penDashDot(PS_DASHDOT, 1, m_design.colorGuide);
 
-    CPen penDot(PS_DOT, 1, colorGuide);
-    CPen penDashDotDot(PS_DASHDOTDOT, 1, colorGuide);
-    CPen penDashDot(PS_DASHDOT, 1, colorGuide);
-
-    int nColumns = m_nColumns;
-    int nRows = m_nLines;
-    if (m_bItemDialogOpen) {
+    int nColumns = m_design.layout.nColumns;
+    int nRows = m_design.layout.nLines;
+    if (m_bSingleCard) {
         nColumns = 1;
         nRows = 1;
         DrawGuideGrid(pDC, &penDot, &penDashDotDot, &penDashDot);
@@ -183,6 +164,9 @@ void CCardSheet::OnDraw(CDC* pDC) {
     else
         ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
     m_nMergeRow = -1;
+    // The last position's column, counted from 0, says whose card it is.
+    const bool bLastOdd = nRows > 0 && (std::max(nColumns, 1) - 1) % 2 == 1;
+    m_strLastTitle = bLastOdd ? m_design.title2.strName : title.strName;
 
     penDot.DeleteObject();
     penDashDotDot.DeleteObject();
@@ -190,9 +174,9 @@ void CCardSheet::OnDraw(CDC* pDC) {
 }
 
 void CCardSheet::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot) {
-    const int nLeft = m_nLeft;
-    const int nTopY = m_nTopY;
-    const int nStep = m_nGridStep;
+    const int nLeft = m_design.layout.nLeft;
+    const int nTopY = int(SheetTopY(m_design.layout));
+    const int nStep = kGridStep;
     auto penFor = [&](int i) {
         if (i % 10 == 9)
             return pPenDashDot;
@@ -200,48 +184,45 @@ void CCardSheet::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CP
             return pPenDashDotDot;
         return pPenDot;
     };
-    for (int i = 0; i < m_nCardWidth / nStep; ++i) {
+    for (int i = 0; i < m_design.layout.nWidth / nStep; ++i) {
         const int x = nLeft + 5 + nStep * (i + 1);
         CPen* pOld = pDC->SelectObject(penFor(i));
         pDC->MoveTo(x, nTopY + 5);
-        pDC->LineTo(x, nTopY - m_nCardHeight - 5);
+        pDC->LineTo(x, nTopY - m_design.layout.nHeight - 5);
         pDC->SelectObject(pOld);
     }
-    for (int i = 0; i < m_nCardHeight / nStep; ++i) {
+    for (int i = 0; i < m_design.layout.nHeight / nStep; ++i) {
         const int y = nTopY + 5 - nStep * (i + 1);
         CPen* pOld = pDC->SelectObject(penFor(i));
         pDC->MoveTo(nLeft, y);
-        pDC->LineTo(ToInt(std::int64_t(nLeft) + m_nCardWidth + m_nGap + 10), y);
+        pDC->LineTo(ToInt(std::int64_t(nLeft) + m_design.layout.nWidth + m_design.layout.nGap + 10),
+                    y);
         pDC->SelectObject(pOld);
     }
 }
 
 void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks) {
-    const std::int64_t nLeft = m_nLeft;
-    const std::int64_t nTopY = m_nTopY;
-    const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
-    const std::int64_t nStepY = std::int64_t(m_nCardHeight) + m_nGap;
+    const std::int64_t nLeft = m_design.layout.nLeft;
+    const std::int64_t nTopY = SheetTopY(m_design.layout);
+    const std::int64_t nStepX = std::int64_t(m_design.layout.nWidth) + m_design.layout.nGapLR;
+    const std::int64_t nStepY = std::int64_t(m_design.layout.nHeight) + m_design.layout.nGap;
     const std::int64_t nCutRight = nLeft + 10 + std::int64_t(nColumns) * nStepX;
     const std::int64_t nCols = std::max(nColumns, 1);
 
     for (int r = 0; r < nRows; ++r) {
         const std::int64_t y = nTopY + 5 - r * nStepY;
-        m_strTitle = CurrentTitle();
         if (BeginMergeCard(r * nCols))
-            DrawCard(pDC, ToInt(nLeft + 5), ToInt(y));
+            DrawCard(pDC, ToInt(nLeft + 5), ToInt(y), m_design.title);
         for (int c = 1; c < nColumns; ++c) {
-            if (c % 2 == 0)
-                m_strTitle = CurrentTitle();
-            else
-                m_strTitle = ReadText(kOption, kCurTitle2, m_strTitle);
+            const CTitleDesign& title = c % 2 == 0 ? m_design.title : m_design.title2;
             if (BeginMergeCard(r * nCols + c))
-                DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y));
+                DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y), title);
         }
         if (bCutLines) {
             pDC->MoveTo(ToInt(nLeft), ToInt(y));
             pDC->LineTo(ToInt(nCutRight), ToInt(y));
-            pDC->MoveTo(ToInt(nLeft), ToInt(y - m_nCardHeight));
-            pDC->LineTo(ToInt(nCutRight), ToInt(y - m_nCardHeight));
+            pDC->MoveTo(ToInt(nLeft), ToInt(y - m_design.layout.nHeight));
+            pDC->LineTo(ToInt(nCutRight), ToInt(y - m_design.layout.nHeight));
         }
     }
     // After all the cards, so that the culled drawing can give them in the same order.
@@ -254,8 +235,8 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
         const std::int64_t x = nLeft + 5 + c * nStepX;
         pDC->MoveTo(ToInt(x), ToInt(nTopY + 5));
         pDC->LineTo(ToInt(x), ToInt(nEndY));
-        pDC->MoveTo(ToInt(x + m_nCardWidth), ToInt(nTopY + 5));
-        pDC->LineTo(ToInt(x + m_nCardWidth), ToInt(nEndY));
+        pDC->MoveTo(ToInt(x + m_design.layout.nWidth), ToInt(nTopY + 5));
+        pDC->LineTo(ToInt(x + m_design.layout.nWidth), ToInt(nEndY));
     }
 }
 
@@ -265,10 +246,10 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
 // its order, is the same.
 void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines,
                                     bool bCropMarks) {
-    const std::int64_t nLeft = m_nLeft;
-    const std::int64_t nTopY = m_nTopY;
-    const std::int64_t nStepX = std::int64_t(m_nCardWidth) + m_nGapLR;
-    const std::int64_t nStepY = std::int64_t(m_nCardHeight) + m_nGap;
+    const std::int64_t nLeft = m_design.layout.nLeft;
+    const std::int64_t nTopY = SheetTopY(m_design.layout);
+    const std::int64_t nStepX = std::int64_t(m_design.layout.nWidth) + m_design.layout.nGapLR;
+    const std::int64_t nStepY = std::int64_t(m_design.layout.nHeight) + m_design.layout.nGap;
     const std::int64_t nCutRight = nLeft + 10 + std::int64_t(nColumns) * nStepX;
     const std::int64_t nX0 = nLeft + 5;
     const std::int64_t nY0 = nTopY + 5;
@@ -276,12 +257,12 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
     // Lines are thin; a little slack keeps those on the border.
     const std::int64_t nSlack = 2;
 
-    const QString strTitleA = CurrentTitle();
-    const QString strTitleB = ReadText(kOption, kCurTitle2, strTitleA);
-    const bool bNumberedA = IsNumbered(strTitleA);
-    const bool bNumberedB = IsNumbered(strTitleB);
-    const CCardExtent extA = MeasureCard(pDC, strTitleA);
-    const CCardExtent extB = MeasureCard(pDC, strTitleB);
+    const CTitleDesign& titleA = m_design.title;
+    const CTitleDesign& titleB = m_design.title2;
+    const bool bNumberedA = titleA.IsNumbered();
+    const bool bNumberedB = titleB.IsNumbered();
+    const CCardExtent extA = MeasureCard(pDC, titleA);
+    const CCardExtent extB = MeasureCard(pDC, titleB);
     const std::int64_t nCols = std::max(nColumns, 1);
 
     auto cardRange = [&](const CCardExtent& ext, bool bColumns) {
@@ -307,7 +288,7 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         std::min(nLeft, nCutRight) <= rcClip.right + nSlack) {
         const CIndexRange top =
             VisibleRange(nY0, -nStepY, nRows, rcClip.bottom - nSlack, rcClip.top + nSlack);
-        const CIndexRange bottom = VisibleRange(nY0 - m_nCardHeight, -nStepY, nRows,
+        const CIndexRange bottom = VisibleRange(nY0 - m_design.layout.nHeight, -nStepY, nRows,
                                                 rcClip.bottom - nSlack, rcClip.top + nSlack);
         rowsCut = top.IsEmpty() ? bottom : top;
         if (!top.IsEmpty() && !bottom.IsEmpty())
@@ -356,7 +337,6 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         nFirstRow = std::min(nFirstRow, range.nFirst);
         nLastRow = std::max(nLastRow, range.nLast);
     }
-    bool bLastDrawn = false;
     const std::int64_t nPositions = nCols * nRows;
     if (nLastRow < 0) {
         CountCards(numberedAt(0, nPositions));
@@ -373,13 +353,9 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                 if (!bVisible)
                     return;
                 CountCards(numberedAt(r * nCols + nNext, r * nCols + c));
-                if (bOdd) {
-                    m_strTitle = ReadText(kOption, kCurTitle2, CurrentTitle());
-                } else {
-                    m_strTitle = CurrentTitle();
-                }
+                const CTitleDesign& title = bOdd ? titleB : titleA;
                 if (BeginMergeCard(r * nCols + c))
-                    DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y));
+                    DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y), title);
                 nNext = c + 1;
             };
             if (bRowA || bRowB) {
@@ -395,25 +371,21 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                     visit(c);
             }
             CountCards(numberedAt(r * nCols + nNext, (r + 1) * nCols));
-            bLastDrawn = r == nRows - 1 && nNext == nCols;
             if (in(rowsCut, r)) {
                 pDC->MoveTo(ToInt(nLeft), ToInt(y));
                 pDC->LineTo(ToInt(nCutRight), ToInt(y));
-                pDC->MoveTo(ToInt(nLeft), ToInt(y - m_nCardHeight));
-                pDC->LineTo(ToInt(nCutRight), ToInt(y - m_nCardHeight));
+                pDC->MoveTo(ToInt(nLeft), ToInt(y - m_design.layout.nHeight));
+                pDC->LineTo(ToInt(nCutRight), ToInt(y - m_design.layout.nHeight));
             }
         }
         CountCards(numberedAt((nLastRow + 1) * nCols, nPositions));
     }
-    // After a paint the member names the title of the last card, drawn or not.
-    if (!bLastDrawn && nRows > 0)
-        m_strTitle = (nCols - 1) % 2 == 1 ? strTitleB : strTitleA;
 
     if (bCropMarks) {
         // A card's marks reach kCropMarkLength beyond its edges at most.
         const std::int64_t nReach = kCropMarkLength + nSlack;
-        const std::int64_t nWidth = m_nCardWidth;
-        const std::int64_t nHeight = m_nCardHeight;
+        const std::int64_t nWidth = m_design.layout.nWidth;
+        const std::int64_t nHeight = m_design.layout.nHeight;
         const CIndexRange cols = VisibleRange(
             nX0, nStepX, nCols, rcClip.left - nReach - std::max<std::int64_t>(nWidth, 0),
             rcClip.right + nReach - std::min<std::int64_t>(nWidth, 0));
@@ -430,7 +402,7 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         return;
     const CIndexRange left =
         VisibleRange(nX0, nStepX, nColumns, rcClip.left - nSlack, rcClip.right + nSlack);
-    const CIndexRange right = VisibleRange(nX0 + m_nCardWidth, nStepX, nColumns,
+    const CIndexRange right = VisibleRange(nX0 + m_design.layout.nWidth, nStepX, nColumns,
                                            rcClip.left - nSlack, rcClip.right + nSlack);
     CIndexRange cols = left.IsEmpty() ? right : left;
     if (!left.IsEmpty() && !right.IsEmpty())
@@ -439,24 +411,18 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
         const std::int64_t x = nX0 + c * nStepX;
         pDC->MoveTo(ToInt(x), ToInt(nY0));
         pDC->LineTo(ToInt(x), ToInt(nEndY));
-        pDC->MoveTo(ToInt(x + m_nCardWidth), ToInt(nY0));
-        pDC->LineTo(ToInt(x + m_nCardWidth), ToInt(nEndY));
+        pDC->MoveTo(ToInt(x + m_design.layout.nWidth), ToInt(nY0));
+        pDC->LineTo(ToInt(x + m_design.layout.nWidth), ToInt(nEndY));
     }
 }
 
 void CCardSheet::DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
                                std::int64_t nLastRow, std::int64_t nFirstColumn,
                                std::int64_t nLastColumn) {
-    CSheetGrid grid;
+    CCardLayout grid = m_design.layout;
     // Column 0 is drawn whatever the column count says, and so are its marks.
     grid.nColumns = std::max(nColumns, 1);
-    grid.nRows = nRows;
-    grid.nWidth = m_nCardWidth;
-    grid.nHeight = m_nCardHeight;
-    grid.nGap = m_nGap;
-    grid.nGapLR = m_nGapLR;
-    grid.nLeft = m_nLeft;
-    grid.nTop = -std::int64_t(m_nTopY);
+    grid.nLines = nRows;
     for (std::int64_t r = nFirstRow; r <= nLastRow; ++r) {
         for (std::int64_t c = nFirstColumn; c <= nLastColumn; ++c) {
             for (const CSegment& segment : CropMarkSegments(grid, r, c)) {
@@ -467,43 +433,32 @@ void CCardSheet::DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t n
     }
 }
 
-bool CCardSheet::IsNumbered(const QString& strTitle) {
-    return ReadText(strTitle, SerialItemName(), "").contains(QStringLiteral("%i"));
-}
-
 void CCardSheet::CountCards(std::int64_t nCards) {
     m_nSerial = int(AdvanceSerial(m_nSerial, m_nSerialMax, nCards));
 }
 
-CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const QString& strTitle) {
+CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& title) {
     CCardExtent ext;
     // The people's texts stand in for the title's where the list gives the item.
     const bool bPeople = m_pMerge && (m_nMergeFirstCard >= 0 || m_nMergeScreenRow >= 0);
     const QStringList listItems = bPeople ? m_pMerge->GetItems() : QStringList();
-    for (const QString& strItem : ItemNames()) {
-        if (listItems.contains(strItem)) {
-            const CSize size = MergeTextBound(pDC, strTitle, strItem);
+    for (const CItemDesign& item : title.items) {
+        if (listItems.contains(item.strName)) {
+            const CSize size = MergeTextBound(pDC, item);
             if (size.cx <= 0)
                 continue;
-            const int nX = ReadNumber(strTitle, strItem + "xpos", "0");
-            const int nY = ReadNumber(strTitle, strItem + "ypos", "0");
-            ext.Add(nX, -nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
+            ext.Add(item.nX, -item.nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
             continue;
         }
-        QString strText = ReadText(strTitle, strItem, "");
-        if (strItem == SerialItemName())
+        QString strText = item.strText;
+        if (item.strName == SerialItemName())
             strText.replace(strText.indexOf(QStringLiteral("%i")), 2, QStringLiteral("-32768"));
         if (strText.isEmpty())
             continue;
-        const int nX = ReadNumber(strTitle, strItem + "xpos", "0");
-        const int nY = ReadNumber(strTitle, strItem + "ypos", "0");
-        LOGFONT lf;
-        COLORREF color = 0;
         CSize size;
-        CFontProfile fontProfile;
-        if (fontProfile.ReadFont(strTitle, strItem, &lf, &color)) {
+        if (item.bFont) {
             CFont font;
-            font.CreateFontIndirect(&lf);
+            font.CreateFontIndirect(&item.lf);
             CFont* pOld = pDC->SelectObject(&font);
             pDC->SetMapMode(MM_LOENGLISH);
             size = pDC->GetTextExtent(strText);
@@ -512,39 +467,31 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const QString& strTitl
             pDC->SetMapMode(MM_LOENGLISH);
             size = pDC->GetTextExtent(strText);
         }
-        pDC->SetMapMode(m_nDrawMapMode);
+        pDC->SetMapMode(kDrawMapMode);
         // The text may be turned about its corner: a circle holds it in every direction, with
         // room for italics, underlines and rounding.
-        ext.Add(nX, -nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
+        ext.Add(item.nX, -item.nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
     }
-    for (int n = 1; n <= 3; ++n) {
-        const QString strPrefix = QStringLiteral("Line%1").arg(n);
-        const int sx = ReadNumber(strTitle, strPrefix + "sx", "0");
-        const int sy = ReadNumber(strTitle, strPrefix + "sy", "0");
-        const int ex = ReadNumber(strTitle, strPrefix + "ex", "0");
-        const int ey = ReadNumber(strTitle, strPrefix + "ey", "0");
-        if (sx == 0 && sy == 0 && ex == 0 && ey == 0)
+    for (const CLineDesign& line : title.lines) {
+        if (line.IsEmpty())
             continue;
-        const std::int64_t nWidth =
-            std::abs(ReadNumber(strTitle, strPrefix + "Width", "1")) + std::int64_t(4);
-        ext.Add(sx, -sy, nWidth);
-        ext.Add(ex, -ey, nWidth);
+        const std::int64_t nWidth = std::abs(line.nWidth) + std::int64_t(4);
+        ext.Add(line.nStartX, -line.nStartY, nWidth);
+        ext.Add(line.nEndX, -line.nEndY, nWidth);
     }
     return ext;
 }
 
-CSize CCardSheet::MergeTextBound(CDC* pDC, const QString& strTitle, const QString& strItem) {
-    int nUnits = m_pMerge->GetLongestText(strItem);
+CSize CCardSheet::MergeTextBound(CDC* pDC, const CItemDesign& item) {
+    int nUnits = m_pMerge->GetLongestText(item.strName);
     if (nUnits == 0)
         return CSize{0, 0};
-    const bool bSerial = strItem == SerialItemName();
+    const bool bSerial = item.strName == SerialItemName();
     // "%i" becomes a number of at most six characters ("-32768").
     if (bSerial)
         nUnits += 4;
-    LOGFONT lf;
-    COLORREF color = 0;
-    CFontProfile fontProfile;
-    const bool bFont = fontProfile.ReadFont(strTitle, strItem, &lf, &color) == 1;
+    const LOGFONT& lf = item.lf;
+    const bool bFont = item.bFont;
     QString strKey = QStringLiteral("-");
     if (bFont)
         strKey = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
@@ -582,7 +529,7 @@ CSize CCardSheet::MergeTextBound(CDC* pDC, const QString& strTitle, const QStrin
                 if (cp)
                     measure(cp);
         }
-        pDC->SetMapMode(m_nDrawMapMode);
+        pDC->SetMapMode(kDrawMapMode);
         if (bFont)
             pDC->SelectObject(pOld);
         font.DeleteObject();
@@ -593,37 +540,34 @@ CSize CCardSheet::MergeTextBound(CDC* pDC, const QString& strTitle, const QStrin
                  bound.cy};
 }
 
-void CCardSheet::DrawCard(CDC* pDC, int x, int y) {
-    const int bTransparent = GetAppProfile().GetProfileInt(QStringLiteral("PrintMode"),
-                                                           QStringLiteral("bTransparent"), 0);
-    static const QString s_aLines[3] = {QStringLiteral("1"), QStringLiteral("2"),
-                                        QStringLiteral("3")};
-    if (bTransparent == 1) {
+void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
+    if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(TRANSPARENT);
-        for (const QString& strLine : s_aLines)
-            DrawDecorationLine(pDC, x, y, m_strTitle, strLine);
+        for (const CLineDesign& line : title.lines)
+            DrawDecorationLine(pDC, x, y, line);
     }
-    for (const QString& strItem : ItemNames()) {
-        const bool bGoOn = DrawItem(pDC, x, y, m_strTitle, strItem);
-        if (!bGoOn && strItem == SerialItemName())
+    for (const CItemDesign& item : title.items) {
+        const bool bGoOn = DrawItem(pDC, x, y, item);
+        if (!bGoOn && item.strName == SerialItemName())
             return;
     }
-    if (bTransparent == 1) {
+    if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(OPAQUE);
         return;
     }
-    for (const QString& strLine : s_aLines)
-        DrawDecorationLine(pDC, x, y, m_strTitle, strLine);
+    for (const CLineDesign& line : title.lines)
+        DrawDecorationLine(pDC, x, y, line);
 }
 
-bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const QString& strItem) {
+bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
+    // A person of the list is a set of texts laid over the design.
     bool bMerged = false;
     QString strText;
     if (m_nMergeRow >= 0)
-        strText = m_pMerge->GetText(m_nMergeRow, strItem, &bMerged);
+        strText = m_pMerge->GetText(m_nMergeRow, item.strName, &bMerged);
     if (!bMerged)
-        strText = ReadText(strTitle, strItem, "");
-    if (strItem == SerialItemName()) {
+        strText = item.strText;
+    if (item.strName == SerialItemName()) {
         if (strText.isEmpty())
             return true;
         const int nAt = strText.indexOf(QStringLiteral("%i"));
@@ -637,90 +581,61 @@ bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const
     if (strText.isEmpty())
         return true;
 
-    const int nX = ReadNumber(strTitle, strItem + "xpos", "0");
-    const int nY = ReadNumber(strTitle, strItem + "ypos", "0");
-
-    LOGFONT lf;
-    COLORREF color = 0;
     CFont font;
     CFont* pOldFont = nullptr;
-    CFontProfile fontProfile;
-    const bool bFont = fontProfile.ReadFont(strTitle, strItem, &lf, &color) == 1;
-    if (bFont) {
-        font.CreateFontIndirect(&lf);
+    if (item.bFont) {
+        font.CreateFontIndirect(&item.lf);
         pOldFont = pDC->SelectObject(&font);
     }
     pDC->SetMapMode(MM_LOENGLISH);
-    pDC->SetTextColor(color);
-    pDC->TextOut(ToInt(std::int64_t(x) + nX), ToInt(std::int64_t(y) - nY), strText);
-    if (bFont)
+    pDC->SetTextColor(item.color);
+    pDC->TextOut(ToInt(std::int64_t(x) + item.nX), ToInt(std::int64_t(y) - item.nY), strText);
+    if (item.bFont)
         pDC->SelectObject(pOldFont);
-    pDC->SetMapMode(m_nDrawMapMode);
+    pDC->SetMapMode(kDrawMapMode);
     pDC->SetTextColor(RGB(0, 0, 0));
     font.DeleteObject();
     return true;
 }
 
-void CCardSheet::DrawDecorationLine(CDC* pDC, int x, int y, const QString& strTitle,
-                                    const QString& strLineNumber) {
-    const QString strPrefix = QStringLiteral("Line") + strLineNumber;
-    const int sx = ReadNumber(strTitle, strPrefix + "sx", "0");
-    const int sy = ReadNumber(strTitle, strPrefix + "sy", "0");
-    const int ex = ReadNumber(strTitle, strPrefix + "ex", "0");
-    const int ey = ReadNumber(strTitle, strPrefix + "ey", "0");
-    if (sx == 0 && sy == 0 && ex == 0 && ey == 0)
+void CCardSheet::DrawDecorationLine(CDC* pDC, int x, int y, const CLineDesign& line) {
+    if (line.IsEmpty())
         return;
-    COLORREF color = 0;
-    CColorProfile colorProfile;
-    colorProfile.ReadColor(strTitle, strPrefix + "Col", &color, 0, 0, 0);
-    const int nWidth = ReadNumber(strTitle, strPrefix + "Width", "1");
-
-    CPen pen(PS_SOLID, nWidth, color);
+    CPen pen(PS_SOLID, line.nWidth, line.color);
     CPen* pOld = pDC->SelectObject(&pen);
-    pDC->MoveTo(ToInt(std::int64_t(x) + sx), ToInt(std::int64_t(y) - sy));
-    pDC->LineTo(ToInt(std::int64_t(x) + ex), ToInt(std::int64_t(y) - ey));
+    pDC->MoveTo(ToInt(std::int64_t(x) + line.nStartX), ToInt(std::int64_t(y) - line.nStartY));
+    pDC->LineTo(ToInt(std::int64_t(x) + line.nEndX), ToInt(std::int64_t(y) - line.nEndY));
     pDC->SelectObject(pOld);
     pen.DeleteObject();
 }
 
-bool CCardSheet::HasItemText(const QString& strTitle, const QString& strItem) const {
-    return !ReadText(strTitle, strItem, "").isEmpty();
-}
-
-int CCardSheet::MeasureItemText(CDC* pDC, const QString& strTitle, const QString& strItem) const {
-    const QString strText = ReadText(strTitle, strItem, "");
-    LOGFONT lf;
-    COLORREF color = 0;
-    CFontProfile fontProfile;
+int CCardSheet::MeasureItemText(CDC* pDC, const CItemDesign& item) {
     CFont font;
-    // An empty "Font" value gives no font: the DC's own font measures then.
-    const bool bFont = fontProfile.ReadFont(strTitle, strItem, &lf, &color) == 1;
-    if (bFont)
-        font.CreateFontIndirect(&lf);
-    if (strText.isEmpty())
+    // Without a font the DC's own font measures.
+    if (item.bFont)
+        font.CreateFontIndirect(&item.lf);
+    if (item.strText.isEmpty())
         return 0;
     pDC->SetMapMode(MM_LOENGLISH);
-    CFont* pOldFont = bFont ? pDC->SelectObject(&font) : nullptr;
+    CFont* pOldFont = item.bFont ? pDC->SelectObject(&font) : nullptr;
     // One line from the left edge of an empty rectangle, every character as printed.
-    const CRect rc{0, 0, pDC->GetTextExtent(strText).cx, 0};
-    pDC->SetMapMode(m_nDrawMapMode);
-    if (bFont)
+    const CRect rc{0, 0, pDC->GetTextExtent(item.strText).cx, 0};
+    pDC->SetMapMode(kDrawMapMode);
+    if (item.bFont)
         pDC->SelectObject(pOldFont);
     font.DeleteObject();
     return rc.right - rc.left;
 }
 
 QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
-    CProfileStore& profile = GetAppProfile();
-    const CProfileStore::CSnapshot snapshot(profile);
-    ReadGrid();
-    ReadTitle();
-    const std::int64_t nGap = profile.GetProfileInt(m_strTitle, QStringLiteral("Gap"), 10);
-    const std::int64_t nGapLR = profile.GetProfileInt(m_strTitle, QStringLiteral("GapLR"), nGap);
-    const std::int64_t nTop = profile.GetProfileInt(kOption, QStringLiteral("Top"), 10);
-    const std::int64_t nLeft = profile.GetProfileInt(kOption, QStringLiteral("Left"), 10);
-    const std::int64_t nColumns = m_bItemDialogOpen ? 1 : std::max(m_nColumns, 1);
-    const std::int64_t nRows = m_bItemDialogOpen ? 1 : m_nLines;
+    ReadDesign();
+    const CCardLayout& layout = m_design.layout;
+    const std::int64_t nGap = layout.nGap;
+    const std::int64_t nGapLR = layout.nGapLR;
+    const std::int64_t nTop = layout.nTop;
+    const std::int64_t nLeft = layout.nLeft;
+    const std::int64_t nColumns = m_bSingleCard ? 1 : std::max(layout.nColumns, 1);
+    const std::int64_t nRows = m_bSingleCard ? 1 : layout.nLines;
     const std::int64_t nAreaWidth = std::llround(sizeSurfaceInches.width() * 100);
     const std::int64_t nAreaHeight = std::llround(sizeSurfaceInches.height() * 100);
     auto mm = [](std::int64_t nUnits) { return QString::number(double(nUnits) * 0.254, 'f', 1); };
@@ -732,16 +647,16 @@ QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
         if (nTop - 5 < 0)
             return LoadResString(IDS_PRINT_OFF_TOP).arg(QString::number(1), mm(-(nTop - 5)));
     }
-    const std::int64_t nStepX = std::int64_t(m_nCardWidth) + nGapLR;
+    const std::int64_t nStepX = std::int64_t(layout.nWidth) + nGapLR;
     for (std::int64_t c = 0; c < nColumns && nRows > 0; ++c) {
-        const std::int64_t nRight = nLeft + 5 + c * nStepX + m_nCardWidth;
+        const std::int64_t nRight = nLeft + 5 + c * nStepX + layout.nWidth;
         if (nRight > nAreaWidth)
             return LoadResString(IDS_PRINT_OFF_RIGHT)
                 .arg(QString::number(c + 1), mm(nRight - nAreaWidth));
     }
-    const std::int64_t nStepY = std::int64_t(m_nCardHeight) + nGap;
+    const std::int64_t nStepY = std::int64_t(layout.nHeight) + nGap;
     for (std::int64_t r = 0; r < nRows; ++r) {
-        const std::int64_t nBottom = nTop - 5 + r * nStepY + m_nCardHeight;
+        const std::int64_t nBottom = nTop - 5 + r * nStepY + layout.nHeight;
         if (nBottom > nAreaHeight)
             return LoadResString(IDS_PRINT_OFF_BOTTOM)
                 .arg(QString::number(r + 1), mm(nBottom - nAreaHeight));
@@ -749,15 +664,19 @@ QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
     return {};
 }
 
+std::int64_t CCardSheet::CardsPerJobPage() const {
+    if (m_bSingleCard)
+        return 1;
+    return CardsPerPage(m_design.layout.nColumns, m_design.layout.nLines);
+}
+
 bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
-    int nMaxPage = ReadNumber(CurrentTitle(), QStringLiteral("MaxPage"), "1");
+    ReadDesign();
+    int nMaxPage = m_design.title.nMaxPage;
     if (m_pMerge) {
         // The pages the list's cards fill, the last one in part.
         TakeMergeJob();
-        std::int64_t nPerPage = 1;
-        if (!m_bItemDialogOpen)
-            nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
-                                    ReadNumber(kOption, QStringLiteral("Line"), "4"));
+        const std::int64_t nPerPage = CardsPerJobPage();
         const std::int64_t nCards = m_mergeJob.GetCardCount();
         // A job without cards has no page to print.
         if (nCards == 0)
@@ -772,20 +691,17 @@ bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
 }
 
 void CCardSheet::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
-    const QString strTitle = CurrentTitle();
-    m_nSerialMax = ReadNumber(strTitle, QStringLiteral("Max"), "1");
-    m_nSerial = SerialBaseForPage(pInfo->m_nCurPage);
+    ReadDesign();
+    SetSerial(SerialBase(pInfo->m_nCurPage), m_design.title.serial.nMax);
     m_nPrintPage = pInfo->m_nCurPage;
-    OnDraw(pDC);
+    DrawSheet(pDC);
     pInfo->m_bContinuePrinting = pInfo->GetMaxPage() > pInfo->m_nCurPage;
 }
 
-std::int64_t CCardSheet::NumberedCardsPerSheet() {
-    const QString strTitleA = CurrentTitle();
-    const QString strTitleB = ReadText(kOption, kCurTitle2, strTitleA);
-    int nColumns = ReadNumber(kOption, QStringLiteral("Column"), "2");
-    int nRows = ReadNumber(kOption, QStringLiteral("Line"), "4");
-    if (m_bItemDialogOpen) {
+std::int64_t CCardSheet::NumberedCardsPerSheet() const {
+    int nColumns = m_design.layout.nColumns;
+    int nRows = m_design.layout.nLines;
+    if (m_bSingleCard) {
         nColumns = 1;
         nRows = 1;
     }
@@ -795,22 +711,22 @@ std::int64_t CCardSheet::NumberedCardsPerSheet() {
     const std::int64_t nA = (nCols + 1) / 2;
     const std::int64_t nB = nCols / 2;
     return std::int64_t(nRows) *
-           ((IsNumbered(strTitleA) ? nA : 0) + (IsNumbered(strTitleB) ? nB : 0));
+           ((m_design.title.IsNumbered() ? nA : 0) + (m_design.title2.IsNumbered() ? nB : 0));
 }
 
 int CCardSheet::SerialBaseForPage(int nPage) {
-    const QString strTitle = CurrentTitle();
-    const std::int64_t nInitial = ReadNumber(strTitle, QStringLiteral("Initial"), "0");
-    const std::int64_t nMax = ReadNumber(strTitle, QStringLiteral("Max"), "1");
+    ReadDesign();
+    return SerialBase(nPage);
+}
+
+int CCardSheet::SerialBase(int nPage) const {
+    const std::int64_t nInitial = m_design.title.serial.nInitial;
+    const std::int64_t nMax = m_design.title.serial.nMax;
     const std::int64_t nPagesBefore = std::max(nPage, 1) - 1;
     if (m_pMerge && !m_mergeNumberedEnds.empty()) {
         // The people's serial cells decide which cards number: count them on the pages before.
-        std::int64_t nPerPage = 1;
-        if (!m_bItemDialogOpen)
-            nPerPage = CardsPerPage(ReadNumber(kOption, QStringLiteral("Column"), "2"),
-                                    ReadNumber(kOption, QStringLiteral("Line"), "4"));
-        return int(AdvanceSerial(nInitial, nMax, NumberedMergeCards(nPagesBefore * nPerPage)));
+        return int(
+            AdvanceSerial(nInitial, nMax, NumberedMergeCards(nPagesBefore * CardsPerJobPage())));
     }
-    const std::int64_t nPerSheet = NumberedCardsPerSheet();
-    return int(AdvanceSerial(nInitial, nMax, nPagesBefore * nPerSheet));
+    return int(AdvanceSerial(nInitial, nMax, nPagesBefore * NumberedCardsPerSheet()));
 }

@@ -1,21 +1,35 @@
-// The card sheet: reads the sheet's layout from the profile, composes the sheet, draws cards,
-// items and decoration lines and numbers the serial items on any device context. It knows no
-// window, so the window, print preview, the printer, the batch tool and the trace share it.
+// The card sheet: composes a sheet of cards from a card design and draws its cards, items,
+// decoration lines and serial numbers on any device context. It knows no window and no profile,
+// so the window, print preview, the printer, the batch tool and the trace share it.
 #pragma once
 
 #include "platform/View.h"
-#include "settings/ColorProfile.h"
+#include "settings/CardDesign.h"
 #include "view/MergeJob.h"
 
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CMergeList;
 
 class CCardSheet : public CView {
 public:
+    // Where each paint, each printed page, the job's preparation and the print area check take
+    // their design from, once as they start. Without one the sheet draws the design it was given.
+    void SetDesignSource(std::function<CCardDesign()> fnSource);
+    void SetDesign(const CCardDesign& design);
+    // Takes the design from the source now (keeps the one it has without a source).
+    void ReadDesign();
+    // The design the last paint or page was drawn from.
+    const CCardDesign& GetDesign() const { return m_design; }
+
+    // One card over the guide grid, as while the item dialog is open.
+    void SetSingleCard(bool bSingle) { m_bSingleCard = bSingle; }
+    bool IsSingleCard() const { return m_bSingleCard; }
+
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
     // The first column or row of cards that passes an edge of the printable area, and by how
@@ -23,23 +37,20 @@ public:
     QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
-    void DrawCard(CDC* pDC, int x, int y);
-    bool DrawItem(CDC* pDC, int x, int y, const QString& strTitle, const QString& strItem);
-    void DrawDecorationLine(CDC* pDC, int x, int y, const QString& strTitle,
-                            const QString& strLineNumber);
+    // One card of a title with its top-left corner at (x, y); a numbered card takes the serial
+    // counter's number and advances it.
+    void DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title);
 
-    // The current title and its card size into the members.
-    void ReadTitle();
-    // Reads the current title's card size into the members (both default together).
-    void ReadCardSize();
-    // The grid's column and row counts into the members.
-    void ReadGrid();
+    // The serial counter: where the last paint left it, or as set, and the last number it gives.
+    int GetSerial() const { return m_nSerial; }
+    void SetSerial(int nSerial, int nMax);
+    // The title of the last card position of the last paint, drawn or not: an outcome of the
+    // paint that nothing draws from.
+    const QString& GetLastTitle() const { return m_strLastTitle; }
 
-    // Whether an item of a title has a text to measure.
-    bool HasItemText(const QString& strTitle, const QString& strItem) const;
-    // Width on pDC of an item's text of a title in hundredths of an inch, in the item's font
-    // (the DC's own font when it has none): 0 for an empty text.
-    int MeasureItemText(CDC* pDC, const QString& strTitle, const QString& strItem) const;
+    // Width on pDC of an item's text in hundredths of an inch, in the item's font (the DC's own
+    // font when it has none): 0 for an empty text.
+    static int MeasureItemText(CDC* pDC, const CItemDesign& item);
 
     // The first serial number of page nPage (from 1): where the counter stands after the pages
     // before it were drawn, page 1 starting at the title's "Initial".
@@ -56,34 +67,28 @@ public:
     // show on the surface; the others are counted. Tests lower it to compare both paths.
     static void SetCullThreshold(std::int64_t nCards);
 
-    int m_nGridStep = 10;
-    int m_nDrawMapMode = MM_LOENGLISH;
-    int m_nSerial = 0;
-    int m_nSerialMax = 1;
-    QString m_strTitle;
-    int m_nCardWidth = 358;
-    int m_nCardHeight = 216;
-    QString m_strCardWidth;
-    QString m_strCardHeight;
-    CColorProfile m_colorProfile;
-    int m_nLines = 4;
-    int m_nColumns = 2;
-    // While the item dialog is open one card is drawn, over the guide grid.
-    int m_bItemDialogOpen = 0;
-    int m_nGap = 10;
-    int m_nGapLR = 10;
-    int m_nTopY = -10;
-    int m_nLeft = 10;
-
 private:
     struct CCardExtent;
+    void DrawSheet(CDC* pDC);
+    bool DrawItem(CDC* pDC, int x, int y, const CItemDesign& item);
+    void DrawDecorationLine(CDC* pDC, int x, int y, const CLineDesign& line);
     // Picks the merge row of the card at nPosition on the page (row by row); false when the
     // card is past the job's last one and stays blank.
     bool BeginMergeCard(std::int64_t nPosition);
     std::int64_t CardsPerPage(int nColumns, int nRows) const;
+    // A job's cards on a page: one while a single card is shown.
+    std::int64_t CardsPerJobPage() const;
     void TakeMergeJob();
     // Numbered cards among the job's cards [0, nCard) when the list gives the serial item.
     std::int64_t NumberedMergeCards(std::int64_t nCard) const;
+    int SerialBase(int nPage) const;
+
+    std::function<CCardDesign()> m_fnDesignSource;
+    CCardDesign m_design;
+    bool m_bSingleCard = false;
+    int m_nSerial = 0;
+    int m_nSerialMax = 1;
+    QString m_strLastTitle = m_design.title.strName;
     const CMergeList* m_pMerge = nullptr;
     CMergeJob m_mergeJob;
     // With a list that gives the serial item: numbered cards up to the end of each row's cards.
@@ -104,10 +109,9 @@ private:
     // nLastColumn], row by row.
     void DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
                        std::int64_t nLastRow, std::int64_t nFirstColumn, std::int64_t nLastColumn);
-    CCardExtent MeasureCard(CDC* pDC, const QString& strTitle);
+    CCardExtent MeasureCard(CDC* pDC, const CTitleDesign& title);
     // With a list: an upper bound of the text size of an item the list gives, in its font.
-    CSize MergeTextBound(CDC* pDC, const QString& strTitle, const QString& strItem);
-    bool IsNumbered(const QString& strTitle);
-    std::int64_t NumberedCardsPerSheet();
+    CSize MergeTextBound(CDC* pDC, const CItemDesign& item);
+    std::int64_t NumberedCardsPerSheet() const;
     void CountCards(std::int64_t nCards);
 };

@@ -1,8 +1,8 @@
 #include "view/MergeList.h"
 
 #include "settings/Cp932.h"
+#include "settings/ItemNames.h"
 #include "settings/ProfileText.h"
-#include "view/CardItems.h"
 
 #include <QFile>
 #include <algorithm>

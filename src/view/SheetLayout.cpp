@@ -57,16 +57,16 @@ std::int64_t InnerCropMarkLength(std::int64_t nGap) {
     return std::clamp<std::int64_t>((nGap - kCropMarkClearance) / 2, 0, kCropMarkLength);
 }
 
-std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow,
+std::vector<CSegment> CropMarkSegments(const CCardLayout& grid, std::int64_t nRow,
                                        std::int64_t nColumn) {
-    const std::int64_t x0 = grid.nLeft + 5 + nColumn * (grid.nWidth + grid.nGapLR);
-    const std::int64_t y0 = -grid.nTop + 5 - nRow * (grid.nHeight + grid.nGap);
+    const std::int64_t x0 = CardLeftX(grid, nColumn);
+    const std::int64_t y0 = CardTopY(grid, nRow);
     const std::int64_t x1 = x0 + grid.nWidth;
     const std::int64_t y1 = y0 - grid.nHeight;
     const bool bFirstColumn = nColumn == 0;
     const bool bLastColumn = nColumn == grid.nColumns - 1;
     const bool bFirstRow = nRow == 0;
-    const bool bLastRow = nRow == grid.nRows - 1;
+    const bool bLastRow = nRow == grid.nLines - 1;
     const std::int64_t nInnerX = InnerCropMarkLength(grid.nGapLR);
     const std::int64_t nInnerY = InnerCropMarkLength(grid.nGap);
 

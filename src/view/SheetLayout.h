@@ -1,6 +1,8 @@
 // Arithmetic of the card grid: which of a row of evenly spaced positions fall in a range.
 #pragma once
 
+#include "settings/CardDesign.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -20,32 +22,6 @@ int MillimetresToUnits(double dMM);
 // Advances a serial counter over nCards numbered cards, as drawing them one by one would: each
 // card takes the next number while the counter has not passed nMax.
 std::int64_t AdvanceSerial(std::int64_t nSerial, std::int64_t nMax, std::int64_t nCards);
-
-// The sheet layout in hundredths of an inch, as the view reads it: card (r, c) has its top-left
-// corner at (nLeft + 5 + c * (nWidth + nGapLR), -nTop + 5 - r * (nHeight + nGap)).
-struct CCardLayout {
-    int nColumns = 2;
-    int nLines = 4;
-    int nWidth = 358;
-    int nHeight = 216;
-    int nGap = 10;
-    int nGapLR = 10;
-    int nTop = 10;
-    int nLeft = 10;
-};
-
-// The card grid in logical units (y up): nColumns x nRows cards of nWidth x nHeight, nGap between
-// rows and nGapLR between columns, card (0, 0)'s top-left corner at (nLeft + 5, -nTop + 5).
-struct CSheetGrid {
-    std::int64_t nColumns = 0;
-    std::int64_t nRows = 0;
-    std::int64_t nWidth = 0;
-    std::int64_t nHeight = 0;
-    std::int64_t nGap = 0;
-    std::int64_t nGapLR = 0;
-    std::int64_t nLeft = 0;
-    std::int64_t nTop = 0;
-};
 
 // One line from (x1, y1) to (x2, y2).
 struct CSegment {
@@ -70,5 +46,5 @@ std::int64_t InnerCropMarkLength(std::int64_t nGap);
 // InnerCropMarkLength long; one off the sheet's left or top no longer than the distance to
 // x = 0 or y = 0. Without a gap the edge is shared, and so are the marks on its line: the card
 // that comes first, row by row and column by column, draws them.
-std::vector<CSegment> CropMarkSegments(const CSheetGrid& grid, std::int64_t nRow,
+std::vector<CSegment> CropMarkSegments(const CCardLayout& layout, std::int64_t nRow,
                                        std::int64_t nColumn);

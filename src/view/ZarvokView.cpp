@@ -6,6 +6,7 @@
 #include "platform/PreviewView.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/DesignReader.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
@@ -39,16 +40,19 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
 };
 
 CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
-    m_bItemDialogOpen = 0;
+    m_sheet.SetDesignSource(ReadAppDesign);
     // A screen reader names the window by this; the sheet itself is a picture.
     setAccessibleName(LoadResString(IDS_VIEW_NAME));
 }
 
+void CZarvokView::SetItemDialogOpen(bool bOpen) {
+    m_sheet.SetSingleCard(bOpen);
+}
+
 void CZarvokView::OnInitialUpdate() {
     m_sizeTotal = CSize{760, 1195};
-    m_sheet.ReadTitle();
-    m_sheet.m_nDrawMapMode = MM_LOENGLISH;
-    SetScrollSizes(m_sheet.m_nDrawMapMode, m_sizeTotal);
+    m_sheet.ReadDesign();
+    SetScrollSizes(MM_LOENGLISH, m_sizeTotal);
 }
 
 void CZarvokView::OnDraw(CDC* pDC) {
@@ -75,7 +79,7 @@ void CZarvokView::ShowMergeOnScreen(const CMergeList* pList) {
 }
 
 bool CZarvokView::IsMergeOnScreen() const {
-    return m_pScreenMerge && !m_bItemDialogOpen && m_mergeChoice.strTitle == CurrentTitle();
+    return m_pScreenMerge && !IsItemDialogOpen() && m_mergeChoice.strTitle == CurrentTitle();
 }
 
 void CZarvokView::OnInputMergeOff() {
@@ -107,16 +111,16 @@ void CZarvokView::OnZoomChanged() {
 }
 
 void CZarvokView::OnInputItems() {
-    if (m_bItemDialogOpen)
+    if (IsItemDialogOpen())
         return;
     // The dialog's layer installs the hook; without it the command does nothing.
     const CEditorHooks& hooks = GetEditorHooks();
     if (!hooks.fnCreateItemInput)
         return;
-    m_bItemDialogOpen = 1;
+    SetItemDialogOpen(true);
     // A window that could not be created must not leave 入力 and printing disabled for good.
     if (!hooks.fnCreateItemInput(this))
-        m_bItemDialogOpen = 0;
+        SetItemDialogOpen(false);
     UpdateAllViews();
 }
 
@@ -124,9 +128,8 @@ void CZarvokView::OnOptions() {
     const CEditorHooks& hooks = GetEditorHooks();
     if (!hooks.fnRunOptions || hooks.fnRunOptions(this) != IDOK)
         return;
-    m_sheet.ReadGrid();
     // The dialog may have chosen another title.
-    m_sheet.ReadTitle();
+    m_sheet.ReadDesign();
     UpdateAllViews();
 }
 
@@ -140,14 +143,14 @@ void CZarvokView::OnSpecial() {
 
 void CZarvokView::OnInputMerge() {
     const CEditorHooks& hooks = GetEditorHooks();
-    if (m_bItemDialogOpen || !hooks.fnRunMerge)
+    if (IsItemDialogOpen() || !hooks.fnRunMerge)
         return;
     hooks.fnRunMerge(this);
     UpdateAllViews();
 }
 
 void CZarvokView::OnUpdateInputMerge(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_bItemDialogOpen == 0);
+    pCmdUI->Enable(!IsItemDialogOpen());
 }
 
 bool CZarvokView::PrintMerge(const CMergeList& list, bool bPreview) {
@@ -180,11 +183,11 @@ void CZarvokView::EndMerge() {
 }
 
 void CZarvokView::OnUpdateInputItems(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_bItemDialogOpen == 0);
+    pCmdUI->Enable(!IsItemDialogOpen());
 }
 
 void CZarvokView::OnUpdateFilePrint(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_bItemDialogOpen == 0);
+    pCmdUI->Enable(!IsItemDialogOpen());
 }
 
 void CZarvokView::OnUpdateFileNew(CCmdUI* pCmdUI) {
@@ -235,18 +238,19 @@ void CZarvokView::OnMouseMove(unsigned nFlags, const CPoint& point) {
 }
 
 int CZarvokView::GetItemTextWidth(const QString& strItem) {
-    return GetItemTextWidth(m_strTitle, strItem);
+    return GetItemTextWidth(GetDesign().title.strName, strItem);
 }
 
 int CZarvokView::GetItemTextWidth(const QString& strTitle, const QString& strItem) {
-    if (!m_sheet.HasItemText(strTitle, strItem))
+    const CItemDesign item = CDesignReader(GetAppProfile()).ReadItem(strTitle, strItem);
+    if (item.strText.isEmpty())
         return 0;
     int nWidth = 0;
     for (int nAttempt = 0; nAttempt < 10 && nWidth == 0; ++nAttempt) {
         std::unique_ptr<CDC> pDC = GetDC();
         if (!pDC)
             continue;
-        nWidth = m_sheet.MeasureItemText(pDC.get(), strTitle, strItem);
+        nWidth = CCardSheet::MeasureItemText(pDC.get(), item);
         ReleaseDC(std::move(pDC));
     }
     return nWidth != 0 ? nWidth : -1;

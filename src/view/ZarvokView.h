@@ -44,9 +44,9 @@ public:
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
 
-    // Width of an item's text of a title (by default the sheet's current one) in hundredths of
-    // an inch, measured on the window's device context in the item's font: 0 for an empty
-    // text, -1 when no measurement gave a width.
+    // Width of an item's text of a title (by default the current title of the design last drawn) in
+    // hundredths of an inch, measured on the window's device context in the item's font: 0 for an
+    // empty text, -1 when no measurement gave a width.
     int GetItemTextWidth(const QString& strItem);
     int GetItemTextWidth(const QString& strTitle, const QString& strItem);
 
@@ -63,13 +63,12 @@ public:
 
     // What the window shows and prints.
     CCardSheet m_sheet;
-    // The sheet's layout under the names the dialogs know.
-    QString& m_strTitle = m_sheet.m_strTitle;
-    int& m_nCardWidth = m_sheet.m_nCardWidth;
-    int& m_nCardHeight = m_sheet.m_nCardHeight;
-    int& m_nLines = m_sheet.m_nLines;
-    int& m_nColumns = m_sheet.m_nColumns;
-    int& m_bItemDialogOpen = m_sheet.m_bItemDialogOpen;
+    // The design the window was last drawn from, or read for the dialogs.
+    const CCardDesign& GetDesign() const { return m_sheet.GetDesign(); }
+    // While the item dialog is open the window shows one card over the guide grid, and neither
+    // printing nor another list job can start.
+    void SetItemDialogOpen(bool bOpen);
+    bool IsItemDialogOpen() const { return m_sheet.IsSingleCard(); }
     CSize m_sizeTotal{760, 1195};
 
 protected:

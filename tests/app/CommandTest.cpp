@@ -195,13 +195,13 @@ TEST_F(CommandTest, NoUpdateHandlerRunsWhileTheWindowIsIdle) {
 TEST_F(CommandTest, AChangedStateShowsAtTheNextMenuOrUpdate) {
     Start();
     QAction* pInput = Frame()->GetCommandActions()->FindAction(ID_INPUT_ITEMS);
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(1);
     QTest::qWait(300);
     EXPECT_TRUE(pInput->isEnabled()) << "something polls the handlers";
     QMenu* pInputMenu = Frame()->GetMenu()->actions().at(2)->menu();
     Q_EMIT pInputMenu->aboutToShow();
     EXPECT_FALSE(pInput->isEnabled());
-    View()->m_bItemDialogOpen = 0;
+    View()->SetItemDialogOpen(0);
     Frame()->UpdateCmdUI();
     EXPECT_TRUE(pInput->isEnabled());
 }

@@ -215,7 +215,7 @@ TEST_F(PreviewTest, PagesNumberAsPrintingDoes) {
 
 TEST_F(PreviewTest, ItemDialogOpenShowsOneCardOverTheGuideGrid) {
     Start();
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(1);
     m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
     ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
     QBuffer buffer;
@@ -250,7 +250,7 @@ TEST_F(PreviewTest, PrintButtonClosesThePreviewAndPrints) {
     EXPECT_EQ(nDialogs, 1);
 
     // With the item dialog open, printing is disabled and does not start.
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(1);
     ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
     Button(AFX_ID_PREVIEW_PRINT)->click();
     EXPECT_FALSE(Frame()->IsInPreviewMode());

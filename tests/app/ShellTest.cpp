@@ -80,9 +80,9 @@ TEST_F(AppTest, CaptionIsTheDocumentTitleADashAndTheWindowTitle) {
 
 TEST_F(AppTest, FirstStartShowsTheDefaultSheet) {
     Start();
-    EXPECT_EQ(View()->m_strTitle, "Default");
-    EXPECT_EQ(View()->m_nCardWidth, 358);
-    EXPECT_EQ(View()->m_nCardHeight, 216);
+    EXPECT_EQ(View()->GetDesign().title.strName, "Default");
+    EXPECT_EQ(View()->GetDesign().layout.nWidth, 358);
+    EXPECT_EQ(View()->GetDesign().layout.nHeight, 216);
     EXPECT_EQ(View()->GetTotalSize(), (CSize{760, 1195}));
     EXPECT_FALSE(QFile::exists(m_profile.Path())) << "starting writes nothing";
 }
@@ -90,7 +90,7 @@ TEST_F(AppTest, FirstStartShowsTheDefaultSheet) {
 TEST_F(AppTest, CommandStatesWithTheItemDialogClosedAndOpen) {
     Start();
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
-        View()->m_bItemDialogOpen = bOpen;
+        View()->SetItemDialogOpen(bOpen);
         for (const CCommandState& c : kCommands)
             EXPECT_EQ(Frame()->IsCommandEnabled(c.nID), bOpen ? c.bOpen : c.bClosed)
                 << "command " << c.nID << " dialog open " << bOpen;
@@ -100,7 +100,7 @@ TEST_F(AppTest, CommandStatesWithTheItemDialogClosedAndOpen) {
 TEST_F(AppTest, MenusShowTheStatesAsTheyOpen) {
     Start();
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
-        View()->m_bItemDialogOpen = bOpen;
+        View()->SetItemDialogOpen(bOpen);
         int nItems = 0;
         for (QMenu* pMenu : CMenuBuilder::AllMenus(Frame()->GetMenu())) {
             Q_EMIT pMenu->aboutToShow();
@@ -131,7 +131,7 @@ TEST_F(AppTest, ToolbarSlotsAndStates) {
     EXPECT_EQ(pBar->GetButtonIds(), slots);
     EXPECT_EQ(pBar->actions().size(), 15);
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
-        View()->m_bItemDialogOpen = bOpen;
+        View()->SetItemDialogOpen(bOpen);
         Frame()->OnIdleUpdateCmdUI();
         for (int nID : slots) {
             if (nID == 0)
@@ -150,7 +150,7 @@ TEST_F(AppTest, TheToolbarFollowsAStateChangeAtTheNextKey) {
     Start();
     QAction* pInput = Frame()->GetToolBar()->GetButtonAction(ID_INPUT_ITEMS);
     ASSERT_TRUE(pInput->isEnabled());
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(1);
     QTest::keyClick(View(), Qt::Key_A);
     EXPECT_FALSE(pInput->isEnabled());
 }
@@ -162,11 +162,11 @@ TEST_F(AppTest, ADisabledCommandIsNotDeliveredByAnyRoute) {
         ++nDialogs;
         return false;
     });
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(1);
     EXPECT_FALSE(Frame()->SendCommand(ID_FILE_PRINT));
     Frame()->GetToolBar()->GetButtonAction(ID_FILE_PRINT)->trigger();
     EXPECT_EQ(nDialogs, 0);
-    View()->m_bItemDialogOpen = 0;
+    View()->SetItemDialogOpen(0);
     Frame()->GetToolBar()->GetButtonAction(ID_FILE_PRINT)->trigger();
     EXPECT_EQ(nDialogs, 1);
 }
@@ -192,7 +192,7 @@ TEST_F(AppTest, AcceleratorsSendOnlyEnabledCommands) {
     CView::SetPrintDialogHandler([](CPrintInfo*) { return false; });
     QSignalSpy spy(Frame(), &CFrameWnd::commandSent);
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
-        View()->m_bItemDialogOpen = bOpen;
+        View()->SetItemDialogOpen(bOpen);
         for (const CAcceleratorTable::CEntry& entry : table.Entries()) {
             spy.clear();
             const QKeyCombination key = entry.key[0];
@@ -316,7 +316,7 @@ TEST_F(AppTest, RightButtonMenu) {
     Start();
     using Items = std::vector<std::pair<QString, bool>>;
     EXPECT_EQ(RightButtonMenu(View()), (Items{{"入力", true}, {"ｵﾌﾟｼｮﾝ", true}, {"印刷", true}}));
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(1);
     EXPECT_EQ(RightButtonMenu(View()), (Items{{"入力", false}, {"ｵﾌﾟｼｮﾝ", true}, {"印刷", false}}));
 }
 

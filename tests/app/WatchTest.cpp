@@ -105,43 +105,43 @@ protected:
 TEST_F(WatchTest, ChangesByOtherProgramsRepaintTheViewWithTheNewValues) {
     m_profile.Set("Option", "Column", "2");
     StartCounting();
-    ASSERT_EQ(View()->m_nColumns, 2);
+    ASSERT_EQ(View()->GetDesign().layout.nColumns, 2);
 
     // Renamed over the old file: the watch on the old file is gone with it.
     int nBefore = m_pPaints->Count();
     ASSERT_EQ(SetByTool("Option", "Column", "3"), 0);
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 3);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 3);
 
     // Written in place, which only a watch on the new file sees.
     nBefore = m_pPaints->Count();
     m_profile.WriteBytes("[Option]\r\nColumn=4\r\n");
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 4);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 4);
 
     // An editor's save, and once more in place after it.
     nBefore = m_pPaints->Count();
     ReplaceByRename("[Option]\r\nColumn=5\r\n");
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a rename over the file";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 5);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 5);
     nBefore = m_pPaints->Count();
     m_profile.WriteBytes("[Option]\r\nColumn=6\r\n");
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place after a rename";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 6);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 6);
 
     // Taken away and written anew.
     ASSERT_TRUE(QFile::remove(m_profile.Path()));
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 2);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 2);
     nBefore = m_pPaints->Count();
     ASSERT_EQ(SetByTool("Option", "Column", "7"), 0);
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after the file came back";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 7);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 7);
 }
 
 // A configuration folder whose name is not UTF-8 is watched all the same.
@@ -165,7 +165,7 @@ TEST_F(WatchTest, AProfileInAFolderThatTextCannotNameIsWatched) {
     ASSERT_EQ(GetAppProfile().GetFilePath(), path);
     m_profile.Set("Option", "Column", "2");
     StartCounting();
-    ASSERT_EQ(View()->m_nColumns, 2);
+    ASSERT_EQ(View()->GetDesign().layout.nColumns, 2);
 
     // zarvok-profile finds the same file through the same variable.
     int nBefore = m_pPaints->Count();
@@ -175,7 +175,7 @@ TEST_F(WatchTest, AProfileInAFolderThatTextCannotNameIsWatched) {
     ASSERT_EQ(tool.exitCode(), 0);
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 3);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 3);
 
     // Written in place.
     nBefore = m_pPaints->Count();
@@ -186,7 +186,7 @@ TEST_F(WatchTest, AProfileInAFolderThatTextCannotNameIsWatched) {
     ::close(nFd);
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 4);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 4);
     Stop();
     GetAppProfile().SetPath(m_profile.Path());
 }

@@ -88,8 +88,11 @@ protected:
     }
     // Opens the dialog as the view's 入力 command does.
     CDialogDriver& Open() {
-        m_view.m_bItemDialogOpen = 1;
-        m_view.m_strTitle = GetAppProfile().GetProfileString("Option", "CurTitle", "Default");
+        m_view.SetItemDialogOpen(1);
+        // The view follows the current title.
+        CCardDesign design = m_view.GetDesign();
+        design.title.strName = GetAppProfile().GetProfileString("Option", "CurTitle", "Default");
+        m_view.m_sheet.SetDesign(design);
         m_pDlg = new CProbeDlg(&m_view, &m_bFreed);
         EXPECT_TRUE(m_pDlg->Create(&m_view));
         m_pDriver = std::make_unique<CDialogDriver>(*m_pDlg);
@@ -577,9 +580,12 @@ TEST_F(ItemInputDialog, CentringAndRightAlignmentFromTheMeasuredWidth) {
         SCOPED_TRACE(row.pszCase);
         m_profile.WriteBytes({});
         SetItem("Default", "肩書き1", row.strText, row.nHeight, QString::fromUtf8(row.pszFace));
-        m_view.m_strTitle = "Default";
+        m_view.m_sheet.ReadDesign();
+        ASSERT_EQ(m_view.GetDesign().title.strName, "Default");
         ASSERT_EQ(m_view.GetItemTextWidth("肩書き1"), row.nWidth);
-        m_view.m_nCardWidth = row.nCardWidth;
+        CCardDesign design = m_view.GetDesign();
+        design.layout.nWidth = row.nCardWidth;
+        m_view.m_sheet.SetDesign(design);
         m_nUpdates = 0;
         CDialogDriver& d = Open();
         d.DoubleClickItem(D::IDC_ITEM_LIST, IndexOf("肩書き1"));
@@ -638,11 +644,11 @@ TEST_F(ItemInputDialog, AlignmentMeasuresTheDialogsTitle) {
     CDialogDriver& d = Open();
     // The current title changes elsewhere; the view follows it, the dialog stays on A.
     m_profile.Set("Option", "CurTitle", "B");
-    m_view.m_strTitle = "B";
+    m_view.m_sheet.ReadDesign();
     d.Click(D::IDC_ITEM_CENTER);
     EXPECT_EQ(Value("A", "氏名1xpos"), "129");
     EXPECT_EQ(Value("B", "氏名1xpos"), std::nullopt);
-    EXPECT_EQ(m_view.m_strTitle, "B");
+    EXPECT_EQ(m_view.GetDesign().title.strName, "B");
 }
 
 TEST_F(ItemInputDialog, EveryWayOfClosingClearsTheFlagAndStoresNothing) {
@@ -668,7 +674,7 @@ TEST_F(ItemInputDialog, EveryWayOfClosingClearsTheFlagAndStoresNothing) {
         QPointer<QWidget> pWnd = m_pDlg->GetSafeHwnd();
         row.close(d, *m_pDlg);
         EXPECT_TRUE(m_bFreed);
-        EXPECT_EQ(m_view.m_bItemDialogOpen, 0);
+        EXPECT_EQ(m_view.IsItemDialogOpen(), 0);
         EXPECT_EQ(m_nUpdates, 1);
         EXPECT_EQ(m_profile.ReadBytes(), before);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -785,14 +791,14 @@ TEST(ItemInputDialogLifetime, TheViewsCommandOpensOneBesideTheViewFreedWithItsWi
     pView->OnInputItems(); // the flag keeps a second one away
     SetEditorHooks({});
     ASSERT_EQ(windows().size(), 1u);
-    EXPECT_EQ(pView->m_bItemDialogOpen, 1);
+    EXPECT_EQ(pView->IsItemDialogOpen(), 1);
     EXPECT_EQ(nUpdates, 1);
     QWidget* pWnd = windows()[0];
     EXPECT_EQ(pWnd->parentWidget(), pView.get());
     auto* pCancel = pWnd->findChild<QPushButton*>("2");
     ASSERT_NE(pCancel, nullptr);
     QTest::mouseClick(pCancel, Qt::LeftButton);
-    EXPECT_EQ(pView->m_bItemDialogOpen, 0);
+    EXPECT_EQ(pView->IsItemDialogOpen(), 0);
     EXPECT_EQ(nUpdates, 2);
     EXPECT_TRUE(windows().empty());
 

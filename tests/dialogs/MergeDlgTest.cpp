@@ -252,8 +252,8 @@ TEST_F(MergeDialog, TheDialogAndTheBatchToolPrintTheSameJobOfOneList) {
     EXPECT_EQ(toolPages,
               (std::vector<QStringList>{{"No.1", "山田太郎", "03-1", "No.2", "高橋三郎", "03-5"},
                                         {"No.3", "高橋三郎", "03-5"}}));
-    CCardSheet sheet;
-    sheet.ReadTitle();
+    CProfileSheet sheet;
+    sheet.ReadDesign();
     sheet.SetMerge(&dlg.m_list);
     EXPECT_EQ(PageTexts(TracePrint(sheet)), toolPages);
 }
@@ -543,7 +543,7 @@ TEST_F(MergeDialog, TheViewCommandOpensTheDialogAndPrintPrintsWithTheFile) {
     }
 
     // While the item dialog is open the command is off and does nothing.
-    view.m_bItemDialogOpen = 1;
+    view.SetItemDialogOpen(1);
     EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_UPDATE_COMMAND_UI, &state));
     EXPECT_FALSE(state.m_bEnabled);
     view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
@@ -708,9 +708,9 @@ TEST_F(MergeDialog, TheWindowShowsTheFirstTickedPersonUntilTheListIsLeft) {
     m_profile.Set("Other", "氏名1", "別");
     EXPECT_EQ(Texts(TraceDraw(view)).count("別"), 8);
     m_profile.Set("Option", "CurTitle", "Default");
-    view.m_bItemDialogOpen = 1;
+    view.SetItemDialogOpen(1);
     EXPECT_EQ(Texts(TraceDraw(view)).count("見本"), 1);
-    view.m_bItemDialogOpen = 0;
+    view.SetItemDialogOpen(0);
 
     // Left: the title's texts again, and no remembered file.
     view.OnCmdMsg(ID_INPUT_MERGE_OFF, CN_COMMAND, nullptr);

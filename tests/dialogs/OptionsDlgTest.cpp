@@ -566,7 +566,7 @@ TEST_F(OptionsDialog, ViewFollowsTheNewSettingAfterOk) {
     m_profile.Set("Shop", "Width", "300");
     m_profile.Set("Shop", "Height", "150");
     m_view.OnInitialUpdate();
-    ASSERT_EQ(m_view.m_nCardWidth, 358);
+    ASSERT_EQ(m_view.GetDesign().layout.nWidth, 358);
     EXPECT_EQ(RunForView([](CDialogDriver& d) { d.Click(IDCANCEL); }), IDCANCEL);
     EXPECT_EQ(RunForView(
                   [](CDialogDriver& d) {
@@ -586,16 +586,16 @@ TEST_F(OptionsDialog, ViewFollowsTheNewSettingAfterOk) {
     SetEditorHooks({});
     // What the view re-reads after OK: the current title's card size, the grid at each paint.
     m_view.OnInitialUpdate();
-    EXPECT_EQ(m_view.m_strTitle, "Shop");
-    EXPECT_EQ(m_view.m_nCardWidth, 250);
-    EXPECT_EQ(m_view.m_nCardHeight, 120);
+    EXPECT_EQ(m_view.GetDesign().title.strName, "Shop");
+    EXPECT_EQ(m_view.GetDesign().layout.nWidth, 250);
+    EXPECT_EQ(m_view.GetDesign().layout.nHeight, 120);
     std::vector<int> cardLefts;
     for (const QJsonObject& record : Paint(m_view)) {
         if (record["op"] == "line" && record["x1"] == record["x2"])
             cardLefts.push_back(record["x1"].toInt());
     }
-    EXPECT_EQ(m_view.m_nColumns, 3);
-    EXPECT_EQ(m_view.m_nLines, 1);
+    EXPECT_EQ(m_view.GetDesign().layout.nColumns, 3);
+    EXPECT_EQ(m_view.GetDesign().layout.nLines, 1);
     // Each card's two vertical cut lines: left edge and left edge + width, columns 270 apart.
     EXPECT_EQ(cardLefts, std::vector<int>({15, 265, 285, 535, 555, 805}));
 }
@@ -641,18 +641,20 @@ TEST_F(OptionsDialog, ViewReReadsTheGridAndTheNewTitlesCardSizeAfterOkOnly) {
         SCOPED_TRACE(row.pszCase);
         m_profile.WriteBytes({});
         nUpdates = 0;
-        m_view.m_nColumns = m_view.m_nLines = 9;
-        m_view.m_strTitle = "Sentinel";
-        m_view.m_nCardWidth = m_view.m_nCardHeight = 1;
+        CCardDesign sentinel;
+        sentinel.layout.nColumns = sentinel.layout.nLines = 9;
+        sentinel.title.strName = "Sentinel";
+        sentinel.layout.nWidth = sentinel.layout.nHeight = 1;
+        m_view.m_sheet.SetDesign(sentinel);
         RunNested(row.fn, {}, [&] {
             m_view.OnOptions();
             return 0;
         });
-        EXPECT_EQ(m_view.m_nColumns, row.nColumns);
-        EXPECT_EQ(m_view.m_nLines, row.nLines);
-        EXPECT_EQ(m_view.m_strTitle, row.strTitle);
-        EXPECT_EQ(m_view.m_nCardWidth, row.nWidth);
-        EXPECT_EQ(m_view.m_nCardHeight, row.nHeight);
+        EXPECT_EQ(m_view.GetDesign().layout.nColumns, row.nColumns);
+        EXPECT_EQ(m_view.GetDesign().layout.nLines, row.nLines);
+        EXPECT_EQ(m_view.GetDesign().title.strName, row.strTitle);
+        EXPECT_EQ(m_view.GetDesign().layout.nWidth, row.nWidth);
+        EXPECT_EQ(m_view.GetDesign().layout.nHeight, row.nHeight);
         EXPECT_EQ(nUpdates, row.nUpdates);
     }
     SetEditorHooks({});

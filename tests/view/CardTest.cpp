@@ -1,6 +1,8 @@
 // One card: items, serial numbers, fonts, decoration lines and the drawing order.
 #include "TempProfile.h"
 #include "TraceHelpers.h"
+#include "settings/DesignReader.h"
+#include "settings/ProfileStore.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +14,16 @@ protected:
     CCardSheet m_sheet;
 
     void SetUp() override {
-        m_sheet.m_strTitle = "T";
-        m_sheet.m_nSerial = 0;
-        m_sheet.m_nSerialMax = 100;
+        m_sheet.SetDesignSource(ReadAppDesign);
+        m_sheet.SetSerial(0, 100);
     }
     std::vector<QJsonObject> Card(int x = 100, int y = -200) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         CTraceDC dc(&buffer, kA4);
         dc.SetMapMode(MM_LOENGLISH);
-        m_sheet.DrawCard(&dc, x, y);
+        m_sheet.ReadDesign();
+        m_sheet.DrawCard(&dc, x, y, CDesignReader(GetAppProfile()).ReadTitle("T"));
         EXPECT_EQ(dc.GetMapMode(), MM_LOENGLISH);
         EXPECT_EQ(dc.GetTextColor(), 0u);
         return ParseTrace(buffer.data());
@@ -114,10 +116,9 @@ TEST_F(CardTest, SerialCases) {
     m_profile.Set("T", "氏名1", "name");
     for (const auto& c : cases) {
         m_profile.Set("T", "シリアル", c.pszText);
-        m_sheet.m_nSerial = c.nSerial;
-        m_sheet.m_nSerialMax = c.nMax;
+        m_sheet.SetSerial(c.nSerial, c.nMax);
         EXPECT_EQ(Texts(Card()), c.texts) << c.pszText << " " << c.nSerial;
-        EXPECT_EQ(m_sheet.m_nSerial, c.nAfter) << c.pszText << " " << c.nSerial;
+        EXPECT_EQ(m_sheet.GetSerial(), c.nAfter) << c.pszText << " " << c.nSerial;
     }
 }
 
@@ -125,8 +126,7 @@ TEST_F(CardTest, ExhaustedSerialAndDrawingOrder) {
     m_profile.Set("T", "シリアル", "%i");
     m_profile.Set("T", "氏名1", "name");
     m_profile.Set("T", "Line1ex", "100");
-    m_sheet.m_nSerial = 11;
-    m_sheet.m_nSerialMax = 10;
+    m_sheet.SetSerial(11, 10);
     EXPECT_TRUE(Card().empty()) << "switch 0: the card stays blank";
     m_profile.Set("PrintMode", "bTransparent", "1");
     const auto records = Card();

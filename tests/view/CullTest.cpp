@@ -46,7 +46,7 @@ std::vector<QJsonObject> Near(const std::vector<QJsonObject>& records, const CRe
 class CullTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CCardSheet m_sheet;
+    CProfileSheet m_sheet;
     void TearDown() override { CCardSheet::SetCullThreshold(4096); }
     void Design() {
         m_profile.Set("Option", "CurTitle2", "B");
@@ -90,12 +90,12 @@ TEST_F(CullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         m_profile.Set("Option", "Line", c.pszLines);
         m_profile.Set("Default", "GapLR", c.pszGapLR);
         m_profile.Set("Default", "CropMarks", c.pszCropMarks);
-        m_sheet.ReadTitle();
+        m_sheet.ReadDesign();
 
         CCardSheet::SetCullThreshold(INT64_MAX);
         const auto full = TraceDraw(m_sheet, false, c.rcClip);
-        const int nSerialFull = m_sheet.m_nSerial;
-        const QString strTitleFull = m_sheet.m_strTitle;
+        const int nSerialFull = m_sheet.GetSerial();
+        const QString strTitleFull = m_sheet.GetLastTitle();
         CCardSheet::SetCullThreshold(0);
         const auto culled = TraceDraw(m_sheet, false, c.rcClip);
 
@@ -103,8 +103,8 @@ TEST_F(CullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         EXPECT_TRUE(IsSubsequence(culled, full)) << c.pszColumns;
         EXPECT_EQ(Near(full, c.rcClip).empty(), !c.bInk) << c.pszColumns;
         EXPECT_LT(culled.size(), full.size() / 4) << c.pszColumns;
-        EXPECT_EQ(m_sheet.m_nSerial, nSerialFull) << c.pszColumns;
-        EXPECT_EQ(m_sheet.m_strTitle, strTitleFull) << c.pszColumns;
+        EXPECT_EQ(m_sheet.GetSerial(), nSerialFull) << c.pszColumns;
+        EXPECT_EQ(m_sheet.GetLastTitle(), strTitleFull) << c.pszColumns;
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(CullTest, LargestGridDrawsItsFirstPage) {
     Design();
     m_profile.Set("Option", "Column", "32767");
     m_profile.Set("Option", "Line", "32767");
-    m_sheet.ReadTitle();
+    m_sheet.ReadDesign();
     const auto records = TraceDraw(m_sheet);
     // 2 columns and 5 rows of cards start on an A4 page (and their neighbours' text reaches in).
     const QStringList texts = Texts(records);
@@ -120,7 +120,7 @@ TEST_F(CullTest, LargestGridDrawsItsFirstPage) {
     EXPECT_TRUE(texts.contains("B"));
     EXPECT_LT(records.size(), 200u);
     // Every card of every row was numbered: the counter ran out at Max.
-    EXPECT_EQ(m_sheet.m_nSerial, 30001);
+    EXPECT_EQ(m_sheet.GetSerial(), 30001);
     // Cut lines on the page run the whole width of the grid.
     bool bLongCut = false;
     for (const QJsonObject& r : OfKind(records, "line"))
@@ -134,9 +134,9 @@ TEST_F(CullTest, CounterStopsAtMaxWithoutOverflow) {
     m_profile.Set("Default", "Max", "32767");
     m_profile.Set("Option", "Column", "32767");
     m_profile.Set("Option", "Line", "32767");
-    m_sheet.ReadTitle();
+    m_sheet.ReadDesign();
     TraceDraw(m_sheet);
-    EXPECT_EQ(m_sheet.m_nSerial, 32768);
+    EXPECT_EQ(m_sheet.GetSerial(), 32768);
     EXPECT_EQ(m_sheet.SerialBaseForPage(3), 32768);
 }
 
@@ -194,7 +194,7 @@ TEST_F(MergeCullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
                      << c.bPrinting << " page " << c.nPage);
         m_profile.Set("Option", "Column", c.pszColumns);
         m_profile.Set("Option", "Line", c.pszLines);
-        m_sheet.ReadTitle();
+        m_sheet.ReadDesign();
         Load(People(160, c.bSerial));
         auto draw = [&] {
             if (!c.bPrinting)
@@ -212,8 +212,8 @@ TEST_F(MergeCullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         };
         CCardSheet::SetCullThreshold(INT64_MAX);
         const auto full = draw();
-        const int nSerialFull = m_sheet.m_nSerial;
-        const QString strTitleFull = m_sheet.m_strTitle;
+        const int nSerialFull = m_sheet.GetSerial();
+        const QString strTitleFull = m_sheet.GetLastTitle();
         CCardSheet::SetCullThreshold(0);
         const auto culled = draw();
 
@@ -221,8 +221,8 @@ TEST_F(MergeCullTest, SameDrawingOnTheSurfaceAsTheFullLoop) {
         EXPECT_EQ(Near(culled, c.rcClip), Near(full, c.rcClip));
         EXPECT_TRUE(IsSubsequence(culled, full));
         EXPECT_LT(culled.size(), full.size() / 4);
-        EXPECT_EQ(m_sheet.m_nSerial, nSerialFull);
-        EXPECT_EQ(m_sheet.m_strTitle, strTitleFull);
+        EXPECT_EQ(m_sheet.GetSerial(), nSerialFull);
+        EXPECT_EQ(m_sheet.GetLastTitle(), strTitleFull);
     }
 }
 
@@ -230,11 +230,10 @@ TEST_F(MergeCullTest, LargestGridWithAListDrawsOnlyWhatShows) {
     Design();
     m_profile.Set("Option", "Column", "32767");
     m_profile.Set("Option", "Line", "32767");
-    m_sheet.ReadTitle();
+    m_sheet.ReadDesign();
     Load("氏名1,枚数\nXa,2\nXb,1\n");
     // Printing takes the counter as OnPrint sets it.
-    m_sheet.m_nSerial = 1;
-    m_sheet.m_nSerialMax = 30000;
+    m_sheet.SetSerial(1, 30000);
     const auto records = TraceDraw(m_sheet, true);
     const QStringList texts = Texts(records);
     EXPECT_EQ(texts.count("Xa"), 2) << texts.join(' ').toStdString();
@@ -243,7 +242,7 @@ TEST_F(MergeCullTest, LargestGridWithAListDrawsOnlyWhatShows) {
     // Only the list's cards of the numbered title (columns 0 and 2) take numbers; the blank
     // ones after them do not.
     EXPECT_TRUE(texts.contains("1") && texts.contains("2"));
-    EXPECT_EQ(m_sheet.m_nSerial, 3);
+    EXPECT_EQ(m_sheet.GetSerial(), 3);
     CPrintInfo info;
     info.m_bDirect = true;
     EXPECT_TRUE(m_sheet.OnPreparePrinting(&info));

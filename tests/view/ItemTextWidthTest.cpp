@@ -38,7 +38,8 @@ protected:
     CCountingView m_view;
     void SetUp() override {
         m_view.resize(400, 300);
-        m_view.m_strTitle = "T";
+        m_profile.Set("Option", "CurTitle", "T");
+        m_view.m_sheet.ReadDesign();
     }
     void SetItem(const QString& strItem, const QString& strText, int nHeight) {
         m_profile.Set("T", strItem, strText);
@@ -84,7 +85,8 @@ TEST_F(ItemTextWidthTest, MeasuresTheViewsCurrentTitle) {
     m_profile.Set("Other", "氏名1", "AB");
     m_profile.Set("Other", "氏名1Font", FontText(-50));
     SetItem("氏名1", "ABCD", -50);
-    m_view.m_strTitle = "Other";
+    m_profile.Set("Option", "CurTitle", "Other");
+    m_view.m_sheet.ReadDesign();
     EXPECT_EQ(m_view.GetItemTextWidth("氏名1"), 50);
 }
 

@@ -25,7 +25,7 @@ std::vector<QJsonObject> NotText(const std::vector<QJsonObject>& records) {
 class MergeSheetTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CCardSheet m_sheet;
+    CProfileSheet m_sheet;
     CMergeList m_list;
     void SetUp() override {
         m_profile.Set("Default", "シリアル", "%i");
@@ -34,7 +34,7 @@ protected:
         m_profile.Set("Default", "MaxPage", "7");
         m_profile.Set("Default", "氏名1", "T");
         m_profile.Set("Default", "電話", "t");
-        m_sheet.ReadTitle();
+        m_sheet.ReadDesign();
     }
     void Grid(int nColumns, int nLines) {
         m_profile.Set("Option", "Column", QString::number(nColumns));
@@ -251,7 +251,7 @@ TEST_F(MergeSheetTest, PageBaseMatchesTheCounterAfterThePageBefore) {
             strCsv += QStringLiteral("P%1,%2\n").arg(r).arg(pick(0, 3));
         }
         Load(strCsv);
-        m_sheet.m_bItemDialogOpen = pick(0, 5) == 0;
+        m_sheet.SetSingleCard(pick(0, 5) == 0);
         CPrintInfo prepared;
         prepared.m_bDirect = true;
         // A job of copies 0 only does not print.
@@ -265,11 +265,11 @@ TEST_F(MergeSheetTest, PageBaseMatchesTheCounterAfterThePageBefore) {
             CTraceDC dc(&buffer, kA4);
             dc.SetPrinting(true);
             m_sheet.OnPrint(&dc, &info);
-            EXPECT_EQ(m_sheet.m_nSerial, m_sheet.SerialBaseForPage(nPage + 1))
+            EXPECT_EQ(m_sheet.GetSerial(), m_sheet.SerialBaseForPage(nPage + 1))
                 << "case " << nCase << " page " << nPage << "\n"
                 << strCsv.toStdString();
         }
-        m_sheet.m_bItemDialogOpen = 0;
+        m_sheet.SetSingleCard(0);
     }
 }
 

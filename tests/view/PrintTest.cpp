@@ -17,13 +17,13 @@ QStringList Numbers(int nFrom, int nTo) {
 class PrintTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CCardSheet m_sheet;
+    CProfileSheet m_sheet;
     void SetUp() override {
         m_profile.Set("Default", "シリアル", "%i");
         m_profile.Set("Default", "Initial", "1");
         m_profile.Set("Default", "Max", "100");
         m_profile.Set("Default", "MaxPage", "3");
-        m_sheet.ReadTitle();
+        m_sheet.ReadDesign();
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(PrintTest, ScreenAlwaysShowsPageOne) {
 }
 
 TEST_F(PrintTest, SingleCardModePrintsOneCardPerPage) {
-    m_sheet.m_bItemDialogOpen = 1;
+    m_sheet.SetSingleCard(1);
     const auto pages = PageTexts(TracePrint(m_sheet));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[2], QStringList({"3"}));
@@ -108,8 +108,8 @@ TEST_F(PrintTest, PageBaseMatchesTheCounterAfterThePageBefore) {
         m_profile.Set("Default", "シリアル", pick(0, 3) ? "%i" : "");
         m_profile.Set("Default", "Initial", QString::number(pick(-5, 20)));
         m_profile.Set("Default", "Max", QString::number(pick(-5, 60)));
-        m_sheet.m_bItemDialogOpen = pick(0, 4) == 0;
-        m_sheet.ReadTitle();
+        m_sheet.SetSingleCard(pick(0, 4) == 0);
+        m_sheet.ReadDesign();
         for (int nPage = 1; nPage <= 4; ++nPage) {
             CPrintInfo info;
             info.m_nCurPage = nPage;
@@ -118,7 +118,7 @@ TEST_F(PrintTest, PageBaseMatchesTheCounterAfterThePageBefore) {
             CTraceDC dc(&buffer, kA4);
             dc.SetPrinting(true);
             m_sheet.OnPrint(&dc, &info);
-            EXPECT_EQ(m_sheet.m_nSerial, m_sheet.SerialBaseForPage(nPage + 1))
+            EXPECT_EQ(m_sheet.GetSerial(), m_sheet.SerialBaseForPage(nPage + 1))
                 << "case " << nCase << " page " << nPage;
         }
     }

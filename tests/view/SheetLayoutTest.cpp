@@ -8,6 +8,16 @@
 
 namespace {
 
+// A grid as the cases give it: columns, rows, card, gaps, left, top.
+struct CSheetGrid {
+    std::int64_t nColumns, nRows, nWidth, nHeight, nGap, nGapLR, nLeft, nTop;
+};
+
+CCardLayout Layout(const CSheetGrid& g) {
+    return {int(g.nColumns), int(g.nRows),  int(g.nWidth), int(g.nHeight),
+            int(g.nGap),     int(g.nGapLR), int(g.nTop),   int(g.nLeft)};
+}
+
 // Brute force over the same positions.
 CIndexRange Slow(std::int64_t nBase, std::int64_t nStep, std::int64_t nCount, std::int64_t nLo,
                  std::int64_t nHi) {
@@ -88,7 +98,7 @@ TEST(SheetLayoutTest, CropMarksOfOneCard) {
     };
     for (const auto& c : cases) {
         const CSheetGrid grid{1, 1, 100, 50, 10, 10, c.nLeft, c.nTop};
-        EXPECT_EQ(CropMarkSegments(grid, 0, 0), c.expected) << c.nLeft << " " << c.nTop;
+        EXPECT_EQ(CropMarkSegments(Layout(grid), 0, 0), c.expected) << c.nLeft << " " << c.nTop;
     }
 }
 
@@ -182,7 +192,7 @@ TEST(SheetLayoutTest, CropMarksStayOffTheCardsAndAppearOnce) {
                     std::set<CSegmentKey> got;
                     for (std::int64_t r = 0; r < nRows; ++r)
                         for (std::int64_t c = 0; c < nColumns; ++c)
-                            for (const CSegment& s : CropMarkSegments(grid, r, c)) {
+                            for (const CSegment& s : CropMarkSegments(Layout(grid), r, c)) {
                                 drawn.push_back(s);
                                 got.insert(Key(s));
                             }

@@ -30,8 +30,8 @@ std::vector<CPoint> TextPlaces(const std::vector<QJsonObject>& records) {
 class SheetTest : public ::testing::Test {
 protected:
     CTempProfile m_profile;
-    CCardSheet m_sheet;
-    void SetUp() override { m_sheet.ReadTitle(); }
+    CProfileSheet m_sheet;
+    void SetUp() override { m_sheet.ReadDesign(); }
     // Puts a one-letter item on the card's corner so that each drawn card shows in the trace.
     void MarkCards(const QString& strTitle = "Default", const QString& strText = "A") {
         m_profile.Set(strTitle, "氏名1", strText);
@@ -57,14 +57,14 @@ TEST_F(SheetTest, EmptyProfileGivesDefaultSheet) {
         EXPECT_EQ(pen["width"].toInt(), 0);
         EXPECT_EQ(pen["color"].toInt(), 0);
     }
-    EXPECT_EQ(m_sheet.m_nCardWidth, 358);
-    EXPECT_EQ(m_sheet.m_nCardHeight, 216);
-    EXPECT_EQ(m_sheet.m_nGap, 10);
-    EXPECT_EQ(m_sheet.m_nGapLR, 10);
-    EXPECT_EQ(m_sheet.m_nTopY, -10);
-    EXPECT_EQ(m_sheet.m_nLeft, 10);
-    EXPECT_EQ(m_sheet.m_nSerial, 0);
-    EXPECT_EQ(m_sheet.m_nSerialMax, 1);
+    EXPECT_EQ(m_sheet.GetDesign().layout.nWidth, 358);
+    EXPECT_EQ(m_sheet.GetDesign().layout.nHeight, 216);
+    EXPECT_EQ(m_sheet.GetDesign().layout.nGap, 10);
+    EXPECT_EQ(m_sheet.GetDesign().layout.nGapLR, 10);
+    EXPECT_EQ(-m_sheet.GetDesign().layout.nTop, -10);
+    EXPECT_EQ(m_sheet.GetDesign().layout.nLeft, 10);
+    EXPECT_EQ(m_sheet.GetSerial(), 0);
+    EXPECT_EQ(m_sheet.GetDesign().title.serial.nMax, 1);
 }
 
 TEST_F(SheetTest, CardsSitOnTheirGridPlaces) {
@@ -77,7 +77,7 @@ TEST_F(SheetTest, CardsSitOnTheirGridPlaces) {
 TEST_F(SheetTest, NoCutLineDrawsNoCutLines) {
     m_profile.Set("Default", "NoCutLine", "1");
     EXPECT_TRUE(Lines(TraceDraw(m_sheet)).empty());
-    m_sheet.m_bItemDialogOpen = 1;
+    m_sheet.SetSingleCard(1);
     EXPECT_FALSE(Lines(TraceDraw(m_sheet)).empty()) << "the guide grid stays";
 }
 
@@ -149,8 +149,8 @@ TEST_F(SheetTest, SecondTitleInOddColumnsWithOneSerialCounter) {
     m_profile.Set("B", "シリアル", "B%i");
     m_profile.Set("A", "Initial", "1");
     EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"A1", "B2", "A3", "A4", "B5", "A6"}));
-    EXPECT_EQ(m_sheet.m_nSerial, 7);
-    EXPECT_EQ(m_sheet.m_strTitle, "A") << "the title of the last card drawn";
+    EXPECT_EQ(m_sheet.GetSerial(), 7);
+    EXPECT_EQ(m_sheet.GetLastTitle(), "A") << "the title of the last card drawn";
     m_profile.Set("B", "シリアル", "none");
     EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"A1", "none", "A2", "A3", "none", "A4"}));
 }
@@ -160,13 +160,13 @@ TEST_F(SheetTest, SecondTitleDefaultsToCurrentTitle) {
     MarkCards("X", "x");
     m_profile.Set("Option", "Line", "1");
     EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"x", "x"}));
-    EXPECT_EQ(m_sheet.m_strTitle, "X");
+    EXPECT_EQ(m_sheet.GetLastTitle(), "X");
 }
 
 TEST_F(SheetTest, GuideGridWhileItemDialogIsOpen) {
     MarkCards();
     m_profile.Set("Option", "Hojosen", "65280");
-    m_sheet.m_bItemDialogOpen = 1;
+    m_sheet.SetSingleCard(1);
     const auto records = TraceDraw(m_sheet);
     EXPECT_EQ(TextPlaces(records), (std::vector<CPoint>{{15, -5}}));
 
@@ -202,8 +202,8 @@ TEST_F(SheetTest, GuideGridWhileItemDialogIsOpen) {
 TEST_F(SheetTest, GuideGridOfTinyCardIsEmpty) {
     m_profile.Set("Default", "Width", "9");
     m_profile.Set("Default", "Height", "9");
-    m_sheet.ReadCardSize();
-    m_sheet.m_bItemDialogOpen = 1;
+    m_sheet.ReadDesign();
+    m_sheet.SetSingleCard(1);
     for (const QJsonObject& r : OfKind(TraceDraw(m_sheet), "line"))
         EXPECT_EQ(r["pen"].toObject()["width"].toInt(), 0);
 }
@@ -220,10 +220,11 @@ TEST_F(SheetTest, CardSizeDefaultsTogether) {
     for (const auto& c : cases) {
         m_profile.Set("Default", "Height", c.pszHeight);
         m_profile.Set("Default", "Width", c.pszWidth);
-        m_sheet.ReadTitle();
-        EXPECT_EQ(m_sheet.m_nCardHeight, c.nHeight) << c.pszHeight << " " << c.pszWidth;
-        EXPECT_EQ(m_sheet.m_nCardWidth, c.nWidth) << c.pszHeight << " " << c.pszWidth;
-        EXPECT_EQ(m_sheet.m_strCardWidth, QString::number(c.nWidth));
+        m_sheet.ReadDesign();
+        EXPECT_EQ(m_sheet.GetDesign().layout.nHeight, c.nHeight)
+            << c.pszHeight << " " << c.pszWidth;
+        EXPECT_EQ(m_sheet.GetDesign().layout.nWidth, c.nWidth) << c.pszHeight << " " << c.pszWidth;
+        EXPECT_EQ(m_sheet.GetDesign().title.strWidth, QString::number(c.nWidth));
     }
 }
 
@@ -324,7 +325,7 @@ TEST_F(SheetTest, CropMarksNeverEnterACard) {
         m_profile.Set("Option", "Line", QString::number(c.nRows));
         m_profile.Set("Option", "Left", QString::number(c.nLeft));
         m_profile.Set("Option", "Top", QString::number(c.nTop));
-        m_sheet.m_bItemDialogOpen = c.bSingle;
+        m_sheet.SetSingleCard(c.bSingle);
         // The guide grid of the single card has wider pens.
         std::vector<CLine> marks;
         for (const QJsonObject& r : OfKind(TraceDraw(m_sheet), "line")) {
@@ -371,7 +372,7 @@ TEST_F(SheetTest, CropMarksOffOrMissingKeepsTheCutLines) {
         m_profile.WriteBytes("");
         MarkCards();
         m_profile.Set("Default", "シリアル", "%i");
-        m_sheet.m_bItemDialogOpen = bSingle;
+        m_sheet.SetSingleCard(bSingle);
         const auto absent = TraceDraw(m_sheet);
         m_profile.Set("Default", "CropMarks", "0");
         EXPECT_EQ(TraceDraw(m_sheet), absent);
@@ -388,7 +389,7 @@ TEST_F(SheetTest, NoCutLineDrawsNoCropMarks) {
     m_profile.Set("Default", "NoCutLine", "1");
     m_profile.Set("Default", "CropMarks", "1");
     EXPECT_TRUE(Lines(TraceDraw(m_sheet)).empty());
-    m_sheet.m_bItemDialogOpen = 1;
+    m_sheet.SetSingleCard(1);
     for (const QJsonObject& r : OfKind(TraceDraw(m_sheet), "line"))
         EXPECT_EQ(r["pen"].toObject()["width"].toInt(), 1) << "only the guide grid";
 }

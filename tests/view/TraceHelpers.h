@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/TraceDC.h"
+#include "settings/DesignReader.h"
 #include "view/CardSheet.h"
 
 #include <QBuffer>
@@ -9,6 +10,12 @@
 #include <QJsonObject>
 #include <QString>
 #include <vector>
+
+// A sheet that reads the program's profile for each paint, as the window's does.
+class CProfileSheet : public CCardSheet {
+public:
+    CProfileSheet() { SetDesignSource(ReadAppDesign); }
+};
 
 // An A4 page in logical units.
 inline const CRect kA4{0, 0, 826, -1169};

@@ -42,7 +42,7 @@ TEST(ViewCommandTest, EnabledStatesWithTheItemDialogClosedAndOpen) {
         {ID_EDIT_COPY, NotHandled, NotHandled},      {ID_EDIT_PASTE, NotHandled, NotHandled},
     };
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
-        view.m_bItemDialogOpen = bOpen;
+        view.SetItemDialogOpen(bOpen);
         for (const auto& c : cases)
             EXPECT_EQ(Ask(view, c.nID), bOpen ? c.eOpen : c.eClosed)
                 << "command " << c.nID << " dialog open " << bOpen;
@@ -52,9 +52,9 @@ TEST(ViewCommandTest, EnabledStatesWithTheItemDialogClosedAndOpen) {
 TEST(ViewCommandTest, InputWhileTheDialogIsOpenDoesNothing) {
     CTempProfile profile;
     CZarvokView view;
-    view.m_bItemDialogOpen = 1;
+    view.SetItemDialogOpen(1);
     EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_ITEMS, CN_COMMAND, nullptr));
-    EXPECT_EQ(view.m_bItemDialogOpen, 1);
+    EXPECT_EQ(view.IsItemDialogOpen(), 1);
 }
 
 TEST(ViewCommandTest, InitialUpdateSetsTheSheetAndTheCardSize) {
@@ -78,9 +78,9 @@ TEST(ViewCommandTest, InitialUpdateSetsTheSheetAndTheCardSize) {
         }
         CZarvokView view;
         view.OnInitialUpdate();
-        EXPECT_EQ(view.m_strTitle, "Card");
-        EXPECT_EQ(view.m_nCardWidth, c.nWidth) << (c.pszWidth ? c.pszWidth : "-");
-        EXPECT_EQ(view.m_nCardHeight, c.nHeight) << (c.pszHeight ? c.pszHeight : "-");
+        EXPECT_EQ(view.GetDesign().title.strName, "Card");
+        EXPECT_EQ(view.GetDesign().layout.nWidth, c.nWidth) << (c.pszWidth ? c.pszWidth : "-");
+        EXPECT_EQ(view.GetDesign().layout.nHeight, c.nHeight) << (c.pszHeight ? c.pszHeight : "-");
         EXPECT_EQ(view.GetTotalSize(), (CSize{760, 1195}));
         EXPECT_EQ(view.GetMapMode(), MM_LOENGLISH);
     }
@@ -155,7 +155,7 @@ protected:
 TEST_F(ViewDialogCommandTest, InputOpensOneModelessDialog) {
     m_view.OnInputItems();
     EXPECT_EQ(m_nCreated, 1);
-    EXPECT_EQ(m_view.m_bItemDialogOpen, 1);
+    EXPECT_EQ(m_view.IsItemDialogOpen(), 1);
     EXPECT_EQ(m_nRepaints, 1);
     m_view.OnInputItems();
     EXPECT_EQ(m_nCreated, 1) << "no second dialog";
@@ -166,14 +166,14 @@ TEST_F(ViewDialogCommandTest, AWindowThatCannotBeCreatedLeavesInputEnabled) {
     m_bCreateOk = false;
     m_view.OnInputItems();
     EXPECT_EQ(m_nCreated, 1);
-    EXPECT_EQ(m_view.m_bItemDialogOpen, 0);
+    EXPECT_EQ(m_view.IsItemDialogOpen(), 0);
     CCmdUI state(ID_INPUT_ITEMS);
     m_view.OnUpdateInputItems(&state);
     EXPECT_TRUE(state.m_bEnabled);
     m_bCreateOk = true;
     m_view.OnInputItems();
     EXPECT_EQ(m_nCreated, 2) << "the command can be tried again";
-    EXPECT_EQ(m_view.m_bItemDialogOpen, 1);
+    EXPECT_EQ(m_view.IsItemDialogOpen(), 1);
 }
 
 TEST_F(ViewDialogCommandTest, OptionsReadTheSheetAfterOkOnly) {
@@ -186,19 +186,19 @@ TEST_F(ViewDialogCommandTest, OptionsReadTheSheetAfterOkOnly) {
     };
     m_nResult = IDCANCEL;
     m_view.OnOptions();
-    EXPECT_EQ(m_view.m_nCardWidth, 358);
-    EXPECT_EQ(m_view.m_nCardHeight, 216);
-    EXPECT_EQ(m_view.m_nColumns, 2);
-    EXPECT_EQ(m_view.m_strTitle, "Default");
+    EXPECT_EQ(m_view.GetDesign().layout.nWidth, 358);
+    EXPECT_EQ(m_view.GetDesign().layout.nHeight, 216);
+    EXPECT_EQ(m_view.GetDesign().layout.nColumns, 2);
+    EXPECT_EQ(m_view.GetDesign().title.strName, "Default");
     EXPECT_EQ(m_nRepaints, 0);
 
     m_nResult = IDOK;
     m_view.OnOptions();
-    EXPECT_EQ(m_view.m_nCardWidth, 400);
-    EXPECT_EQ(m_view.m_nCardHeight, 250);
-    EXPECT_EQ(m_view.m_nColumns, 3);
-    EXPECT_EQ(m_view.m_nLines, 5);
-    EXPECT_EQ(m_view.m_strTitle, "Big");
+    EXPECT_EQ(m_view.GetDesign().layout.nWidth, 400);
+    EXPECT_EQ(m_view.GetDesign().layout.nHeight, 250);
+    EXPECT_EQ(m_view.GetDesign().layout.nColumns, 3);
+    EXPECT_EQ(m_view.GetDesign().layout.nLines, 5);
+    EXPECT_EQ(m_view.GetDesign().title.strName, "Big");
     EXPECT_EQ(m_nRepaints, 1);
 }
 
@@ -218,7 +218,7 @@ TEST(ViewCommandWithoutDialogsTest, CommandsDoNothingUntilTheDialogsAreThere) {
     view.OnInputItems();
     view.OnOptions();
     view.OnSpecial();
-    EXPECT_EQ(view.m_bItemDialogOpen, 0);
+    EXPECT_EQ(view.IsItemDialogOpen(), 0);
     EXPECT_EQ(nRepaints, 0);
 }
 

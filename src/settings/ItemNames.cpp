@@ -1,4 +1,4 @@
-#include "view/CardItems.h"
+#include "settings/ItemNames.h"
 
 const std::array<QString, ITEM_COUNT>& ItemNames() {
     static const std::array<QString, ITEM_COUNT> s_names = {

@@ -1,4 +1,6 @@
-// The fifteen text items of a card, in drawing order; each name is also the item's profile key.
+// The fifteen text items of a card, in their one order: the order they are drawn in, the
+// merge list's columns are matched in, and the item dialog lists (sorted) from. Each name is
+// also the item's profile key.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,99 @@
+#include "settings/DesignReader.h"
+
+#include "settings/ColorProfile.h"
+#include "settings/FontProfile.h"
+#include "settings/LeadingInt.h"
+#include "settings/ProfileKeys.h"
+#include "settings/ProfileStore.h"
+
+using namespace ProfileKeys;
+
+QString CDesignReader::Text(const QString& strSection, const QString& strKey,
+                            const QString& strDefault) {
+    return m_profile.GetProfileString(strSection, strKey, strDefault);
+}
+
+int CDesignReader::Number(const QString& strSection, const QString& strKey,
+                          const QString& strDefault) {
+    return LeadingDecimalInt(Text(strSection, strKey, strDefault));
+}
+
+CItemDesign CDesignReader::ReadItem(const QString& strTitle, const QString& strItem) {
+    CItemDesign item;
+    item.strName = strItem;
+    item.strText = Text(strTitle, kItemTextKey.ForItem(strItem), kItemTextKey.strDefault);
+    item.nX = Number(strTitle, kItemXKey.ForItem(strItem), kItemXKey.strDefault);
+    item.nY = Number(strTitle, kItemYKey.ForItem(strItem), kItemYKey.strDefault);
+    // Numbers the "Font" value leaves out stay as a fresh font has them.
+    item.bFont = CFontProfile::ReadFont(m_profile, strTitle, strItem, &item.lf, &item.color) == 1;
+    return item;
+}
+
+CTitleDesign CDesignReader::ReadTitle(const QString& strTitle) {
+    CTitleDesign title;
+    title.strName = strTitle;
+    for (CItemDesign& item : title.items)
+        item = ReadItem(strTitle, item.strName);
+    for (int n = 1; n <= kDecorationLineCount; ++n) {
+        CLineDesign& line = title.lines[size_t(n) - 1];
+        line.nStartX = Number(strTitle, kLineStartXKey.ForLine(n), kLineStartXKey.strDefault);
+        line.nStartY = Number(strTitle, kLineStartYKey.ForLine(n), kLineStartYKey.strDefault);
+        line.nEndX = Number(strTitle, kLineEndXKey.ForLine(n), kLineEndXKey.strDefault);
+        line.nEndY = Number(strTitle, kLineEndYKey.ForLine(n), kLineEndYKey.strDefault);
+        line.nWidth = Number(strTitle, kLineWidthKey.ForLine(n), kLineWidthKey.strDefault);
+        line.color = CColorProfile::ReadColor(m_profile, strTitle, kLineColorKey.ForLine(n),
+                                              kLineColorKey.strDefault);
+    }
+    title.serial.nInitial =
+        Number(strTitle, kSerialInitialKey.strName, kSerialInitialKey.strDefault);
+    title.serial.nMax = Number(strTitle, kSerialMaxKey.strName, kSerialMaxKey.strDefault);
+    title.nMaxPage = Number(strTitle, kMaxPageKey.strName, kMaxPageKey.strDefault);
+
+    title.strHeight = Text(strTitle, kHeightKey.strName, kHeightKey.strDefault);
+    title.strWidth = Text(strTitle, kWidthKey.strName, kWidthKey.strDefault);
+    title.nHeight = LeadingDecimalInt(title.strHeight);
+    title.nWidth = LeadingDecimalInt(title.strWidth);
+    // Both sizes default together.
+    if (title.nHeight == 0 || title.nWidth == 0) {
+        title.nWidth = kDefaultCardWidth;
+        title.nHeight = kDefaultCardHeight;
+        title.strWidth = QString::number(title.nWidth);
+        title.strHeight = QString::number(title.nHeight);
+    }
+    title.nGap = m_profile.GetProfileInt(strTitle, kGapKey.strName, kGapKey.DefaultNumber());
+    title.nGapLR = m_profile.GetProfileInt(strTitle, kGapLRKey.strName, title.nGap);
+    title.bNoCutLine = m_profile.GetProfileInt(strTitle, kNoCutLineKey.strName,
+                                               kNoCutLineKey.DefaultNumber()) != 0;
+    title.bCropMarks = m_profile.GetProfileInt(strTitle, kCropMarksKey.strName,
+                                               kCropMarksKey.DefaultNumber()) != 0;
+    return title;
+}
+
+CCardDesign CDesignReader::Read() {
+    const CProfileStore::CSnapshot snapshot(m_profile);
+    CCardDesign design;
+    const QString strTitle = Text(kOption, kCurTitleKey.strName, kCurTitleKey.strDefault);
+    const QString strTitle2 = Text(kOption, kCurTitle2Key.strName, strTitle);
+    design.title = ReadTitle(strTitle);
+    design.title2 = strTitle2 == strTitle ? design.title : ReadTitle(strTitle2);
+
+    CCardLayout& layout = design.layout;
+    layout.nColumns = Number(kOption, kColumnKey.strName, kColumnKey.strDefault);
+    layout.nLines = Number(kOption, kLineKey.strName, kLineKey.strDefault);
+    layout.nWidth = design.title.nWidth;
+    layout.nHeight = design.title.nHeight;
+    layout.nGap = design.title.nGap;
+    layout.nGapLR = design.title.nGapLR;
+    layout.nTop = m_profile.GetProfileInt(kOption, kTopKey.strName, kTopKey.DefaultNumber());
+    layout.nLeft = m_profile.GetProfileInt(kOption, kLeftKey.strName, kLeftKey.DefaultNumber());
+
+    design.bLinesUnderTexts = m_profile.GetProfileInt(kPrintMode, kTransparentKey.strName,
+                                                      kTransparentKey.DefaultNumber()) == 1;
+    design.colorGuide = CColorProfile::ReadColor(m_profile, kOption, kGuideColorKey.strName,
+                                                 kGuideColorKey.strDefault);
+    return design;
+}
+
+CCardDesign ReadAppDesign() {
+    return CDesignReader(GetAppProfile()).Read();
+}

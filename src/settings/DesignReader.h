@@ -1,0 +1,27 @@
+// Reads a card design from a profile: the one reader that knows which keys make a design and
+// their defaults (ProfileKeys).
+#pragma once
+
+#include "settings/CardDesign.h"
+
+class CProfileStore;
+
+class CDesignReader {
+public:
+    explicit CDesignReader(CProfileStore& profile) : m_profile(profile) {}
+
+    // The current title's design on one version of the file: the sheet, both columns' titles.
+    CCardDesign Read();
+    // One title's section.
+    CTitleDesign ReadTitle(const QString& strTitle);
+    // One item of a title; any name reads, an item's or not.
+    CItemDesign ReadItem(const QString& strTitle, const QString& strItem);
+
+private:
+    QString Text(const QString& strSection, const QString& strKey, const QString& strDefault);
+    int Number(const QString& strSection, const QString& strKey, const QString& strDefault);
+    CProfileStore& m_profile;
+};
+
+// The design of the program's own profile, read afresh.
+CCardDesign ReadAppDesign();
