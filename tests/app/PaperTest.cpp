@@ -186,7 +186,7 @@ TEST_F(PaperTest, TheSingleCardShowsWhitePaperUnderADarkScheme) {
     CAppPalette palette(DarkPalette());
     Start();
     Frame()->resize(900, 700);
-    View()->m_bItemDialogOpen = 1;
+    View()->SetItemDialogOpen(true);
     View()->UpdateAllViews();
     QWidget* pViewport = View()->viewport();
     // The card, a fifth of which the guide grid's dots cover.

@@ -242,7 +242,7 @@ TEST_F(WatchTest, AReplacedFileHeldOpenByAnotherProcessStillHandsTheWatchOn) {
     ReplaceByRename("[Option]\r\nColumn=3\r\n");
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a rename over the held file";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 3);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 3);
     ASSERT_EQ(::stat(heldPath.constData(), &stHeld), 0);
     ASSERT_EQ(stHeld.st_nlink, 0u) << "the old file lives on, held open, without a name";
 
@@ -251,7 +251,7 @@ TEST_F(WatchTest, AReplacedFileHeldOpenByAnotherProcessStillHandsTheWatchOn) {
     m_profile.WriteBytes("[Option]\r\nColumn=4\r\n");
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after a write in place of the new file";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 4);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 4);
     holder.kill();
     holder.waitForFinished();
 }
@@ -281,7 +281,7 @@ TEST_F(WatchTest, AKeystrokeInTheItemDialogRepaintsOnce) {
     ASSERT_EQ(SetByTool("Option", "Column", "3"), 0);
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 3);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 3);
 }
 
 // Another program's change just before one of the program's own is still seen, though the file
@@ -295,7 +295,7 @@ TEST_F(WatchTest, AnotherProgramsChangeJustBeforeAnOwnWriteStillRepaints) {
     m_profile.Set("Default", "氏名1", "山田");
     EXPECT_GE(MsToRepaint(nBefore), 0) << "no repaint after zarvok-profile set";
     Settle();
-    EXPECT_EQ(View()->m_nColumns, 3);
+    EXPECT_EQ(View()->GetDesign().layout.nColumns, 3);
 }
 
 } // namespace

@@ -347,7 +347,7 @@ TEST_F(ItemInputDialog, TheKeysInTheListSwitchItemsAsADoubleClickDoes) {
     const QByteArray before = m_profile.ReadBytes();
     d.Key(Qt::Key_Return, D::IDC_ITEM_LIST);
     EXPECT_TRUE(m_bFreed);
-    EXPECT_EQ(m_view.m_bItemDialogOpen, 0);
+    EXPECT_FALSE(m_view.IsItemDialogOpen());
     EXPECT_EQ(m_profile.ReadBytes(), before);
     m_bFreed = false;
     m_pDlg = nullptr;
