@@ -5,12 +5,12 @@
 // a window and on surfaces anywhere on it: only what can show is painted.
 #include "BenchProfile.h"
 
-#include "platform/TraceDC.h"
+#include "gdi/TraceDC.h"
 #include "settings/DesignReader.h"
 #include "settings/ItemNames.h"
+#include "settings/MergeList.h"
 #include "settings/ProfileStore.h"
 #include "view/CardSheet.h"
-#include "view/MergeList.h"
 #include "view/ZarvokView.h"
 
 #include <QApplication>

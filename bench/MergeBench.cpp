@@ -1,9 +1,9 @@
 // A merge list of a million people: how long reading it takes, alone and as the 複数種類
 // dialog opens it, and the memory it takes beyond what the process held before.
 #include "dialogs/MergeDlg.h"
+#include "settings/MergeList.h"
 #include "settings/ProfileStore.h"
 #include "view/MergeJob.h"
-#include "view/MergeList.h"
 
 #include <QApplication>
 #include <QFile>

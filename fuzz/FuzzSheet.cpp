@@ -6,7 +6,7 @@
 //
 // The surface is A4 unless the profile's [Fuzz] Clip holds four numbers: left top right bottom.
 #include "FuzzCommon.h"
-#include "platform/TraceDC.h"
+#include "gdi/TraceDC.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileStore.h"
 #include "view/CardSheet.h"

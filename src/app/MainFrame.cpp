@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
 
-#include "app/LockKeys.h"
+#include "platform/LockKeys.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"
 #include "res/ResourceIds.h"

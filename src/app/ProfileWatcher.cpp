@@ -1,6 +1,6 @@
 #include "app/ProfileWatcher.h"
 
-#include "platform/OutputFile.h"
+#include "gdi/OutputFile.h"
 #include "settings/ProfileStore.h"
 
 #include <QFile>

@@ -2,18 +2,18 @@
 
 #include "app/AboutDlg.h"
 #ifdef ZARVOK_HAVE_CUPS
-#include "app/CupsSpooler.h"
+#include "gdi/printer/CupsSpooler.h"
 #endif
 #include "app/MainFrame.h"
-#include "app/PrinterPort.h"
 #include "app/WriteFailureText.h"
 #include "app/ZarvokDoc.h"
 #include "dialogs/ItemInputDlg.h"
 #include "dialogs/MergeDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "gdi/printer/PrintSpooler.h"
+#include "gdi/printer/PrinterPort.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintSpooler.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"

@@ -2,7 +2,7 @@
 // in, and the message boxes.
 #pragma once
 
-#include "platform/PrintSpooler.h"
+#include "gdi/printer/PrintSpooler.h"
 #include "platform/WinApp.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/GlyphNotice.h"
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 class CZarvokView;
 

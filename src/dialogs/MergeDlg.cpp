@@ -1,6 +1,6 @@
 #include "dialogs/MergeDlg.h"
 
-#include "platform/GlyphCoverage.h"
+#include "gdi/GlyphCoverage.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "settings/DesignReader.h"

@@ -6,8 +6,8 @@
 #include "dialogs/MergeProblemModel.h"
 #include "dialogs/MergeRowModel.h"
 #include "platform/Dialog.h"
+#include "settings/MergeList.h"
 #include "view/MergeChoice.h"
-#include "view/MergeList.h"
 
 #include <QString>
 #include <functional>

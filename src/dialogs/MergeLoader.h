@@ -2,7 +2,7 @@
 // loads, and checks its characters against the installed fonts.
 #pragma once
 
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 
 #include <QByteArray>
 #include <QObject>

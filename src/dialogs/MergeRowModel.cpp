@@ -2,8 +2,8 @@
 
 #include "dialogs/MergeDlg.h"
 #include "res/Resource.h"
+#include "settings/MergeList.h"
 #include "view/ControlText.h"
-#include "view/MergeList.h"
 
 void CMergeRowModel::SetList(CMergeList* pList, const std::vector<bool>* pBad) {
     beginResetModel();

@@ -1,7 +1,7 @@
 // The system's colour dialog, run modally, as a COLORREF in and out.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 #include <functional>
 #include <optional>

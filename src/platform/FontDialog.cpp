@@ -1,7 +1,7 @@
 #include "platform/FontDialog.h"
 
+#include "gdi/FontMapper.h"
 #include "platform/Dialog.h"
-#include "platform/FontMapper.h"
 #include "res/Resource.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // underline, strikeout) and a text colour chosen from the sixteen basic colours.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 #include <QDialog>
 #include <functional>

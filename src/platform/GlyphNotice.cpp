@@ -1,6 +1,6 @@
 #include "platform/GlyphNotice.h"
 
-#include "platform/GlyphCoverage.h"
+#include "gdi/GlyphCoverage.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 

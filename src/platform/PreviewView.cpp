@@ -1,11 +1,11 @@
 #include "platform/PreviewView.h"
 
+#include "gdi/PainterDC.h"
+#include "gdi/StringFormat.h"
+#include "gdi/printer/PrinterDevice.h"
 #include "platform/FrameWnd.h"
-#include "platform/PainterDC.h"
 #include "platform/PreviewBar.h"
-#include "platform/PrinterDevice.h"
 #include "platform/ScrollView.h"
-#include "platform/StringFormat.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 

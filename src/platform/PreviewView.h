@@ -3,9 +3,9 @@
 // the status bar's message pane.
 #pragma once
 
+#include "gdi/PrintInfo.h"
 #include "platform/CmdTarget.h"
 #include "platform/PreviewBar.h"
-#include "platform/PrintInfo.h"
 
 #include <QAbstractScrollArea>
 #include <QPageLayout>

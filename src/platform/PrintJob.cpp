@@ -1,10 +1,10 @@
 #include "platform/PrintJob.h"
 
-#include "platform/PainterDC.h"
+#include "gdi/PainterDC.h"
+#include "gdi/View.h"
+#include "gdi/printer/PrintSpooler.h"
+#include "gdi/printer/PrinterDevice.h"
 #include "platform/PrintProgressDlg.h"
-#include "platform/PrintSpooler.h"
-#include "platform/PrinterDevice.h"
-#include "platform/View.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 

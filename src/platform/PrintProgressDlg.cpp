@@ -1,6 +1,6 @@
 #include "platform/PrintProgressDlg.h"
 
-#include "platform/StringFormat.h"
+#include "gdi/StringFormat.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 

@@ -1,8 +1,8 @@
 #include "platform/ScrollView.h"
 
+#include "gdi/PainterDC.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
-#include "platform/PainterDC.h"
 #include "platform/PaperPalette.h"
 #include "platform/PreviewView.h"
 #include "platform/PrintJob.h"

@@ -3,8 +3,8 @@
 // commands.
 #pragma once
 
+#include "gdi/View.h"
 #include "platform/CmdTarget.h"
-#include "platform/View.h"
 
 #include <QAbstractScrollArea>
 #include <functional>

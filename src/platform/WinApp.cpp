@@ -2,12 +2,12 @@
 
 #include "platform/PrintJob.h"
 
+#include "gdi/View.h"
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleDocTemplate.h"
-#include "platform/View.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 

@@ -3,9 +3,9 @@
 // commands (print setup, help index, exit) with the help window.
 #pragma once
 
+#include "gdi/PrintInfo.h"
 #include "platform/CmdTarget.h"
-#include "platform/PrintInfo.h"
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 #include <QObject>
 #include <QString>

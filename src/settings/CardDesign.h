@@ -3,8 +3,8 @@
 // printable area's top-left corner, as the profile holds them.
 #pragma once
 
-#include "platform/WinTypes.h"
 #include "settings/ItemNames.h"
+#include "wintypes/WinTypes.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 // A colour in the profile: a COLORREF as signed decimal text.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 class CProfileStore;
 

@@ -1,7 +1,7 @@
 // An item's font and text colour in the profile: "<item>Font" and "<item>FontFace".
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 class CProfileStore;
 

@@ -1,16 +1,16 @@
 // zarvok-print: renders the card sheet pages to a file, exactly as printing does.
-#include "platform/OutputFile.h"
-#include "platform/PageDevice.h"
-#include "platform/PainterDC.h"
-#include "platform/PipelinedPrint.h"
-#include "platform/TraceDC.h"
+#include "gdi/OutputFile.h"
+#include "gdi/PageDevice.h"
+#include "gdi/PainterDC.h"
+#include "gdi/PipelinedPrint.h"
+#include "gdi/TraceDC.h"
 #include "settings/DesignReader.h"
+#include "settings/MergeList.h"
 #include "settings/ProfileStore.h"
 #include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
 #include "view/ControlText.h"
 #include "view/MergeGlyphs.h"
-#include "view/MergeList.h"
 
 #include <QFile>
 #include <QGuiApplication>

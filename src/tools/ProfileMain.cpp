@@ -1,5 +1,5 @@
 // zarvok-profile: reads and writes single profile values with the program's own store.
-#include "platform/OutputFile.h"
+#include "gdi/OutputFile.h"
 #include "settings/ProfileStore.h"
 #include "tools/ToolArguments.h"
 

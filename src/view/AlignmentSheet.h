@@ -4,7 +4,7 @@
 // right and down positive.
 #pragma once
 
-#include "platform/View.h"
+#include "gdi/View.h"
 #include "view/SheetLayout.h"
 
 #include <QString>

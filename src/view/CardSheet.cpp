@@ -3,7 +3,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ItemNames.h"
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 #include "view/SheetLayout.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // so the window, print preview, the printer, the batch tool and the trace share it.
 #pragma once
 
-#include "platform/View.h"
+#include "gdi/View.h"
 #include "settings/CardDesign.h"
 #include "view/MergeJob.h"
 

@@ -2,7 +2,7 @@
 // the dialog opens again as it was left.
 #pragma once
 
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 
 #include <QString>
 #include <vector>

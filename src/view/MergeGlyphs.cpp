@@ -1,6 +1,6 @@
 #include "view/MergeGlyphs.h"
 
-#include "platform/GlyphCoverage.h"
+#include "gdi/GlyphCoverage.h"
 
 namespace MergeGlyphs {
 

@@ -2,7 +2,7 @@
 // their rows are left out wherever the list is used. The fonts answer on the GUI thread only.
 #pragma once
 
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "view/MergeJob.h"
 
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 
 #include <algorithm>
 

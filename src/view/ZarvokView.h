@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/ScrollView.h"
+#include "settings/MergeList.h"
 #include "view/CardSheet.h"
 #include "view/MergeChoice.h"
-#include "view/MergeList.h"
 
 #include <QString>
 #include <memory>

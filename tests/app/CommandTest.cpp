@@ -3,9 +3,9 @@
 // never on a timer.
 #include "AppFixture.h"
 
-#include "app/LockKeys.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/CommandActions.h"
+#include "platform/LockKeys.h"
 #include "platform/MenuBuilder.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"

@@ -1,6 +1,6 @@
 // The spooler's watch of a job CUPS has taken, on the states a test gives it: a job dropped at
 // once or a moment later is reported with its reason, never as printed.
-#include "app/CupsJob.h"
+#include "gdi/printer/CupsJob.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 

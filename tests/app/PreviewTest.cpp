@@ -9,8 +9,8 @@
 #include "platform/ToolBar.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/MergeList.h"
 #include "settings/ProfileStore.h"
-#include "view/MergeList.h"
 
 #include <QDir>
 #include <QMenuBar>

@@ -1,9 +1,9 @@
 // The main window: caption, command states, toolbar, status bar, accelerators, right-button menu.
 #include "AppFixture.h"
 
-#include "app/LockKeys.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/Document.h"
+#include "platform/LockKeys.h"
 #include "platform/MenuBuilder.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"

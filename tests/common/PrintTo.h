@@ -2,7 +2,7 @@
 // object. Included into every test source by the build.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 #include <QByteArray>
 #include <QString>

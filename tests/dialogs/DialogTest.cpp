@@ -1,5 +1,5 @@
 #include "DialogDriver.h"
-#include "platform/FontMapper.h"
+#include "gdi/FontMapper.h"
 
 #include "platform/ListBox.h"
 #include "res/Resource.h"

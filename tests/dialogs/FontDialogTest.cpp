@@ -1,6 +1,6 @@
 #include "platform/FontDialog.h"
+#include "gdi/FontMapper.h"
 #include "platform/Dialog.h"
-#include "platform/FontMapper.h"
 
 #include <QApplication>
 #include <QCheckBox>

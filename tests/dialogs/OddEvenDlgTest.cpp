@@ -3,7 +3,7 @@
 #include "TempProfile.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/TitleListDlg.h"
-#include "platform/TraceDC.h"
+#include "gdi/TraceDC.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
 #include "view/ZarvokView.h"

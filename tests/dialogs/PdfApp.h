@@ -2,7 +2,7 @@
 // and the messages are recorded.
 #pragma once
 
-#include "platform/View.h"
+#include "gdi/View.h"
 #include "platform/WinApp.h"
 
 #include <QPrinter>

@@ -1,11 +1,11 @@
 // Characters that the IPA faces lack (𠮷, emoji) print from the fallback faces on every device.
 #include "Render.h"
-#include "platform/FontMapper.h"
-#include "platform/GlyphCoverage.h"
+#include "gdi/FontMapper.h"
+#include "gdi/GlyphCoverage.h"
+#include "gdi/PageDevice.h"
+#include "gdi/printer/PrinterDevice.h"
 #include "platform/GlyphNotice.h"
 #include "platform/MessageBox.h"
-#include "platform/PageDevice.h"
-#include "platform/PrinterDevice.h"
 #include "res/Resource.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // On a desktop scaled to 200 % the sheet grows with the rest of the interface: an inch of the
 // sheet is the logical inch, twice as many device pixels.
-#include "platform/DC.h"
-#include "platform/Gdi.h"
+#include "gdi/DC.h"
+#include "gdi/Gdi.h"
 #include "platform/ScrollView.h"
 
 #include <QApplication>

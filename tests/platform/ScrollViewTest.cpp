@@ -1,7 +1,7 @@
 // The scroll view: scrolling moves the sheet under the window the way the bars say.
 #include "platform/ScrollView.h"
-#include "platform/DC.h"
-#include "platform/Gdi.h"
+#include "gdi/DC.h"
+#include "gdi/Gdi.h"
 
 #include <QImage>
 #include <QScrollBar>

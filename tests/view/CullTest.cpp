@@ -1,7 +1,7 @@
 // Grids far larger than the page: only what can show is drawn, and the numbers still count.
 #include "TempProfile.h"
 #include "TraceHelpers.h"
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Text width measurement for centring and right alignment.
 #include "TempProfile.h"
 
-#include "platform/DC.h"
+#include "gdi/DC.h"
 #include "settings/FontProfile.h"
 #include "view/ZarvokView.h"
 

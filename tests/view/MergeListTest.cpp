@@ -1,5 +1,5 @@
 // Reading a merge list: encodings, RFC 4180 quoting and the problems of rows and cells.
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 #include "settings/Cp932.h"
 #include "view/MergeJob.h"
 

@@ -1,7 +1,7 @@
 // A merge list on the sheet: each printed card shows its person, in the card's own layout.
 #include "TempProfile.h"
 #include "TraceHelpers.h"
-#include "view/MergeList.h"
+#include "settings/MergeList.h"
 
 #include <QBuffer>
 #include <QFile>

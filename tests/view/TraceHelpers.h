@@ -1,7 +1,7 @@
 // Renders a view or the sheet into the trace back end and gives the records back.
 #pragma once
 
-#include "platform/TraceDC.h"
+#include "gdi/TraceDC.h"
 #include "settings/DesignReader.h"
 #include "view/CardSheet.h"
 

@@ -1,0 +1,417 @@
+#include "gdi/PageDevice.h"
+
+#include "gdi/PdfText.h"
+
+#include "gdi/OutputFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+QString WriteError(const QString& strPath, const QString& strReason) {
+    return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(strPath), strReason);
+}
+
+QString WriteError(const QByteArray& path, const QString& strReason) {
+    return WriteError(QFile::decodeName(path), strReason);
+}
+
+// The page size from its definition: QPageSize's inch sizes are rounded to 0.01 inch.
+QSizeF ExactInches(const QPageSize& pageSize) {
+    const QSizeF size = pageSize.definitionSize();
+    double dPerInch = 1;
+    switch (pageSize.definitionUnits()) {
+    case QPageSize::Millimeter:
+        dPerInch = 25.4;
+        break;
+    case QPageSize::Point:
+        dPerInch = 72;
+        break;
+    case QPageSize::Pica:
+        dPerInch = 6;
+        break;
+    case QPageSize::Didot:
+        dPerInch = 25.4 / 0.375;
+        break;
+    case QPageSize::Cicero:
+        dPerInch = 25.4 / 4.5;
+        break;
+    case QPageSize::Inch:
+        break;
+    }
+    return size / dPerInch;
+}
+
+QSize PagePixels(const QSizeF& sizeInches, int nDpi) {
+    return {int(std::lround(sizeInches.width() * nDpi)),
+            int(std::lround(sizeInches.height() * nDpi))};
+}
+
+// Glyphs are drawn smoothed; lines follow the pixel grid when they are whole pixels wide.
+void PreparePainter(QPainter* pPainter) {
+    pPainter->setRenderHint(QPainter::Antialiasing, true);
+    pPainter->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+// One rule for text and for bytes: the number goes before the extension of the file name.
+template <class TString> TString NumberedName(const TString& path, int nPage, int nPageCount) {
+    if (nPageCount <= 1)
+        return path;
+    const qsizetype nDot = path.lastIndexOf('.');
+    const TString number = TString("-") + TString::number(nPage);
+    if (nDot < 0 || nDot < path.lastIndexOf('/') || nDot == path.size() - 1)
+        return path + number;
+    return path.left(nDot) + number + path.mid(nDot);
+}
+
+QString Title(const QByteArray& path) {
+    return QFileInfo(QFile::decodeName(path)).completeBaseName();
+}
+
+// Passes what the PDF writer writes on to the file, except from Hold on: the writer then ends
+// the document, and its fonts are put right before they go out.
+class CTailDevice : public QIODevice {
+public:
+    explicit CTailDevice(QIODevice* pTarget) : m_pTarget(pTarget) { open(QIODevice::WriteOnly); }
+    void Hold() { m_bHolding = true; }
+    // Writes what was held, as pdfText puts it right (or as it came when it cannot).
+    bool Release(const CPdfTextRecord& pdfText) {
+        QByteArray fixed;
+        const QByteArray& out = pdfText.FixTail(m_held, m_nPassed, &fixed) ? fixed : m_held;
+        m_bHolding = false;
+        return m_pTarget->write(out) == out.size();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* pData, qint64 nSize) override {
+        if (m_bHolding) {
+            m_held.append(pData, nSize);
+            return nSize;
+        }
+        const qint64 nWritten = m_pTarget->write(pData, nSize);
+        if (nWritten > 0)
+            m_nPassed += nWritten;
+        return nWritten;
+    }
+
+private:
+    QIODevice* m_pTarget;
+    QByteArray m_held;
+    qint64 m_nPassed = 0;
+    bool m_bHolding = false;
+};
+
+// One file for all pages; the writer streams each page out, so memory does not grow with them.
+// A regular file is written aside and renamed over the old one only once complete, so a job
+// that fails (a full disk) leaves what was there.
+class CPdfDevice : public CPageDevice {
+public:
+    CPdfDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi)
+        : m_path(path), m_out(path), m_pageSize(pageSize), m_nDpi(nDpi) {}
+    ~CPdfDevice() override {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    bool Open() {
+        if (!m_out.Open()) {
+            m_strError = WriteError(m_path, m_out.GetReason());
+            return false;
+        }
+        m_pTail = std::make_unique<CTailDevice>(m_out.GetDevice());
+        m_pWriter = std::make_unique<QPdfWriter>(m_pTail.get());
+        m_pWriter->setCreator(QStringLiteral("Zarvok"));
+        m_pWriter->setTitle(Title(m_path));
+        m_pWriter->setResolution(m_nDpi);
+        m_pWriter->setPageSize(m_pageSize);
+        m_pWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
+        return true;
+    }
+
+    QPainter* BeginPage(int) override {
+        if (!m_painter.isActive()) {
+            if (m_bBegun || !m_painter.begin(m_pWriter.get())) {
+                m_strError = WriteError(m_path, QStringLiteral("PDF output failed"));
+                return nullptr;
+            }
+            m_bBegun = true;
+            PreparePainter(&m_painter);
+        } else if (!m_pWriter->newPage()) {
+            m_strError = WriteError(m_path, QStringLiteral("cannot start a new page"));
+            return nullptr;
+        }
+        return &m_painter;
+    }
+
+    bool EndPage(int) override { return Check(m_out.IsOk()); }
+
+    bool Finish() override {
+        // A job without pages still gives a valid file, with one blank page.
+        if (!m_bBegun && m_painter.begin(m_pWriter.get()))
+            m_bBegun = true;
+        if (m_painter.isActive()) {
+            m_pTail->Hold();
+            m_painter.end();
+            if (!m_pTail->Release(m_pdfText))
+                return Check(false);
+        }
+        return Check(m_out.Commit());
+    }
+
+    double DpiX() const override { return m_nDpi; }
+    double DpiY() const override { return m_nDpi; }
+    QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
+    CPdfTextRecord* PdfText() override { return &m_pdfText; }
+
+private:
+    bool Check(bool bOk) {
+        if (!bOk)
+            m_strError = WriteError(m_path, m_out.GetReason());
+        return bOk;
+    }
+
+    QByteArray m_path;
+    COutputFile m_out; // outlives the writer, which writes into it
+    QPageSize m_pageSize;
+    int m_nDpi;
+    CPdfTextRecord m_pdfText;
+    std::unique_ptr<CTailDevice> m_pTail; // between the writer and the file
+    std::unique_ptr<QPdfWriter> m_pWriter;
+    QPainter m_painter;
+    bool m_bBegun = false;
+};
+
+// Base of the formats that write one file per page.
+class CFilePerPageDevice : public CPageDevice {
+public:
+    CFilePerPageDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi, int nPageCount)
+        : m_path(path), m_pageSize(pageSize), m_nDpi(nDpi), m_nPageCount(nPageCount) {}
+
+    // Whether the pages can be written is known for each page's file only (one may be a
+    // device, another in a directory of its own through a link); a missing directory is
+    // told before any page is drawn.
+    bool Open() {
+        const qsizetype nSlash = m_path.lastIndexOf('/');
+        const QByteArray dir = nSlash < 0 ? QByteArray(".") : m_path.left(nSlash + 1);
+        struct stat st;
+        if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            m_strError = WriteError(m_path, QStringLiteral("no such directory"));
+            return false;
+        }
+        return true;
+    }
+
+    bool Finish() override { return m_strError.isEmpty(); }
+    double DpiX() const override { return m_nDpi; }
+    double DpiY() const override { return m_nDpi; }
+    QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
+
+protected:
+    QByteArray FileName(int nPage) const { return NumberedName(m_path, nPage, m_nPageCount); }
+    QSize Pixels() const { return PagePixels(SurfaceInches(), m_nDpi); }
+    // The painter on this page's device, or nullptr with the reason.
+    QPainter* StartPainting(QPaintDevice* pDevice, int nPage) {
+        if (!m_painter.begin(pDevice)) {
+            m_strError = WriteError(FileName(nPage), QStringLiteral("cannot paint the page"));
+            return nullptr;
+        }
+        PreparePainter(&m_painter);
+        return &m_painter;
+    }
+
+    QByteArray m_path;
+    QPageSize m_pageSize;
+    int m_nDpi;
+    int m_nPageCount;
+    QPainter m_painter;
+};
+
+// One image at a time: it is written and freed at the end of its page.
+class CPngDevice : public CFilePerPageDevice {
+public:
+    using CFilePerPageDevice::CFilePerPageDevice;
+    ~CPngDevice() override {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    QPainter* BeginPage(int nPage) override {
+        m_image = QImage(Pixels(), QImage::Format_RGB32);
+        if (m_image.isNull()) {
+            m_strError = WriteError(
+                FileName(nPage), QStringLiteral("a page of %1 x %2 pixels does not fit in memory")
+                                     .arg(Pixels().width())
+                                     .arg(Pixels().height()));
+            return nullptr;
+        }
+        const int nDotsPerMeter = int(std::lround(m_nDpi / 0.0254));
+        m_image.setDotsPerMeterX(nDotsPerMeter);
+        m_image.setDotsPerMeterY(nDotsPerMeter);
+        m_image.fill(Qt::white);
+        return StartPainting(&m_image, nPage);
+    }
+
+    bool EndPage(int nPage) override {
+        if (m_painter.isActive())
+            m_painter.end();
+        COutputFile out(FileName(nPage));
+        bool bOk = out.Open();
+        QImageWriter writer(out.GetDevice(), "png");
+        bOk = bOk && writer.write(m_image) && out.Commit();
+        if (!bOk) {
+            // The file knows why a write failed; the image writer only that it did.
+            m_strError =
+                WriteError(FileName(nPage),
+                           !out.GetReason().isEmpty() ? out.GetReason() : writer.errorString());
+        }
+        m_image = QImage();
+        return bOk;
+    }
+
+private:
+    QImage m_image;
+};
+
+class CSvgDevice : public CFilePerPageDevice {
+public:
+    using CFilePerPageDevice::CFilePerPageDevice;
+    ~CSvgDevice() override {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    QPainter* BeginPage(int nPage) override {
+        m_pOut = std::make_unique<COutputFile>(FileName(nPage));
+        if (!m_pOut->Open()) {
+            m_strError = WriteError(FileName(nPage), m_pOut->GetReason());
+            return nullptr;
+        }
+        m_pGenerator = std::make_unique<QSvgGenerator>();
+        m_pGenerator->setOutputDevice(m_pOut->GetDevice());
+        m_pGenerator->setSize(Pixels());
+        m_pGenerator->setViewBox(QRect(QPoint(0, 0), Pixels()));
+        m_pGenerator->setResolution(m_nDpi);
+        m_pGenerator->setTitle(Title(FileName(nPage)));
+        return StartPainting(m_pGenerator.get(), nPage);
+    }
+
+    bool EndPage(int nPage) override {
+        if (m_painter.isActive())
+            m_painter.end();
+        m_pGenerator.reset();
+        const bool bOk = m_pOut && m_pOut->Commit();
+        if (!bOk)
+            m_strError = WriteError(FileName(nPage), m_pOut ? m_pOut->GetReason()
+                                                            : QStringLiteral("page not started"));
+        m_pOut.reset();
+        return bOk;
+    }
+
+private:
+    std::unique_ptr<COutputFile> m_pOut;
+    std::unique_ptr<QSvgGenerator> m_pGenerator;
+};
+
+} // namespace
+
+std::unique_ptr<CPageDevice> CreateFileDevice(const QString& strPath, const QPageSize& pageSize,
+                                              int nDpi, int nPageCount, QString* pError) {
+    return CreateFileDevice(QFile::encodeName(strPath), pageSize, nDpi, nPageCount, pError);
+}
+
+std::unique_ptr<CPageDevice> CreateFileDevice(const QByteArray& path, const QPageSize& pageSize,
+                                              int nDpi, int nPageCount, QString* pError) {
+    auto fail = [&](const QString& strError) -> std::unique_ptr<CPageDevice> {
+        if (pError)
+            *pError = strError;
+        return nullptr;
+    };
+    if (!pageSize.isValid())
+        return fail(WriteError(path, QStringLiteral("invalid page size")));
+    if (nDpi <= 0)
+        return fail(WriteError(path, QStringLiteral("invalid resolution %1 dpi").arg(nDpi)));
+
+    const QByteArray ext = PathSuffix(path);
+    if (ext == "pdf") {
+        auto pDevice = std::make_unique<CPdfDevice>(path, pageSize, nDpi);
+        if (!pDevice->Open())
+            return fail(pDevice->GetError());
+        return pDevice;
+    }
+    std::unique_ptr<CFilePerPageDevice> pDevice;
+    if (ext == "png")
+        pDevice = std::make_unique<CPngDevice>(path, pageSize, nDpi, nPageCount);
+    else if (ext == "svg")
+        pDevice = std::make_unique<CSvgDevice>(path, pageSize, nDpi, nPageCount);
+    else if (ext.isEmpty())
+        return fail(WriteError(path, QStringLiteral("no file extension (use .pdf, .png or .svg)")));
+    else
+        return fail(WriteError(path, QStringLiteral("unknown format .%1 (use .pdf, .png or .svg)")
+                                         .arg(QFile::decodeName(ext))));
+    if (!pDevice->Open())
+        return fail(pDevice->GetError());
+    return pDevice;
+}
+
+QString PageFileName(const QString& strPath, int nPage, int nPageCount) {
+    return NumberedName(strPath, nPage, nPageCount);
+}
+
+namespace {
+
+// The surface of a printer whose printable area starts ptOffset inches from the page's corner:
+// the drawing origin moves there and the surface ends at the page's edge.
+class COffsetDevice : public CPageDevice {
+public:
+    COffsetDevice(std::unique_ptr<CPageDevice> pDevice, const QPointF& ptOffset)
+        : m_pDevice(std::move(pDevice)), m_ptOffset(ptOffset) {}
+
+    QPainter* BeginPage(int nPage) override {
+        QPainter* pPainter = m_pDevice->BeginPage(nPage);
+        if (!pPainter) {
+            m_strError = m_pDevice->GetError();
+            return nullptr;
+        }
+        pPainter->resetTransform();
+        pPainter->translate(m_ptOffset.x() * DpiX(), m_ptOffset.y() * DpiY());
+        return pPainter;
+    }
+    bool EndPage(int nPage) override { return Keep(m_pDevice->EndPage(nPage)); }
+    bool Finish() override { return Keep(m_pDevice->Finish()); }
+    double DpiX() const override { return m_pDevice->DpiX(); }
+    double DpiY() const override { return m_pDevice->DpiY(); }
+    QSizeF SurfaceInches() const override {
+        const QSizeF size = m_pDevice->SurfaceInches();
+        return {std::max(0.0, size.width() - m_ptOffset.x()),
+                std::max(0.0, size.height() - m_ptOffset.y())};
+    }
+
+private:
+    bool Keep(bool bOk) {
+        if (!bOk)
+            m_strError = m_pDevice->GetError();
+        return bOk;
+    }
+
+    std::unique_ptr<CPageDevice> m_pDevice;
+    QPointF m_ptOffset;
+};
+
+} // namespace
+
+std::unique_ptr<CPageDevice> CreateOffsetDevice(std::unique_ptr<CPageDevice> pDevice,
+                                                const QPointF& ptOffsetInches) {
+    if (!pDevice || ptOffsetInches.isNull())
+        return pDevice;
+    return std::make_unique<COffsetDevice>(std::move(pDevice), ptOffsetInches);
+}

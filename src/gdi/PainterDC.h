@@ -1,0 +1,40 @@
+// CDC on a QPainter: the window, print preview, the printer and PDF/PNG/SVG files.
+#pragma once
+
+#include "gdi/DC.h"
+#include "gdi/PageDevice.h"
+
+#include <QPainter>
+#include <QRectF>
+
+class CPainterDC : public CDC {
+public:
+    // A painter that is already active (a window's paint). The window origin sits at the
+    // painter's (0, 0); rcDevice is the area to paint, in device pixels, and drawing outside it
+    // is clipped (the painter's clip is narrowed to it).
+    CPainterDC(QPainter* pPainter, double dDpiX, double dDpiY, const QRectF& rcDevice);
+    // A paged device; painters come from it at StartPage. The DC keeps its state across pages.
+    explicit CPainterDC(CPageDevice* pDevice);
+
+    CRect GetClipBox() const override;
+    bool StartPage(int nPage) override;
+    bool EndPage(int nPage) override;
+
+    QPainter* GetPainter() const { return m_pPainter; }
+
+protected:
+    void OnTextOut(int x, int y, const QString& str) override;
+    void OnLine(int x1, int y1, int x2, int y2) override;
+    double DeviceDpiX() const override { return m_dDpiX; }
+    double DeviceDpiY() const override { return m_dDpiY; }
+
+private:
+    // The device point of a logical point (the corner of its pixel, not the centre).
+    QPointF ToDevice(double x, double y) const;
+
+    QPainter* m_pPainter = nullptr;
+    CPageDevice* m_pDevice = nullptr;
+    double m_dDpiX = 96;
+    double m_dDpiY = 96;
+    QRectF m_rcDevice;
+};

@@ -1,0 +1,28 @@
+#include "gdi/PipelinedPrint.h"
+
+#include "gdi/ComposingDC.h"
+#include "gdi/FontMapper.h"
+
+#include <thread>
+
+bool RunPrintLoopPipelined(CView* pView, CPageDevice* pDevice, CPrintInfo* pInfo,
+                           const std::function<bool(int nPage)>& fnPage) {
+    CPageChannel channel;
+    CComposingDC composer(pDevice, &channel);
+    pInfo->m_rectDraw = composer.GetClipBox();
+    bool bComposed = false;
+    std::thread thread([&] {
+        // Only the main thread realises fonts; the sheet's measuring goes to it.
+        FontMapper::SetThreadMeasurer(
+            [&](const LOGFONT& lf, const QString& str) { return composer.Measure(lf, str); });
+        bComposed = RunPrintLoop(pView, &composer, pInfo, {});
+        FontMapper::SetThreadMeasurer({});
+        channel.Close();
+    });
+    CPainterDC dc(pDevice);
+    channel.Serve([&](const CComposedPage& page) {
+        return PaintComposedPage(&dc, page) && (!fnPage || fnPage(page.nPage));
+    });
+    thread.join();
+    return bComposed && !channel.Failed();
+}

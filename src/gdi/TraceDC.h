@@ -1,0 +1,33 @@
+// CDC that records every drawing call as one JSON object per line.
+#pragma once
+
+#include "gdi/DC.h"
+
+#include <QIODevice>
+
+class CTraceDC : public CDC {
+public:
+    // rcClip: the surface in logical units (MM_LOENGLISH, normalised), for example a page.
+    CTraceDC(QIODevice* pOut, const CRect& rcClip);
+
+    CRect GetClipBox() const override { return m_rcClip; }
+    bool StartPage(int nPage) override;
+    bool EndPage(int nPage) override;
+    // False once a write to the output failed.
+    bool IsOk() const { return m_bOk; }
+    // Pushes buffered records to a file (EndPage does too); false once a write failed.
+    bool Flush();
+
+protected:
+    void OnTextOut(int x, int y, const QString& str) override;
+    void OnLine(int x1, int y1, int x2, int y2) override;
+    double DeviceDpiX() const override { return 100; }
+    double DeviceDpiY() const override { return 100; }
+
+private:
+    void Emit(const QByteArray& line);
+
+    QIODevice* m_pOut;
+    CRect m_rcClip;
+    bool m_bOk = true;
+};
