@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "platform/FrameworkIds.h"
 #include "platform/LockKeys.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"

@@ -13,6 +13,7 @@
 #include "dialogs/OptionsDlg.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "gdi/printer/PrinterPort.h"
+#include "platform/FrameworkIds.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/LeadingInt.h"
 
 #include <QLineEdit>

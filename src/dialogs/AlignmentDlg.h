@@ -32,20 +32,6 @@ public:
         IDC_ALIGN_LEFT_VALUE = 224,
         IDC_ALIGN_TOP_VALUE = 225,
     };
-    // Texts and messages (res/data/strings/alignment.json).
-    enum : int {
-        IDS_ALIGN_NOTE = 6651,
-        IDS_ALIGN_NO_SHIFT = 6652,
-        IDS_ALIGN_BAD_SHIFT = 6653,
-        IDS_ALIGN_SHIFT_TOO_BIG = 6654,
-        IDS_ALIGN_OUTSIDE = 6655,
-        IDS_ALIGN_LEFT = 6656,
-        IDS_ALIGN_TOP = 6657,
-        IDS_ALIGN_NO_VALUE = 6658,
-        IDS_ALIGN_DOC_TITLE = 6659,
-        IDS_ALIGN_OFF_RIGHT = 6662,
-        IDS_ALIGN_OFF_BOTTOM = 6663,
-    };
     // A larger shift is a misreading rather than a printer's offset.
     static constexpr double kMaxShiftMM = 50;
 

@@ -6,6 +6,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/Cp932.h"
 #include "settings/FontProfile.h"
 #include "settings/ItemNames.h"
@@ -17,7 +18,6 @@
 namespace {
 
 // res/data/strings/iteminput.json
-constexpr int IDS_ITEM_INVALID_VALUE = 6101;
 
 // Fixed bounds, whatever the card's size and the unit mode.
 constexpr int kMaxX = 358;

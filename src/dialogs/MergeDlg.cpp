@@ -3,7 +3,9 @@
 #include "gdi/GlyphCoverage.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/DesignReader.h"
+#include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
@@ -34,59 +36,56 @@ QString CharactersAndNames(const QString& str) {
 QString FileKindText(CMergeProblem::EFileKind eFile) {
     switch (eFile) {
     case CMergeProblem::Directory:
-        return LoadResString(CMergeDlg::IDS_MERGE_DIRECTORY);
+        return LoadResString(IDS_MERGE_DIRECTORY);
     case CMergeProblem::Fifo:
-        return LoadResString(CMergeDlg::IDS_MERGE_FIFO);
+        return LoadResString(IDS_MERGE_FIFO);
     case CMergeProblem::CharDevice:
     case CMergeProblem::BlockDevice:
-        return LoadResString(CMergeDlg::IDS_MERGE_DEVICE);
+        return LoadResString(IDS_MERGE_DEVICE);
     case CMergeProblem::Socket:
-        return LoadResString(CMergeDlg::IDS_MERGE_SOCKET);
+        return LoadResString(IDS_MERGE_SOCKET);
     case CMergeProblem::OtherKind:
         break;
     }
-    return LoadResString(CMergeDlg::IDS_MERGE_OTHER_KIND);
+    return LoadResString(IDS_MERGE_OTHER_KIND);
 }
 
 QString KindText(const CMergeProblem& problem) {
     switch (problem.eKind) {
     case CMergeProblem::CannotRead:
-        return LoadResString(CMergeDlg::IDS_MERGE_CANNOT_READ).arg(problem.strDetail);
+        return LoadResString(IDS_MERGE_CANNOT_READ).arg(problem.strDetail);
     case CMergeProblem::NotCsv:
-        return LoadResString(CMergeDlg::IDS_MERGE_NOT_CSV);
+        return LoadResString(IDS_MERGE_NOT_CSV);
     case CMergeProblem::UnknownHeader:
-        return LoadResString(CMergeDlg::IDS_MERGE_UNKNOWN_HEADER)
-            .arg(EscapeControls(problem.strDetail));
+        return LoadResString(IDS_MERGE_UNKNOWN_HEADER).arg(EscapeControls(problem.strDetail));
     case CMergeProblem::TooManyCells:
-        return LoadResString(CMergeDlg::IDS_MERGE_TOO_MANY_CELLS);
+        return LoadResString(IDS_MERGE_TOO_MANY_CELLS);
     case CMergeProblem::LineBreak:
-        return LoadResString(CMergeDlg::IDS_MERGE_LINE_BREAK);
+        return LoadResString(IDS_MERGE_LINE_BREAK);
     case CMergeProblem::TooLong:
-        return LoadResString(CMergeDlg::IDS_MERGE_TOO_LONG);
+        return LoadResString(IDS_MERGE_TOO_LONG);
     case CMergeProblem::NoGlyph:
-        return LoadResString(CMergeDlg::IDS_MERGE_NO_GLYPH)
-            .arg(CharactersAndNames(problem.strDetail));
+        return LoadResString(IDS_MERGE_NO_GLYPH).arg(CharactersAndNames(problem.strDetail));
     case CMergeProblem::BadCopies:
-        return LoadResString(CMergeDlg::IDS_MERGE_BAD_COPIES)
-            .arg(EscapeControls(problem.strDetail));
+        return LoadResString(IDS_MERGE_BAD_COPIES).arg(EscapeControls(problem.strDetail));
     case CMergeProblem::NotAFile:
-        return LoadResString(CMergeDlg::IDS_MERGE_NOT_A_FILE).arg(FileKindText(problem.eFile));
+        return LoadResString(IDS_MERGE_NOT_A_FILE).arg(FileKindText(problem.eFile));
     case CMergeProblem::TooBig: {
         // Sizes in groups of three digits.
         QLocale locale = QLocale::c();
         locale.setNumberOptions(QLocale::DefaultNumberOptions);
-        return LoadResString(CMergeDlg::IDS_MERGE_TOO_BIG)
+        return LoadResString(IDS_MERGE_TOO_BIG)
             .arg(locale.toString(qlonglong(problem.nSize)),
                  locale.toString(qlonglong(CMergeList::kMaxFileBytes)));
     }
     case CMergeProblem::Cancelled:
-        return LoadResString(CMergeDlg::IDS_MERGE_CANCELLED);
+        return LoadResString(IDS_MERGE_CANCELLED);
     case CMergeProblem::StrayQuote:
-        return LoadResString(CMergeDlg::IDS_MERGE_STRAY_QUOTE);
+        return LoadResString(IDS_MERGE_STRAY_QUOTE);
     case CMergeProblem::OpenQuote:
-        return LoadResString(CMergeDlg::IDS_MERGE_OPEN_QUOTE);
+        return LoadResString(IDS_MERGE_OPEN_QUOTE);
     case CMergeProblem::TwoColumns:
-        return LoadResString(CMergeDlg::IDS_MERGE_TWO_COLUMNS)
+        return LoadResString(IDS_MERGE_TWO_COLUMNS)
             .arg(EscapeControls(problem.strDetail), QString::number(problem.nOtherColumn));
     }
     return QString();

@@ -2,6 +2,7 @@
 
 #include "dialogs/MergeDlg.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/MergeList.h"
 #include "view/ControlText.h"
 
@@ -43,8 +44,8 @@ QVariant CMergeRowModel::data(const QModelIndex& index, int nRole) const {
     const QString strName = EscapeControls(m_pList->GetItemText(nRow, m_nNameItem));
     const QString strNumber = QString::number(nRow + 1);
     if (IsBad(nRow))
-        return LoadResString(CMergeDlg::IDS_MERGE_BAD_ROW).arg(strNumber, strName);
-    return LoadResString(CMergeDlg::IDS_MERGE_ROW)
+        return LoadResString(IDS_MERGE_BAD_ROW).arg(strNumber, strName);
+    return LoadResString(IDS_MERGE_ROW)
         .arg(strNumber, strName, QString::number(m_pList->GetCopies(nRow)));
 }
 

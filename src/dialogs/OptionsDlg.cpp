@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/ColorProfile.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"

@@ -36,19 +36,6 @@ public:
         IDC_OPT_SHEET_PRESETS = 190,
         IDC_OPT_ALIGNMENT = 191,
     };
-    // Messages and unit labels (res/data/strings/options.json).
-    enum : int {
-        IDS_OPT_INVALID_VALUE = 6501,
-        IDS_OPT_NO_COLUMNS = 6502,
-        IDS_OPT_NO_LINES = 6503,
-        IDS_OPT_NO_MAX_PAGE = 6504,
-        IDS_OPT_NO_HEIGHT = 6505,
-        IDS_OPT_NO_WIDTH = 6506,
-        IDS_OPT_INCH_UNIT = 6507,
-        IDS_OPT_INCH_NOTE = 6508,
-        IDS_OPT_CENTI_UNIT = 6509,
-        IDS_OPT_CENTI_NOTE = 6510,
-    };
 
     explicit COptionsDlg(QWidget* pParentWnd = nullptr);
 

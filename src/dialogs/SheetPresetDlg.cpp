@@ -3,6 +3,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -69,30 +69,6 @@ public:
         IDC_PRESET_LEFT_VALUE = 216,
         IDC_PRESET_TOP_VALUE = 217,
     };
-    // Messages and label patterns (res/data/strings/presets.json).
-    enum : int {
-        IDS_PRESET_NONE_SELECTED = 6601,
-        IDS_PRESET_NO_MARGIN = 6602,
-        IDS_PRESET_BAD_MARGIN = 6603,
-        IDS_PRESET_TOO_WIDE = 6604,
-        IDS_PRESET_TOO_HIGH = 6605,
-        IDS_PRESET_UNPRINTABLE = 6606,
-        IDS_PRESET_WIDTH = 6611,
-        IDS_PRESET_HEIGHT = 6612,
-        IDS_PRESET_GAP = 6613,
-        IDS_PRESET_GAP_LR = 6614,
-        IDS_PRESET_COLUMNS = 6615,
-        IDS_PRESET_LINES = 6616,
-        IDS_PRESET_LEFT = 6617,
-        IDS_PRESET_TOP = 6618,
-        IDS_PRESET_PRINTER_MARGINS = 6619,
-        IDS_PRESET_NO_LEFT = 6620,
-        IDS_PRESET_NO_TOP = 6621,
-        IDS_PRESET_CHOOSE = 6622,
-        IDS_PRESET_UNIT_MM = 6623,
-        IDS_PRESET_UNIT_INCH = 6624,
-        IDS_PRESET_OTHER_PAPER = 6625,
-    };
 
     explicit CSheetPresetDlg(QWidget* pParentWnd = nullptr);
 

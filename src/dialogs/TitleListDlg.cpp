@@ -1,9 +1,9 @@
 #include "dialogs/TitleListDlg.h"
 
-#include "dialogs/DialogStrings.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/Cp932.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"

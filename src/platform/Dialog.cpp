@@ -1,6 +1,7 @@
 #include "platform/Dialog.h"
 
 #include "platform/EditLimit.h"
+#include "platform/FrameworkIds.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -83,9 +84,6 @@ QString WithGroup(const QString& strGroup, const QString& strName) {
         return strName;
     return strGroup + u' ' + strName;
 }
-
-// The framework's "enter an integer" prompt.
-constexpr int AFX_IDP_PARSE_INT = 61712;
 
 // The Japanese system font that templates name as "system": a gothic face whose full-width
 // characters are one em and half-width ones half an em, with a 16-pixel em whatever point size

@@ -2,6 +2,7 @@
 
 #include "gdi/FontMapper.h"
 #include "platform/Dialog.h"
+#include "platform/FrameworkIds.h"
 #include "res/Resource.h"
 
 #include <QApplication>
@@ -22,9 +23,6 @@
 #include <utility>
 
 namespace {
-
-// res/data/strings/fontdialog.json
-constexpr int IDS_FONT_LIST_NAME = 6981;
 
 // Windows refuses larger sizes; lfHeight stays well inside 16 bits.
 constexpr double kMaxPoints = 1638;

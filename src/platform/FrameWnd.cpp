@@ -3,6 +3,7 @@
 #include "platform/CommandActions.h"
 #include "platform/ControlBar.h"
 #include "platform/Document.h"
+#include "platform/FrameworkIds.h"
 #include "platform/Icon.h"
 #include "platform/KanaMnemonicFilter.h"
 #include "platform/MenuBuilder.h"
@@ -10,7 +11,6 @@
 #include "platform/StatusBar.h"
 #include "platform/WinApp.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QCloseEvent>

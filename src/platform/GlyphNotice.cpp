@@ -1,20 +1,11 @@
 #include "platform/GlyphNotice.h"
 
 #include "gdi/GlyphCoverage.h"
+#include "platform/FrameworkIds.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 
 #include <QStringList>
-
-namespace {
-
-// res/data/strings/glyphs.json
-constexpr int IDS_GLYPH_MISSING = 6951;
-constexpr int IDS_GLYPHS_MISSING = 6952;
-constexpr int IDS_GLYPH_NAME = 6953;
-constexpr int IDS_GLYPH_LIST_SEPARATOR = 6954;
-
-} // namespace
 
 void CGlyphNotice::Check(QWidget* pOwner, const QString& str) {
     QStringList names;

@@ -1,9 +1,9 @@
 #include "platform/HelpWindow.h"
 
+#include "platform/FrameworkIds.h"
 #include "platform/MenuBuilder.h"
 #include "platform/PaperPalette.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,15 +10,6 @@ class QKeyEvent;
 class QPushButton;
 class QTextBrowser;
 
-// Strings of the help window and of help that cannot start.
-constexpr int IDS_HELP_BACK = 6971;
-constexpr int IDS_HELP_FORWARD = 6972;
-constexpr int IDS_HELP_CONTENTS = 6973;
-constexpr int IDS_HELP_CLOSE = 6974;
-constexpr int IDS_HELP_LOOKED_IN = 6975;
-constexpr int IDS_HELP_PATH_SEPARATOR = 6976;
-constexpr int IDS_HELP_CANNOT_READ = 6977;
-
 class CHelpWindow : public QWidget {
 public:
     explicit CHelpWindow(QWidget* pParent = nullptr);

@@ -2,14 +2,13 @@
 
 #include "platform/CaptionFit.h"
 #include "platform/Dialog.h"
+#include "platform/FrameworkIds.h"
 #include "res/Resource.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
-
-constexpr int IDS_APP_TITLE = 57344;
 
 CMessageBox::Hook& TheHook() {
     static CMessageBox::Hook s_fn;
@@ -19,7 +18,7 @@ CMessageBox::Hook& TheHook() {
 } // namespace
 
 int CMessageBox::Show(QWidget* pOwner, const QString& strText, EBeep eBeep) {
-    const CMessageBoxRecord record{strText, LoadResString(IDS_APP_TITLE), eBeep == Beep};
+    const CMessageBoxRecord record{strText, LoadResString(AFX_IDS_APP_TITLE), eBeep == Beep};
     if (TheHook()) {
         TheHook()(record);
         return IDOK;
@@ -34,7 +33,7 @@ int CMessageBox::Show(QWidget* pOwner, const QString& strText, EBeep eBeep) {
 }
 
 int CMessageBox::Ask(QWidget* pOwner, const QString& strText) {
-    const CMessageBoxRecord record{strText, LoadResString(IDS_APP_TITLE), false};
+    const CMessageBoxRecord record{strText, LoadResString(AFX_IDS_APP_TITLE), false};
     if (TheHook()) {
         TheHook()(record);
         return IDNO;

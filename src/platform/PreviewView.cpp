@@ -4,10 +4,10 @@
 #include "gdi/StringFormat.h"
 #include "gdi/printer/PrinterDevice.h"
 #include "platform/FrameWnd.h"
+#include "platform/FrameworkIds.h"
 #include "platform/PreviewBar.h"
 #include "platform/ScrollView.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

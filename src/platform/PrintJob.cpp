@@ -4,9 +4,10 @@
 #include "gdi/View.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "gdi/printer/PrinterDevice.h"
+#include "gdi/printer/PrinterIds.h"
+#include "platform/FrameworkIds.h"
 #include "platform/PrintProgressDlg.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "platform/PrintProgressDlg.h"
 
 #include "gdi/StringFormat.h"
+#include "platform/FrameworkIds.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,11 +3,11 @@
 #include "gdi/PainterDC.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
+#include "platform/FrameworkIds.h"
 #include "platform/PaperPalette.h"
 #include "platform/PreviewView.h"
 #include "platform/PrintJob.h"
 #include "platform/WinApp.h"
-#include "res/ResourceIds.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

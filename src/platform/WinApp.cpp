@@ -5,11 +5,11 @@
 #include "gdi/View.h"
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
+#include "platform/FrameworkIds.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,6 @@
-// Resource and command identifiers: the framework's standard ones and the program's own.
+// The program's own resource, command and string identifiers. The window framework's are in
+// platform/FrameworkIds.h, the printer's in gdi/printer/PrinterIds.h; one number has one name
+// across them all (tests/res/StringTableTest.cpp).
 #pragma once
 
 // Resources shared by the main menu, accelerators, toolbar, icon and document string.
@@ -16,58 +18,9 @@ constexpr int ID_VIEW_NEXT_PAGE = 32772;
 constexpr int ID_INPUT_SPECIAL = 32773;   // 入力 / 特別指定
 constexpr int ID_INPUT_MERGE_OFF = 32774; // 入力 / 一覧を使わない
 
-// The framework's commands.
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_SAVE = 57603;
-constexpr int ID_FILE_SAVE_AS = 57604;
-constexpr int ID_FILE_PRINT_SETUP = 57606;
-constexpr int ID_FILE_PRINT = 57607;
-constexpr int ID_FILE_PRINT_PREVIEW = 57608;
-constexpr int ID_FILE_MRU_FILE1 = 57616;
-constexpr int ID_EDIT_COPY = 57634;
-constexpr int ID_EDIT_CUT = 57635;
-constexpr int ID_EDIT_PASTE = 57637;
-constexpr int ID_EDIT_UNDO = 57643;
-constexpr int ID_APP_ABOUT = 57664;
-constexpr int ID_APP_EXIT = 57665;
-constexpr int ID_HELP_INDEX = 57666;
-constexpr int ID_NEXT_PANE = 57680;
-constexpr int ID_PREV_PANE = 57681;
-constexpr int ID_VIEW_TOOLBAR = 59392;
-constexpr int ID_VIEW_STATUS_BAR = 59393;
+// Strings, by their files under res/data/strings.
 
-// Window ids of the bars: the commands that show and hide them.
-constexpr int AFX_IDW_TOOLBAR = 59392;
-constexpr int AFX_IDW_STATUS_BAR = 59393;
-
-// Status bar panes.
-constexpr int ID_SEPARATOR = 0;
-constexpr int ID_INDICATOR_CAPS = 59137;
-constexpr int ID_INDICATOR_NUM = 59138;
-constexpr int ID_INDICATOR_SCRL = 59139;
-
-// Print preview bar and its buttons.
-constexpr int AFX_IDW_PREVIEW_BAR = 59394;
-constexpr int AFX_ID_PREVIEW_CLOSE = 58112;
-constexpr int AFX_ID_PREVIEW_NUMPAGE = 58113;
-constexpr int AFX_ID_PREVIEW_NEXT = 58114;
-constexpr int AFX_ID_PREVIEW_PREV = 58115;
-constexpr int AFX_ID_PREVIEW_PRINT = 58116;
-constexpr int AFX_ID_PREVIEW_ZOOMIN = 58117;
-constexpr int AFX_ID_PREVIEW_ZOOMOUT = 58118;
-
-// Strings.
-constexpr int AFX_IDS_APP_TITLE = 57344;
-constexpr int AFX_IDS_IDLEMESSAGE = 57345;
-constexpr int AFX_IDS_PRINTONPORT = 61504;
-constexpr int AFX_IDS_ONEPAGE = 61505;
-constexpr int AFX_IDS_TWOPAGE = 61506;
-constexpr int AFX_IDS_PRINTPAGENUM = 61507;
-constexpr int AFX_IDS_PREVIEWPAGEDESC = 61508;
-constexpr int AFX_IDP_FAILED_TO_START_PRINT = 61702;
-constexpr int AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
-// The program's own: the profile could not be written (%1 is the reason).
+// The profile could not be written (%1 is the reason; app.json).
 constexpr int IDS_PROFILE_WRITE_FAILED = 7001;
 // Why (%1 the file or "[section] key").
 constexpr int IDS_PROFILE_LINE_BREAK = 7002;
@@ -94,27 +47,111 @@ constexpr int IDS_PROFILE_CHANGED = 7022;
 constexpr int IDS_PROFILE_ATTRIBUTES = 7023;
 constexpr int IDS_PROFILE_MARKED_UTF8 = 7024;
 
-// Why a print job did not reach the printer (shown after 61702).
-constexpr int IDS_PRINT_NO_PRINTER = 6801;
-constexpr int IDS_PRINT_STOPPED = 6802;
-constexpr int IDS_PRINT_NOT_ACCEPTING = 6803;
-constexpr int IDS_PRINT_NO_SPOOLER = 6804;
-constexpr int IDS_PRINT_FORBIDDEN = 6805;
-constexpr int IDS_PRINT_REFUSED = 6806;
-constexpr int IDS_PRINT_JOB_ABORTED = 6807;
-constexpr int IDS_PRINT_NO_TEMP_FILE = 6808;
-constexpr int IDS_PRINT_CANNOT_WRITE = 6809;
-constexpr int IDS_PRINT_CANNOT_START = 6810;
-constexpr int IDS_PRINT_PAGE_FAILED = 6811;
-constexpr int IDS_PRINT_NO_PAGE_LAYOUT = 6812;
-constexpr int IDS_PRINT_JOB_STOPPED = 6813;
-// The sheet against the printable area, before a job.
+// The sheet against the printable area, before a job (print.json).
 constexpr int IDS_PRINT_OFF_RIGHT = 6814;
 constexpr int IDS_PRINT_OFF_BOTTOM = 6815;
 constexpr int IDS_PRINT_OFF_LEFT = 6816;
 constexpr int IDS_PRINT_OFF_TOP = 6817;
-constexpr int IDS_PRINT_ANYWAY = 6818;
-// The paper print preview shows.
-constexpr int IDS_PREVIEW_PAPER = 6819;
-// What a screen reader calls the preview's pages.
-constexpr int IDS_PREVIEW_NAME = 6820;
+
+// The title list and title names (dialogs.json, names.json).
+constexpr int IDS_TITLE_REGISTERED = 6001;
+constexpr int IDS_TITLE_NOT_SELECTED = 6002;
+constexpr int IDS_TITLE_NOT_GIVEN = 6003;
+constexpr int IDS_TITLE_HAS_SEPARATOR = 6004;
+constexpr int IDS_TITLE_NAME_TOO_LONG = 6901;
+constexpr int IDS_TITLE_NAME_BAD_CHAR = 6902;
+constexpr int IDS_TITLE_NAME_BLANKS = 6903;
+
+// The item input dialog (iteminput.json).
+constexpr int IDS_ITEM_INVALID_VALUE = 6101;
+
+// The options dialog: messages and unit labels (options.json).
+constexpr int IDS_OPT_INVALID_VALUE = 6501;
+constexpr int IDS_OPT_NO_COLUMNS = 6502;
+constexpr int IDS_OPT_NO_LINES = 6503;
+constexpr int IDS_OPT_NO_MAX_PAGE = 6504;
+constexpr int IDS_OPT_NO_HEIGHT = 6505;
+constexpr int IDS_OPT_NO_WIDTH = 6506;
+constexpr int IDS_OPT_INCH_UNIT = 6507;
+constexpr int IDS_OPT_INCH_NOTE = 6508;
+constexpr int IDS_OPT_CENTI_UNIT = 6509;
+constexpr int IDS_OPT_CENTI_NOTE = 6510;
+
+// The sheet presets: messages and label patterns (presets.json).
+constexpr int IDS_PRESET_NONE_SELECTED = 6601;
+constexpr int IDS_PRESET_NO_MARGIN = 6602;
+constexpr int IDS_PRESET_BAD_MARGIN = 6603;
+constexpr int IDS_PRESET_TOO_WIDE = 6604;
+constexpr int IDS_PRESET_TOO_HIGH = 6605;
+constexpr int IDS_PRESET_UNPRINTABLE = 6606;
+constexpr int IDS_PRESET_WIDTH = 6611;
+constexpr int IDS_PRESET_HEIGHT = 6612;
+constexpr int IDS_PRESET_GAP = 6613;
+constexpr int IDS_PRESET_GAP_LR = 6614;
+constexpr int IDS_PRESET_COLUMNS = 6615;
+constexpr int IDS_PRESET_LINES = 6616;
+constexpr int IDS_PRESET_LEFT = 6617;
+constexpr int IDS_PRESET_TOP = 6618;
+constexpr int IDS_PRESET_PRINTER_MARGINS = 6619;
+constexpr int IDS_PRESET_NO_LEFT = 6620;
+constexpr int IDS_PRESET_NO_TOP = 6621;
+constexpr int IDS_PRESET_CHOOSE = 6622;
+constexpr int IDS_PRESET_UNIT_MM = 6623;
+constexpr int IDS_PRESET_UNIT_INCH = 6624;
+constexpr int IDS_PRESET_OTHER_PAPER = 6625;
+
+// The alignment dialog and the alignment sheet: texts and messages (alignment.json).
+constexpr int IDS_ALIGN_NOTE = 6651;
+constexpr int IDS_ALIGN_NO_SHIFT = 6652;
+constexpr int IDS_ALIGN_BAD_SHIFT = 6653;
+constexpr int IDS_ALIGN_SHIFT_TOO_BIG = 6654;
+constexpr int IDS_ALIGN_OUTSIDE = 6655;
+constexpr int IDS_ALIGN_LEFT = 6656;
+constexpr int IDS_ALIGN_TOP = 6657;
+constexpr int IDS_ALIGN_NO_VALUE = 6658;
+constexpr int IDS_ALIGN_DOC_TITLE = 6659;
+constexpr int IDS_ALIGN_SHEET_TITLE = 6660;
+constexpr int IDS_ALIGN_SHEET_NOTE = 6661;
+constexpr int IDS_ALIGN_OFF_RIGHT = 6662;
+constexpr int IDS_ALIGN_OFF_BOTTOM = 6663;
+
+// The list of people: the merge dialog's texts and the list's problems (merge.json).
+constexpr int IDS_MERGE_FILTER = 7101;
+constexpr int IDS_MERGE_CHOOSE_CAPTION = 7102;
+constexpr int IDS_MERGE_NO_FILE = 7103;
+constexpr int IDS_MERGE_COUNTS = 7104;
+constexpr int IDS_MERGE_NOTHING = 7105;
+constexpr int IDS_MERGE_ROW = 7106;
+constexpr int IDS_MERGE_BAD_ROW = 7107;
+constexpr int IDS_MERGE_LOADING = 7108;
+constexpr int IDS_MERGE_MORE_PROBLEMS = 7109;
+constexpr int IDS_MERGE_AT_CELL = 7111;
+constexpr int IDS_MERGE_AT_ROW = 7112;
+constexpr int IDS_MERGE_AT_HEADER = 7113;
+constexpr int IDS_MERGE_AT_FILE = 7114;
+constexpr int IDS_MERGE_CANNOT_READ = 7121;
+constexpr int IDS_MERGE_NOT_CSV = 7122;
+constexpr int IDS_MERGE_UNKNOWN_HEADER = 7123;
+constexpr int IDS_MERGE_TOO_MANY_CELLS = 7124;
+constexpr int IDS_MERGE_LINE_BREAK = 7125;
+constexpr int IDS_MERGE_TOO_LONG = 7126;
+constexpr int IDS_MERGE_NO_GLYPH = 7127;
+constexpr int IDS_MERGE_BAD_COPIES = 7128;
+constexpr int IDS_MERGE_NOT_A_FILE = 7130;
+constexpr int IDS_MERGE_DIRECTORY = 7131;
+constexpr int IDS_MERGE_FIFO = 7132;
+constexpr int IDS_MERGE_DEVICE = 7133;
+constexpr int IDS_MERGE_SOCKET = 7134;
+constexpr int IDS_MERGE_OTHER_KIND = 7135;
+constexpr int IDS_MERGE_TOO_BIG = 7136;
+constexpr int IDS_MERGE_CANCELLED = 7137;
+constexpr int IDS_MERGE_STRAY_QUOTE = 7138;
+constexpr int IDS_MERGE_OPEN_QUOTE = 7139;
+constexpr int IDS_MERGE_CHANGED = 7140;
+constexpr int IDS_MERGE_TWO_COLUMNS = 7141;
+
+// The window shows a list's first person (merge.json).
+constexpr int IDS_MERGE_ON_SCREEN = 7150;
+
+// What a screen reader calls the sheet view (view.json).
+constexpr int IDS_VIEW_NAME = 7201;

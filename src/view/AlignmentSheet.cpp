@@ -1,6 +1,7 @@
 #include "view/AlignmentSheet.h"
 
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/ProfileKeys.h"
 #include "view/SheetLayout.h"
 
@@ -9,11 +10,6 @@
 #include <cstdint>
 
 namespace {
-
-enum : int {
-    IDS_ALIGN_SHEET_TITLE = 6660,
-    IDS_ALIGN_SHEET_NOTE = 6661,
-};
 
 LOGFONT ScaleLogFont(int nHeight) {
     LOGFONT lf;

@@ -2,6 +2,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
+#include "platform/FrameworkIds.h"
 #include "platform/MenuBuilder.h"
 #include "platform/PreviewView.h"
 #include "res/Resource.h"
@@ -14,16 +15,6 @@
 #include <QMenu>
 #include <chrono>
 #include <cmath>
-
-namespace {
-
-enum : int {
-    IDS_MERGE_ON_SCREEN = 7150,
-    // res/data/strings/view.json
-    IDS_VIEW_NAME = 7201,
-};
-
-} // namespace
 
 const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_ITEMS, &CZarvokView::OnInputItems, &CZarvokView::OnUpdateInputItems},

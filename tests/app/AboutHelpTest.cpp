@@ -3,6 +3,7 @@
 
 #include "app/AboutDlg.h"
 #include "platform/Dialog.h"
+#include "platform/FrameworkIds.h"
 #include "platform/HelpWindow.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"

@@ -5,6 +5,7 @@
 
 #include "platform/AcceleratorTable.h"
 #include "platform/CommandActions.h"
+#include "platform/FrameworkIds.h"
 #include "platform/LockKeys.h"
 #include "platform/MenuBuilder.h"
 #include "platform/StatusBar.h"

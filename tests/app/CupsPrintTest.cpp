@@ -5,8 +5,8 @@
 #include "AppFixture.h"
 #include "PdfText.h"
 
+#include "platform/FrameworkIds.h"
 #include "platform/PreviewView.h"
-#include "res/ResourceIds.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,7 @@
 // The main menu: items, mnemonics, shortcut texts, separators, and the double mnemonics.
 #include "AppFixture.h"
 
+#include "platform/FrameworkIds.h"
 #include "platform/MenuBuilder.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"

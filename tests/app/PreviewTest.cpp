@@ -3,12 +3,12 @@
 
 #include "../view/TraceHelpers.h"
 #include "platform/CommandActions.h"
+#include "platform/FrameworkIds.h"
 #include "platform/MenuBuilder.h"
 #include "platform/PreviewView.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 #include "settings/MergeList.h"
 #include "settings/ProfileStore.h"
 

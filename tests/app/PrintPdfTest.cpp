@@ -2,9 +2,9 @@
 #include "AppFixture.h"
 #include "PdfText.h"
 
+#include "platform/FrameworkIds.h"
 #include "platform/PrintJob.h"
 #include "platform/PrintProgressDlg.h"
-#include "res/ResourceIds.h"
 
 #include <QDir>
 #include <QPrintDialog>

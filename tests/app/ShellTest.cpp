@@ -3,6 +3,7 @@
 
 #include "platform/AcceleratorTable.h"
 #include "platform/Document.h"
+#include "platform/FrameworkIds.h"
 #include "platform/LockKeys.h"
 #include "platform/MenuBuilder.h"
 #include "platform/StatusBar.h"

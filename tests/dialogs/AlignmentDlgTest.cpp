@@ -8,6 +8,7 @@
 #include "dialogs/AlignmentDlg.h"
 #include "dialogs/OptionsDlg.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 
 #include <QTemporaryDir>
@@ -193,7 +194,7 @@ TEST_F(AlignmentDialog, LabelsShowTheOffsetsNowAndAfter) {
     dlg.m_values = SomeValues();
     RunModal(dlg, [&](CDialogDriver& d) {
         EXPECT_EQ(dlg.GetSafeHwnd()->windowTitle(), "印刷位置の調整");
-        EXPECT_EQ(d.Text(A::IDC_ALIGN_NOTE), LoadResString(A::IDS_ALIGN_NOTE));
+        EXPECT_EQ(d.Text(A::IDC_ALIGN_NOTE), LoadResString(IDS_ALIGN_NOTE));
         EXPECT_TRUE(d.Text(A::IDC_ALIGN_NOTE).contains("右・下が＋"));
         EXPECT_EQ(d.Text(A::IDC_ALIGN_RIGHT), "0");
         EXPECT_EQ(d.Text(A::IDC_ALIGN_DOWN), "0");

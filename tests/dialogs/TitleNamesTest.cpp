@@ -1,11 +1,11 @@
 #include "DialogDriver.h"
 
 #include "TempProfile.h"
-#include "dialogs/DialogStrings.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
 #include "dialogs/TitleListDlg.h"
 #include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/Cp932.h"
 #include "settings/ProfileStore.h"
 

@@ -1,5 +1,6 @@
 // cmake --install of this build tree into a prefix of its own: the layout, and that what is
 // installed works from there.
+#include "platform/FrameworkIds.h"
 #include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"

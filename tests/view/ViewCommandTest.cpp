@@ -3,6 +3,7 @@
 
 #include "platform/CmdUI.h"
 #include "platform/Dialog.h"
+#include "platform/FrameworkIds.h"
 #include "res/ResourceIds.h"
 #include "view/EditorHooks.h"
 #include "view/ZarvokView.h"

@@ -1,9 +1,8 @@
 #include "gdi/printer/CupsSpooler.h"
 
 #include "gdi/printer/CupsJob.h"
-
+#include "gdi/printer/PrinterIds.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
