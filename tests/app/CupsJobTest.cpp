@@ -1,8 +1,8 @@
 // The spooler's watch of a job CUPS has taken, on the states a test gives it: a job dropped at
 // once or a moment later is reported with its reason, never as printed.
 #include "gdi/printer/CupsJob.h"
+#include "gdi/printer/PrinterIds.h"
 #include "res/Resource.h"
-#include "res/ResourceIds.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // a dark palette and compared pixel by pixel.
 #include "AppFixture.h"
 
+#include "platform/FrameworkIds.h"
 #include "platform/HelpWindow.h"
 #include "platform/PreviewView.h"
-#include "res/ResourceIds.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPrinter>

@@ -3,9 +3,9 @@
 #include "AppFixture.h"
 
 #include "platform/CommandActions.h"
+#include "platform/FrameworkIds.h"
 #include "platform/PreviewView.h"
 #include "platform/ToolBar.h"
-#include "res/ResourceIds.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
