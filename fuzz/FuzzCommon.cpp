@@ -12,6 +12,7 @@
 #include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,6 +108,13 @@ void FuzzWriteFile(const QString& strPath, const QByteArray& bytes, bool bRemove
         p += n;
         nLeft -= size_t(n);
     }
+    // Dated a minute back: the store lets a file written a moment ago settle first (an editor
+    // may still be writing it), which would make every run wait up to a second.
+    struct timespec times[2];
+    FuzzCheck(::clock_gettime(CLOCK_REALTIME, &times[0]) == 0, "no clock", strPath);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    FuzzCheck(::futimens(fd, times) == 0, "cannot date the file", strPath);
     ::close(fd);
 }
 

@@ -7,6 +7,7 @@
 // The surface is A4 unless the profile's [Fuzz] Clip holds four numbers: left top right bottom.
 #include "FuzzCommon.h"
 #include "gdi/TraceDC.h"
+#include "settings/DesignReader.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileStore.h"
 #include "view/CardSheet.h"
@@ -127,7 +128,11 @@ void Print(CCardSheet& sheet, int nFrom, int nTo, const CContext& context) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     FuzzInitApp(true);
-    static CCardSheet* s_pSheet = new CCardSheet;
+    static CCardSheet* s_pSheet = [] {
+        CCardSheet* pSheet = new CCardSheet;
+        pSheet->SetDesignSource(ReadAppDesign);
+        return pSheet;
+    }();
     CCardSheet& sheet = *s_pSheet;
     const QByteArray bytes(reinterpret_cast<const char*>(pData), qsizetype(nSize));
     const QString strPath = FuzzScratchDir() + "/zarvok.ini";
@@ -136,19 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     profile.SetPath(strPath);
     const CContext context = [&] { return "profile: " + FuzzEscape(bytes); };
 
-    sheet.m_bItemDialogOpen = 0;
-    sheet.ReadTitle();
+    sheet.SetSingleCard(false);
+    sheet.ReadDesign();
     const CRect rcClip = ClipOf(profile);
     CCardSheet::SetCullThreshold(4096);
     const std::vector<CRecord> screen = Draw(sheet, rcClip, context);
 
-    const std::int64_t nCards =
-        std::int64_t(std::max(sheet.m_nColumns, 1)) * std::max(sheet.m_nLines, 0);
+    const std::int64_t nCards = std::int64_t(std::max(sheet.GetDesign().layout.nColumns, 1)) *
+                                std::max(sheet.GetDesign().layout.nLines, 0);
     if (nCards <= kMaxCompared) {
         CCardSheet::SetCullThreshold(INT64_MAX);
         const std::vector<CRecord> full = Draw(sheet, rcClip, context);
-        const int nSerialFull = sheet.m_nSerial;
-        const QString strTitleFull = sheet.m_strTitle;
+        const int nSerialFull = sheet.GetSerial();
+        const QString strTitleFull = sheet.GetLastTitle();
         CCardSheet::SetCullThreshold(0);
         const std::vector<CRecord> culled = Draw(sheet, rcClip, context);
         CCardSheet::SetCullThreshold(4096);
@@ -175,17 +180,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         }
         FuzzCheckWith(IsSubsequence(culled, full), "culling drew what the full drawing does not",
                       [&] { return context() + strRect; });
-        FuzzCheckWith(
-            sheet.m_nSerial == nSerialFull, "culling moved the serial counter otherwise", [&] {
-                return context() +
-                       QStringLiteral("\nfull %1, culled %2").arg(nSerialFull).arg(sheet.m_nSerial);
-            });
-        FuzzCheckWith(sheet.m_strTitle == strTitleFull, "culling left another title", context);
+        FuzzCheckWith(sheet.GetSerial() == nSerialFull,
+                      "culling moved the serial counter otherwise", [&] {
+                          return context() + QStringLiteral("\nfull %1, culled %2")
+                                                 .arg(nSerialFull)
+                                                 .arg(sheet.GetSerial());
+                      });
+        FuzzCheckWith(sheet.GetLastTitle() == strTitleFull, "culling left another title", context);
     }
 
-    sheet.m_bItemDialogOpen = 1;
+    sheet.SetSingleCard(true);
     Draw(sheet, kA4, context);
-    sheet.m_bItemDialogOpen = 0;
+    sheet.SetSingleCard(false);
 
     CPrintInfo info;
     sheet.OnPreparePrinting(&info);
