@@ -303,7 +303,7 @@ void CPictureDlg::OnOK() {
                                                                 : QStringLiteral("0"));
     }
     if (!entries.empty() && !profile.WriteProfileStrings(m_strTitle, entries)) {
-        Fail(LoadResString(IDS_PICTURE_COPY_FAILED).arg(profile.GetPath(), profile.GetLastError()));
+        Fail(LoadResString(IDS_PROFILE_WRITE_FAILED).arg(profile.GetLastError()));
         return;
     }
     if (m_pView)

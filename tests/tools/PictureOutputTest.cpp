@@ -98,6 +98,12 @@ TEST_F(PictureOutputTest, AnSvgStaysVectorAndABitmapShowsInPng) {
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     AddPicture(Png(red), "png");
+    ASSERT_EQ(RunPrint({"--profile", m_profile.Path(), Out("card.svg")}).nExit, 0);
+    QFile svg(Out("card.svg"));
+    if (!svg.exists())
+        svg.setFileName(Out("card-1.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(svg.readAll().count("<image"), 8) << "the bitmap on each card of an SVG page";
     ASSERT_EQ(RunPrint({"--profile", m_profile.Path(), Out("card.png")}).nExit, 0);
     QImage page(Out("card-1.png"));
     if (page.isNull())

@@ -3,10 +3,14 @@
 // sheets; a picture gone from the folder draws nothing and is reported once.
 #include "TempProfile.h"
 #include "TraceHelpers.h"
+#include "platform/MessageBox.h"
+#include "settings/MergeList.h"
 #include "settings/PictureFolder.h"
+#include "view/ZarvokView.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -145,4 +149,41 @@ TEST_F(PictureSheetTest, ABoxWithoutSizeDrawsNothing) {
     AddPicture(LogoPng(), 1, 0, 0, 0, 10);
     AddPicture(LogoPng(Qt::blue), 2, 0, 0, 10, -4);
     EXPECT_TRUE(OfKind(TraceDraw(m_sheet), "picture").empty());
+}
+
+TEST_F(PictureSheetTest, TheWindowSaysOnceWhichPictureItDrawsWithout) {
+    const QString strGone = AddPicture(LogoPng(), 1, 0, 0, 10, 10);
+    ASSERT_TRUE(QFile::remove(QFileInfo(m_profile.Path()).path() + "/zarvok-pictures/" + strGone));
+    std::vector<CMessageBoxRecord> boxes;
+    CMessageBox::SetHook([&](const CMessageBoxRecord& record) { boxes.push_back(record); });
+    CZarvokView view;
+    view.resize(320, 240);
+    view.show();
+    view.OnInitialUpdate();
+    for (int i = 0; i < 3; ++i) {
+        view.viewport()->repaint();
+        QApplication::processEvents();
+    }
+    CMessageBox::SetHook({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].strText, "次の画像は描けないため、画像なしで表示します。\n" + strGone +
+                                    ": 画像のフォルダにありません");
+}
+
+TEST_F(PictureSheetTest, EveryPersonsCardOfAListJobHasThePicture) {
+    AddPicture(LogoPng(), 1, 0, 0, 10, 10);
+    const QString strList = m_profile.Dir() + "/people.csv";
+    {
+        QFile file(strList);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("氏名1,枚数\n山田 太郎,3\n鈴木 花子,7\n");
+    }
+    CMergeList list;
+    ASSERT_TRUE(list.Load(strList));
+    m_sheet.SetMerge(&list);
+    const auto records = TracePrint(m_sheet);
+    m_sheet.SetMerge(nullptr);
+    EXPECT_EQ(OfKind(records, "page").size(), 2u);
+    EXPECT_EQ(OfKind(records, "picture").size(), 10u) << "one per person's card, none on blanks";
+    EXPECT_EQ(OfKind(records, "text").size(), 10u);
 }
