@@ -245,7 +245,16 @@ void CPainterDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
     } else {
         // The job's one image object: a PDF keeps it once, by its cache key, at its own size.
         m_pPainter->setRenderHint(QPainter::LosslessImageRendering, pPicture->IsLossless());
-        m_pPainter->drawImage(rcTarget, pPicture->GetImage());
+        const QImage& image = pPicture->GetImage();
+        // Pixels (a window, a PNG) need no more than they show; a large photograph is scaled
+        // down once instead of on every paint. Vector devices get the whole bitmap.
+        const QSize sizePixels =
+            m_pPainter->combinedTransform().mapRect(rcTarget).size().toSize().expandedTo({1, 1});
+        if (m_pPainter->paintEngine()->type() == QPaintEngine::Raster &&
+            image.width() > 2 * sizePixels.width() && image.height() > 2 * sizePixels.height())
+            m_pPainter->drawImage(rcTarget, pPicture->ScaledTo(sizePixels));
+        else
+            m_pPainter->drawImage(rcTarget, image);
     }
     m_pPainter->restore();
 }

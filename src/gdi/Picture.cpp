@@ -126,6 +126,13 @@ CPicture::EError CheckSvg(const QByteArray& bytes) {
 
 } // namespace
 
+QImage CPicture::ScaledTo(const QSize& size) const {
+    const std::lock_guard<std::mutex> lock(m_mutexScaled);
+    if (m_imageScaled.size() != size)
+        m_imageScaled = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return m_imageScaled;
+}
+
 QString CPicture::TypeOf(const QByteArray& bytes) {
     if (bytes.startsWith(kPngSignature))
         return QStringLiteral("png");

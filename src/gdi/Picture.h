@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 // A bitmap of more pixels than this is not decoded.
 constexpr qint64 kMaxPicturePixels = 25'000'000;
@@ -42,8 +43,13 @@ public:
     const QString& GetHash() const { return m_strHash; }
     // Whether a PDF keeps it without loss (a PNG), not as a JPEG.
     bool IsLossless() const { return m_bLossless; }
+    // The bitmap smoothly scaled to size, kept for the next call of the same size: a window
+    // repaints a large photograph many times at one size.
+    QImage ScaledTo(const QSize& size) const;
 
 private:
+    mutable std::mutex m_mutexScaled;
+    mutable QImage m_imageScaled;
     bool m_bVector = false;
     bool m_bLossless = false;
     QImage m_image;

@@ -1,6 +1,8 @@
-// Pictures decoded for drawing: PNG, JPEG and SVG by their own bytes, and every kind of bad file
-// refused before it is drawn.
+// Pictures decoded for drawing: PNG, JPEG and SVG by their own bytes, every kind of bad file
+// refused before it is drawn, and the drawing itself through the device context.
 #include "gdi/Picture.h"
+
+#include "Render.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +150,27 @@ TEST(Picture, TheLimitItselfStillDecodes) {
     const QByteArray png = Encode(Logo(5000, 5000), "PNG");
     std::shared_ptr<const CPicture> pPicture;
     EXPECT_EQ(CPicture::Decode(png, "png", &pPicture), CPicture::EError::None);
+}
+
+// Rendered through the device context: stretched over its box, cut at the clip, and a large
+// photograph scaled down for pixels looks as the whole one would.
+TEST(Picture, DrawsIntoItsBoxWithinTheClip) {
+    for (const int nWidth : {40, 4000}) {
+        QImage source(nWidth, nWidth / 2, QImage::Format_RGB32);
+        source.fill(Qt::blue);
+        QPainter(&source).fillRect(0, 0, nWidth / 2, nWidth / 2, Qt::red);
+        std::shared_ptr<const CPicture> pPicture;
+        ASSERT_EQ(CPicture::Decode(Encode(source, "PNG"), "png", &pPicture),
+                  CPicture::EError::None);
+        // At 100 dpi one unit is one pixel: box (10, -10)-(50, -30), clip to x < 40.
+        const QImage image = RenderImage(100, {60, 40}, [&](CDC& dc) {
+            dc.DrawPicture({10, -10, 50, -30}, {0, 0, 40, -40}, pPicture);
+        });
+        EXPECT_EQ(InkBox(image, [](QRgb rgb) { return IsNear(rgb, qRgb(255, 0, 0)); }),
+                  QRect(10, 10, 20, 20))
+            << nWidth;
+        EXPECT_EQ(InkBox(image, [](QRgb rgb) { return IsNear(rgb, qRgb(0, 0, 255)); }),
+                  QRect(30, 10, 10, 20))
+            << nWidth << ": cut at the clip";
+    }
 }
