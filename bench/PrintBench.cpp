@@ -1,9 +1,15 @@
 // zarvok-print to PDF: pages per second and peak memory by page count (100, 1000 and 10,000
-// pages: memory stays flat), the first page of the largest grid against an ordinary one, and a
-// business-card job to PDF against the same job to the trace.
+// pages: memory stays flat), the first page of the largest grid against an ordinary one, a
+// business-card job to PDF against the same job to the trace, and the job with a logo on every
+// card against the job without.
 #include "BenchProfile.h"
+#include "settings/PictureFolder.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -173,6 +179,82 @@ void BM_PdfPerTrace(benchmark::State& state) {
     state.counters["pdf_peak_MiB"] = dPeakMiB;
 }
 BENCHMARK(BM_PdfPerTrace)->Arg(1000)->Iterations(3)->Unit(benchmark::kSecond);
+
+// A company logo, 600 x 300 pixels (PNG) or its vector form (SVG), copied into the job's picture
+// folder and named as Picture1 at the card's top right.
+bool AddLogo(const QString& strProfile, bool bSvg) {
+    QByteArray bytes;
+    if (bSvg) {
+        bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 600 300\">"
+                "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#036\"/>"
+                "<stop offset=\"1\" stop-color=\"#09c\"/></linearGradient>"
+                "<rect width=\"600\" height=\"300\" rx=\"40\" fill=\"url(#g)\"/>"
+                "<circle cx=\"150\" cy=\"150\" r=\"100\" fill=\"#fff\"/></svg>";
+    } else {
+        QImage image(600, 300, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 600, 0);
+        gradient.setColorAt(0, QColor(0, 51, 102));
+        gradient.setColorAt(1, QColor(0, 153, 204));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(0, 0, 600, 300, 40, 40);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(150, 150), 100, 100);
+        painter.end();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QString strName;
+    if (CPictureFolder(QFile::encodeName(strProfile))
+            .Add(bytes, bSvg ? QStringLiteral("svg") : QStringLiteral("png"), &strName) !=
+        CPictureFolder::EResult::Ok)
+        return false;
+    QFile file(strProfile);
+    const QByteArray keys = "Picture1=" + strName.toUtf8() +
+                            "\nPicture1xpos=250\nPicture1ypos=10\nPicture1Width=80\n"
+                            "Picture1Height=40\n";
+    return file.open(QIODevice::Append) && file.write(keys) == keys.size();
+}
+
+// The business-card job of 1,000 pages to PDF with a logo on every card (0: PNG, 1: SVG) and
+// without, alternating; logo_per_plain is the ratio of the faster of each.
+void BM_LogoPerPlain(benchmark::State& state) {
+    QTemporaryDir dir;
+    const int nPages = 1000;
+    const QString strPlain = dir.path() + "/plain.ini";
+    const QString strLogo = dir.path() + "/logo.ini";
+    if (!WriteCardJob(strPlain, nPages) || !WriteCardJob(strLogo, nPages) ||
+        !AddLogo(strLogo, state.range(0) == 1)) {
+        state.SkipWithError("cannot write the profiles");
+        return;
+    }
+    const QString strPages = QString("1-%1").arg(nPages);
+    double dPlain = 0;
+    double dLogo = 0;
+    qint64 nPlainBytes = 0;
+    qint64 nLogoBytes = 0;
+    for (auto _ : state) {
+        const CResult plain = RunPrint(strPlain, dir.path() + "/plain.pdf", strPages, "Letter");
+        const CResult logo = RunPrint(strLogo, dir.path() + "/logo.pdf", strPages, "Letter");
+        if (!plain.bOk || !logo.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
+        dLogo = dLogo == 0 ? logo.dSeconds : std::min(dLogo, logo.dSeconds);
+        nPlainBytes = QFile(dir.path() + "/plain.pdf").size();
+        nLogoBytes = QFile(dir.path() + "/logo.pdf").size();
+    }
+    state.counters["plain_s"] = dPlain;
+    state.counters["logo_s"] = dLogo;
+    state.counters["logo_per_plain"] = dLogo / dPlain;
+    state.counters["plain_MiB"] = nPlainBytes / 1048576.0;
+    state.counters["logo_MiB"] = nLogoBytes / 1048576.0;
+}
+BENCHMARK(BM_LogoPerPlain)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 

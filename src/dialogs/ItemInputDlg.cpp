@@ -1,6 +1,7 @@
 #include "dialogs/ItemInputDlg.h"
 
 #include "dialogs/DecoLineDlg.h"
+#include "dialogs/PictureDlg.h"
 #include "dialogs/TitleListDlg.h"
 #include "platform/FontDialog.h"
 #include "platform/ListBox.h"
@@ -46,6 +47,7 @@ CItemInputDlg::CItemInputDlg(CZarvokView* pView)
     BindNotify(IDC_ITEM_LINE3, BN_CLICKED, &CItemInputDlg::OnDecoLine3);
     BindNotify(IDC_ITEM_CENTER, BN_CLICKED, &CItemInputDlg::OnCenter);
     BindNotify(IDC_ITEM_RIGHT, BN_CLICKED, &CItemInputDlg::OnRight);
+    BindNotify(IDC_ITEM_PICTURE, BN_CLICKED, &CItemInputDlg::OnPicture);
 }
 
 void CItemInputDlg::DoDataExchange(CDataExchange* pDX) {
@@ -216,6 +218,13 @@ void CItemInputDlg::RunDecoLine(int nLine) {
     dlg.m_nLine = short(nLine);
     dlg.DoModal();
     // OK or Cancel: "画面更新" and "色設定" may have stored values either way.
+    if (m_pView)
+        m_pView->UpdateAllViews();
+}
+
+void CItemInputDlg::OnPicture() {
+    CPictureDlg dlg(m_pView);
+    dlg.DoModal();
     if (m_pView)
         m_pView->UpdateAllViews();
 }

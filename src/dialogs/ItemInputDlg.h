@@ -74,6 +74,8 @@ protected:
     void OnTitleSelect();
     void OnFont();
     void OnDecoLine1();
+    // 画像指定: the current title's pictures.
+    void OnPicture();
     void OnDecoLine2();
     void OnDecoLine3();
     void OnCenter();

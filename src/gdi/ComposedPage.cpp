@@ -8,7 +8,9 @@ bool PaintComposedPage(CDC* pDC, const CComposedPage& page) {
         pDC->SetWindowOrg(call.ptOrg.x, call.ptOrg.y);
         pDC->SetBkMode(call.nBkMode);
         pDC->SetBkColor(call.bkColor);
-        if (call.bText) {
+        if (call.pPicture) {
+            pDC->DrawPicture({call.x1, call.y1, call.x2, call.y2}, call.rcClip, call.pPicture);
+        } else if (call.bText) {
             pDC->SetTextColor(call.textColor);
             CFont font;
             CFont* pOld = nullptr;

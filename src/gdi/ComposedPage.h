@@ -5,6 +5,7 @@
 #include "gdi/DC.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 struct CDrawCall {
@@ -24,6 +25,9 @@ struct CDrawCall {
     int nPenStyle = PS_SOLID;
     int nPenWidth = 0;
     COLORREF penColor = 0;
+    // Set for a picture over the box (x1, y1)-(x2, y2), shown inside rcClip.
+    std::shared_ptr<const CPicture> pPicture;
+    CRect rcClip;
 };
 
 struct CComposedPage {

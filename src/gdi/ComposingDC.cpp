@@ -34,6 +34,18 @@ void CComposingDC::OnLine(int x1, int y1, int x2, int y2) {
     m_page.calls.push_back(std::move(call));
 }
 
+void CComposingDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
+                             const std::shared_ptr<const CPicture>& pPicture) {
+    CDrawCall call = State();
+    call.x1 = rcBox.left;
+    call.y1 = rcBox.top;
+    call.x2 = rcBox.right;
+    call.y2 = rcBox.bottom;
+    call.rcClip = rcClip;
+    call.pPicture = pPicture;
+    m_page.calls.push_back(std::move(call));
+}
+
 CDrawCall CComposingDC::State() const {
     CDrawCall call;
     call.bStockFont = IsStockFont(GetCurrentFont());

@@ -105,6 +105,14 @@ bool CDC::LineTo(int x, int y) {
     return true;
 }
 
+bool CDC::DrawPicture(const CRect& rcBox, const CRect& rcClip,
+                      const std::shared_ptr<const CPicture>& pPicture) {
+    if (!pPicture)
+        return false;
+    OnPicture(rcBox, rcClip, pPicture);
+    return true;
+}
+
 CSize CDC::GetTextExtent(const QString& str) const {
     const QSizeF size = FontMapper::MeasureText(CurrentLogFont(), str);
     return {int(std::lround(size.width())), int(std::lround(size.height()))};

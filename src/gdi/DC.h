@@ -5,6 +5,10 @@
 #include "gdi/Gdi.h"
 #include "wintypes/WinTypes.h"
 
+#include <memory>
+
+class CPicture;
+
 class CDC {
 public:
     CDC();
@@ -42,6 +46,10 @@ public:
     // Moves the current position; LineTo draws from it to (x, y) and moves it there.
     CPoint MoveTo(int x, int y);
     bool LineTo(int x, int y);
+    // A picture stretched over rcBox, shown only inside rcClip; both in logical units, left to
+    // right and top to bottom as the mapping mode runs. Nothing for a null picture.
+    bool DrawPicture(const CRect& rcBox, const CRect& rcClip,
+                     const std::shared_ptr<const CPicture>& pPicture);
     CPoint GetCurrentPosition() const { return m_ptCurrent; }
 
     // Width and height of a text in the current font, in logical units; the same on every device.
@@ -65,6 +73,8 @@ public:
 protected:
     virtual void OnTextOut(int x, int y, const QString& str) = 0;
     virtual void OnLine(int x1, int y1, int x2, int y2) = 0;
+    virtual void OnPicture(const CRect& rcBox, const CRect& rcClip,
+                           const std::shared_ptr<const CPicture>& pPicture) = 0;
     // Resolution of the device in pixels per inch; the trace answers 100.
     virtual double DeviceDpiX() const = 0;
     virtual double DeviceDpiY() const = 0;

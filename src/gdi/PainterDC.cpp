@@ -3,6 +3,7 @@
 #include "gdi/FontMapper.h"
 #include "gdi/PageDevice.h"
 #include "gdi/PdfText.h"
+#include "gdi/Picture.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -217,6 +218,45 @@ void CPainterDC::OnLine(int x1, int y1, int x2, int y2) {
     }
     m_pPainter->setPen(pen);
     m_pPainter->drawLine(q1, q2);
+}
+
+void CPainterDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
+                           const std::shared_ptr<const CPicture>& pPicture) {
+    if (!m_pPainter || !m_pPainter->isActive())
+        return;
+    const QRectF rcTarget =
+        QRectF(ToDevice(rcBox.left, rcBox.top), ToDevice(rcBox.right, rcBox.bottom)).normalized();
+    const QRectF rcShown =
+        QRectF(ToDevice(rcClip.left, rcClip.top), ToDevice(rcClip.right, rcClip.bottom))
+            .normalized()
+            .intersected(rcTarget)
+            .intersected(m_rcDevice);
+    if (rcTarget.isEmpty() || rcShown.isEmpty())
+        return;
+    m_pPainter->save();
+    m_pPainter->setClipRect(rcShown, Qt::IntersectClip);
+    m_pPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_pPainter->setRenderHint(QPainter::Antialiasing, true);
+    if (pPicture->IsVector()) {
+        const QSizeF size = pPicture->GetNaturalSize();
+        m_pPainter->translate(rcTarget.topLeft());
+        m_pPainter->scale(rcTarget.width() / size.width(), rcTarget.height() / size.height());
+        m_pPainter->drawPicture(QPointF(0, 0), pPicture->GetDrawing());
+    } else {
+        // The job's one image object: a PDF keeps it once, by its cache key, at its own size.
+        m_pPainter->setRenderHint(QPainter::LosslessImageRendering, pPicture->IsLossless());
+        const QImage& image = pPicture->GetImage();
+        // Pixels (a window, a PNG) need no more than they show; a large photograph is scaled
+        // down once instead of on every paint. Vector devices get the whole bitmap.
+        const QSize sizePixels =
+            m_pPainter->combinedTransform().mapRect(rcTarget).size().toSize().expandedTo({1, 1});
+        if (m_pPainter->paintEngine()->type() == QPaintEngine::Raster &&
+            image.width() > 2 * sizePixels.width() && image.height() > 2 * sizePixels.height())
+            m_pPainter->drawImage(rcTarget, pPicture->ScaledTo(sizePixels));
+        else
+            m_pPainter->drawImage(rcTarget, image);
+    }
+    m_pPainter->restore();
 }
 
 void CPainterDC::OnTextOut(int x, int y, const QString& str) {

@@ -25,6 +25,8 @@ public:
 protected:
     void OnTextOut(int x, int y, const QString& str) override;
     void OnLine(int x1, int y1, int x2, int y2) override;
+    void OnPicture(const CRect& rcBox, const CRect& rcClip,
+                   const std::shared_ptr<const CPicture>& pPicture) override;
     double DeviceDpiX() const override { return m_dDpiX; }
     double DeviceDpiY() const override { return m_dDpiY; }
 

@@ -1,5 +1,7 @@
 #include "gdi/TraceDC.h"
 
+#include "gdi/Picture.h"
+
 #include <QFileDevice>
 
 namespace {
@@ -40,6 +42,11 @@ const char* StyleName(int nStyle) {
     default:
         return "solid";
     }
+}
+
+QByteArray RectArray(const CRect& rc) {
+    return '[' + QByteArray::number(rc.left) + ',' + QByteArray::number(rc.top) + ',' +
+           QByteArray::number(rc.right) + ',' + QByteArray::number(rc.bottom) + ']';
 }
 
 QByteArray FontObject(const LOGFONT& lf) {
@@ -111,6 +118,12 @@ void CTraceDC::OnLine(int x1, int y1, int x2, int y2) {
          ",\"pen\":{\"style\":\"" + StyleName(pPen->GetStyle()) +
          "\",\"width\":" + QByteArray::number(pPen->GetWidth()) +
          ",\"color\":" + QByteArray::number(pPen->GetColor()) + "}}");
+}
+
+void CTraceDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
+                         const std::shared_ptr<const CPicture>& pPicture) {
+    Emit("{\"op\":\"picture\",\"box\":" + RectArray(rcBox) + ",\"clip\":" + RectArray(rcClip) +
+         ",\"hash\":\"" + pPicture->GetHash().toLatin1() + "\"}");
 }
 
 void CTraceDC::Emit(const QByteArray& line) {

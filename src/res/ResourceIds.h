@@ -155,3 +155,23 @@ constexpr int IDS_MERGE_ON_SCREEN = 7150;
 
 // What a screen reader calls the sheet view (view.json).
 constexpr int IDS_VIEW_NAME = 7201;
+
+// A card's pictures: why one cannot be drawn or taken (pictures.json).
+constexpr int IDS_PICTURE_MISSING = 7601;
+constexpr int IDS_PICTURE_CHANGED = 7602;
+constexpr int IDS_PICTURE_NOT_A_FILE = 7603;
+constexpr int IDS_PICTURE_UNREADABLE = 7604;
+constexpr int IDS_PICTURE_TOO_LARGE = 7605;
+constexpr int IDS_PICTURE_NOT_PICTURE = 7606;
+constexpr int IDS_PICTURE_TRUNCATED = 7607;
+constexpr int IDS_PICTURE_TOO_MANY_PIXELS = 7608;
+constexpr int IDS_PICTURE_OUTSIDE = 7609;
+constexpr int IDS_PICTURE_OFF_CARD = 7610;
+constexpr int IDS_PICTURE_NO_SIZE = 7611;
+constexpr int IDS_PICTURE_COPY_FAILED = 7612;
+constexpr int IDS_PICTURE_FILTER = 7613;
+constexpr int IDS_PICTURE_CHOOSE = 7614;
+constexpr int IDS_PICTURE_MM = 7615;
+constexpr int IDS_PICTURE_NONE = 7616;
+constexpr int IDS_PICTURE_SHOWN_WITHOUT = 7617;
+constexpr int IDS_PICTURE_UNREADABLE_FILE = 7618;

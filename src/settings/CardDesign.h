@@ -64,15 +64,21 @@ struct CSerialDesign {
     bool operator==(const CSerialDesign&) const = default;
 };
 
-// Places kept for what a card will hold next; nothing reads or draws them yet.
+// A picture on the card: a file of the profile's picture folder drawn into a box.
 struct CPictureDesign {
+    // The file's name in the folder, as the title stores it.
     QString strSource;
+    // Where the sheet opens it: in the folder, and empty for a name the folder never gives.
+    QString strPath;
     int nX = 0;
     int nY = 0;
     int nWidth = 0;
     int nHeight = 0;
+    // Over the texts and decoration lines instead of under them.
+    bool bOver = false;
     bool operator==(const CPictureDesign&) const = default;
 };
+// Places kept for what a card will hold next; nothing reads or draws them yet.
 struct CCodeDesign {
     QString strText;
     int nX = 0;
@@ -98,6 +104,7 @@ struct CTitleDesign {
     int nGapLR = 10;
     bool bNoCutLine = false;
     bool bCropMarks = false;
+    // The pictures that have a file, in key order (Picture1 first).
     std::vector<CPictureDesign> pictures;
     std::vector<CCodeDesign> codes;
 

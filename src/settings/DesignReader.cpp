@@ -3,6 +3,7 @@
 #include "settings/ColorProfile.h"
 #include "settings/FontProfile.h"
 #include "settings/LeadingInt.h"
+#include "settings/PictureFolder.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
@@ -27,6 +28,24 @@ CItemDesign CDesignReader::ReadItem(const QString& strTitle, const QString& strI
     // Numbers the "Font" value leaves out stay as a fresh font has them.
     item.bFont = CFontProfile::ReadFont(m_profile, strTitle, strItem, &item.lf, &item.color) == 1;
     return item;
+}
+
+CPictureDesign CDesignReader::ReadPicture(const QString& strTitle, int nPicture) {
+    CPictureDesign picture;
+    picture.strSource =
+        Text(strTitle, kPictureFileKey.ForPicture(nPicture), kPictureFileKey.strDefault);
+    // A picture is only ever opened from the profile's own folder.
+    if (!picture.strSource.isEmpty())
+        picture.strPath = CPictureFolder(m_profile.GetFilePath()).PathOf(picture.strSource);
+    picture.nX = Number(strTitle, kPictureXKey.ForPicture(nPicture), kPictureXKey.strDefault);
+    picture.nY = Number(strTitle, kPictureYKey.ForPicture(nPicture), kPictureYKey.strDefault);
+    picture.nWidth =
+        Number(strTitle, kPictureWidthKey.ForPicture(nPicture), kPictureWidthKey.strDefault);
+    picture.nHeight =
+        Number(strTitle, kPictureHeightKey.ForPicture(nPicture), kPictureHeightKey.strDefault);
+    picture.bOver = m_profile.GetProfileInt(strTitle, kPictureOverKey.ForPicture(nPicture),
+                                            kPictureOverKey.DefaultNumber()) == 1;
+    return picture;
 }
 
 CTitleDesign CDesignReader::ReadTitle(const QString& strTitle) {
@@ -66,6 +85,11 @@ CTitleDesign CDesignReader::ReadTitle(const QString& strTitle) {
                                                kNoCutLineKey.DefaultNumber()) != 0;
     title.bCropMarks = m_profile.GetProfileInt(strTitle, kCropMarksKey.strName,
                                                kCropMarksKey.DefaultNumber()) != 0;
+    for (int n = 1; n <= kPictureCount; ++n) {
+        CPictureDesign picture = ReadPicture(strTitle, n);
+        if (!picture.strSource.isEmpty())
+            title.pictures.push_back(std::move(picture));
+    }
     return title;
 }
 

@@ -16,6 +16,8 @@ public:
     CTitleDesign ReadTitle(const QString& strTitle);
     // One item of a title; any name reads, an item's or not.
     CItemDesign ReadItem(const QString& strTitle, const QString& strItem);
+    // Picture nPicture (1 to 3) of a title, with or without a file.
+    CPictureDesign ReadPicture(const QString& strTitle, int nPicture);
 
 private:
     QString Text(const QString& strSection, const QString& strKey, const QString& strDefault);

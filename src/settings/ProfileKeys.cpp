@@ -24,6 +24,10 @@ QString CKey::ForLine(int nLine) const {
     return QStringLiteral("Line%1").arg(nLine) + strName;
 }
 
+QString CKey::ForPicture(int nPicture) const {
+    return QStringLiteral("Picture%1").arg(nPicture) + strName;
+}
+
 const std::vector<const CKey*>& WholeKeys() {
     static const std::vector<const CKey*> s_keys = {
         &kCurTitleKey, &kCurTitle2Key,     &kColumnKey,      &kLineKey,      &kTopKey,
@@ -44,6 +48,13 @@ const std::vector<const CKey*>& LineKeys() {
     static const std::vector<const CKey*> s_keys = {&kLineStartXKey, &kLineStartYKey,
                                                     &kLineEndXKey,   &kLineEndYKey,
                                                     &kLineWidthKey,  &kLineColorKey};
+    return s_keys;
+}
+
+const std::vector<const CKey*>& PictureKeys() {
+    static const std::vector<const CKey*> s_keys = {&kPictureFileKey,   &kPictureXKey,
+                                                    &kPictureYKey,      &kPictureWidthKey,
+                                                    &kPictureHeightKey, &kPictureOverKey};
     return s_keys;
 }
 

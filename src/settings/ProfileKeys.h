@@ -46,6 +46,8 @@ struct CKey {
     // The key of an item ("氏名1" + "xpos") or of decoration line nLine (1 to 3).
     QString ForItem(const QString& strItem) const { return strItem + strName; }
     QString ForLine(int nLine) const;
+    // The key of picture nPicture (1 to 3): "Picture1" + "xpos".
+    QString ForPicture(int nPicture) const;
 };
 
 // Option
@@ -118,9 +120,27 @@ inline const CKey kLineColorKey{ESection::Title, QStringLiteral("Col"), EType::C
                                 QStringLiteral("0")};
 constexpr int kDecorationLineCount = 3;
 
-// The keys above for checks over the whole schema: those named in full, an item's, a line's.
+// A picture's keys, after "Picture<n>": its file's name in the profile's picture folder (empty:
+// no picture), its box from the card's top-left corner (right and down) and 1 to draw it over
+// the texts instead of under them.
+inline const CKey kPictureFileKey{ESection::Title, QString(), EType::Text, QString()};
+inline const CKey kPictureXKey{ESection::Title, QStringLiteral("xpos"), EType::Number,
+                               QStringLiteral("0")};
+inline const CKey kPictureYKey{ESection::Title, QStringLiteral("ypos"), EType::Number,
+                               QStringLiteral("0")};
+inline const CKey kPictureWidthKey{ESection::Title, QStringLiteral("Width"), EType::Number,
+                                   QStringLiteral("0")};
+inline const CKey kPictureHeightKey{ESection::Title, QStringLiteral("Height"), EType::Number,
+                                    QStringLiteral("0")};
+inline const CKey kPictureOverKey{ESection::Title, QStringLiteral("Over"), EType::Int,
+                                  QStringLiteral("0")};
+constexpr int kPictureCount = 3;
+
+// The keys above for checks over the whole schema: those named in full, an item's, a line's,
+// a picture's.
 const std::vector<const CKey*>& WholeKeys();
 const std::vector<const CKey*>& ItemKeys();
 const std::vector<const CKey*>& LineKeys();
+const std::vector<const CKey*>& PictureKeys();
 
 } // namespace ProfileKeys

@@ -323,6 +323,11 @@ int Print(int argc, char** argv) {
     CCardSheet sheet;
     sheet.SetDesign(CDesignReader(profile).Read());
     sheet.SetSingleCard(opt.bSingleCard);
+    sheet.LoadPictures();
+    for (auto it = sheet.GetPictureProblems().cbegin(); it != sheet.GetPictureProblems().cend();
+         ++it)
+        std::fprintf(stderr, "zarvok-print: picture '%s': %s; the cards print without it\n",
+                     qUtf8Printable(EscapeControls(it.key())), qUtf8Printable(it.value()));
 
     CMergeList mergeList;
     if (!opt.merge.isEmpty()) {

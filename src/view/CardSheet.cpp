@@ -1,14 +1,25 @@
 #include "view/CardSheet.h"
 
+#include "gdi/Picture.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ItemNames.h"
 #include "settings/MergeList.h"
+#include "settings/PictureFolder.h"
 #include "view/SheetLayout.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cstring>
 
 namespace {
+
+// 16,777,216: a limit as people read it, the same in every locale.
+QString Grouped(qint64 n) {
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale.toString(n);
+}
 
 std::int64_t g_nCullThreshold = 4096;
 
@@ -131,6 +142,8 @@ void CCardSheet::OnDraw(CDC* pDC) {
 
 void CCardSheet::DrawSheet(CDC* pDC) {
     const CTitleDesign& title = m_design.title;
+    // A picture that failed is tried again once a paint or page: it may be back.
+    m_pictures.removeIf([](const auto& it) { return !it.value(); });
     // The screen numbers from the start; a printed page from where the pages before it left off.
     if (!pDC->IsPrinting())
         SetSerial(title.serial.nInitial, title.serial.nMax);
@@ -479,6 +492,11 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& ti
         ext.Add(line.nStartX, -line.nStartY, nWidth);
         ext.Add(line.nEndX, -line.nEndY, nWidth);
     }
+    // A picture shows only on its card.
+    if (!title.pictures.empty()) {
+        ext.Add(0, 0, 2);
+        ext.Add(m_design.layout.nWidth, -std::int64_t(m_design.layout.nHeight), 2);
+    }
     return ext;
 }
 
@@ -541,6 +559,7 @@ CSize CCardSheet::MergeTextBound(CDC* pDC, const CItemDesign& item) {
 }
 
 void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
+    DrawPictures(pDC, x, y, title, false);
     if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(TRANSPARENT);
         for (const CLineDesign& line : title.lines)
@@ -553,10 +572,77 @@ void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
     }
     if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(OPAQUE);
-        return;
+    } else {
+        for (const CLineDesign& line : title.lines)
+            DrawDecorationLine(pDC, x, y, line);
     }
-    for (const CLineDesign& line : title.lines)
-        DrawDecorationLine(pDC, x, y, line);
+    DrawPictures(pDC, x, y, title, true);
+}
+
+void CCardSheet::DrawPictures(CDC* pDC, int x, int y, const CTitleDesign& title, bool bOver) {
+    const CRect rcCard{x, y, ToInt(std::int64_t(x) + m_design.layout.nWidth),
+                       ToInt(std::int64_t(y) - m_design.layout.nHeight)};
+    for (const CPictureDesign& picture : title.pictures) {
+        if (picture.bOver != bOver || picture.nWidth <= 0 || picture.nHeight <= 0)
+            continue;
+        const std::shared_ptr<const CPicture> pPicture = LoadPicture(picture);
+        if (!pPicture)
+            continue;
+        const std::int64_t nLeft = std::int64_t(x) + picture.nX;
+        const std::int64_t nTop = std::int64_t(y) - picture.nY;
+        const CRect rcBox{ToInt(nLeft), ToInt(nTop), ToInt(nLeft + picture.nWidth),
+                          ToInt(nTop - picture.nHeight)};
+        pDC->DrawPicture(rcBox, rcCard, pPicture);
+    }
+}
+
+void CCardSheet::LoadPictures() {
+    for (const CTitleDesign* pTitle : {&m_design.title, &m_design.title2}) {
+        for (const CPictureDesign& picture : pTitle->pictures)
+            LoadPicture(picture);
+    }
+}
+
+std::shared_ptr<const CPicture> CCardSheet::LoadPicture(const CPictureDesign& picture) {
+    const auto it = m_pictures.constFind(picture.strPath);
+    if (it != m_pictures.constEnd())
+        return *it;
+    std::shared_ptr<const CPicture> pPicture;
+    QString strProblem;
+    QByteArray bytes;
+    int nErrno = 0;
+    const CPictureFolder::EResult eRead =
+        picture.strPath.isEmpty() ? CPictureFolder::EResult::NotAFile
+                                  : CPictureFolder::ReadPath(picture.strPath, &bytes, &nErrno);
+    switch (eRead) {
+    case CPictureFolder::EResult::Ok:
+        break;
+    case CPictureFolder::EResult::Missing:
+        strProblem = LoadResString(IDS_PICTURE_MISSING);
+        break;
+    case CPictureFolder::EResult::Changed:
+        strProblem = LoadResString(IDS_PICTURE_CHANGED);
+        break;
+    case CPictureFolder::EResult::NotAFile:
+        strProblem = LoadResString(IDS_PICTURE_NOT_A_FILE);
+        break;
+    case CPictureFolder::EResult::TooLarge:
+        strProblem = LoadResString(IDS_PICTURE_TOO_LARGE).arg(Grouped(kMaxPictureBytes));
+        break;
+    case CPictureFolder::EResult::SystemError:
+        strProblem = LoadResString(IDS_PICTURE_UNREADABLE)
+                         .arg(QString::fromLocal8Bit(std::strerror(nErrno)));
+        break;
+    }
+    if (strProblem.isEmpty()) {
+        const QString strType = picture.strSource.section(QLatin1Char('.'), -1);
+        if (CPicture::Decode(bytes, strType, &pPicture) != CPicture::EError::None)
+            strProblem = LoadResString(IDS_PICTURE_CHANGED);
+    }
+    if (!strProblem.isEmpty())
+        m_pictureProblems.insert(picture.strSource, strProblem);
+    m_pictures.insert(picture.strPath, pPicture);
+    return pPicture;
 }
 
 bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {

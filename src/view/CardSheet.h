@@ -8,12 +8,15 @@
 #include "view/MergeJob.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CMergeList;
+class CPicture;
 
 class CCardSheet : public CView {
 public:
@@ -63,6 +66,12 @@ public:
     void SetMerge(const CMergeList* pList);
     const CMergeList* GetMerge() const { return m_pMerge; }
 
+    // The pictures that could not be drawn since the sheet was made, by their file's name, with
+    // what is wrong, as the user reads it; their cards draw without them.
+    const QMap<QString, QString>& GetPictureProblems() const { return m_pictureProblems; }
+    // Reads every picture of the design now, so that a job knows its problems before it starts.
+    void LoadPictures();
+
     // Grids with more card positions than this are painted card by card only where a card can
     // show on the surface; the others are counted. Tests lower it to compare both paths.
     static void SetCullThreshold(std::int64_t nCards);
@@ -72,6 +81,10 @@ private:
     void DrawSheet(CDC* pDC);
     bool DrawItem(CDC* pDC, int x, int y, const CItemDesign& item);
     void DrawDecorationLine(CDC* pDC, int x, int y, const CLineDesign& line);
+    // The title's pictures over the texts (bOver) or under them, clipped to the card.
+    void DrawPictures(CDC* pDC, int x, int y, const CTitleDesign& title, bool bOver);
+    // The picture read and decoded once for the sheet's life; null when it cannot be drawn.
+    std::shared_ptr<const CPicture> LoadPicture(const CPictureDesign& picture);
     // Picks the merge row of the card at nPosition on the page (row by row); false when the
     // card is past the job's last one and stays blank.
     bool BeginMergeCard(std::int64_t nPosition);
@@ -102,6 +115,10 @@ private:
     // The list row whose texts the card being drawn shows; -1: the title's own.
     int m_nMergeRow = -1;
     int m_nPrintPage = 1;
+    // By path: a name is its content, so a loaded picture never goes stale. Failures are kept
+    // for the paint or page, so that a sheet of many cards reads a bad file once.
+    QHash<QString, std::shared_ptr<const CPicture>> m_pictures;
+    QMap<QString, QString> m_pictureProblems;
     void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
     void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
     void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);

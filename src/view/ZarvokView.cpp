@@ -4,6 +4,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/FrameworkIds.h"
 #include "platform/MenuBuilder.h"
+#include "platform/MessageBox.h"
 #include "platform/PreviewView.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
@@ -13,6 +14,7 @@
 #include "view/EditorHooks.h"
 
 #include <QMenu>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 
@@ -57,6 +59,25 @@ void CZarvokView::OnDraw(CDC* pDC) {
             pFrame->SetIdleMessage(bScreen ? LoadResString(IDS_MERGE_ON_SCREEN) : QString());
     }
     m_sheet.OnDraw(pDC);
+    if (!pDC->IsPrinting())
+        TellPictureProblems();
+}
+
+void CZarvokView::TellPictureProblems() {
+    QStringList lines;
+    const QMap<QString, QString>& problems = m_sheet.GetPictureProblems();
+    for (auto it = problems.cbegin(); it != problems.cend(); ++it) {
+        if (m_toldPictures.contains(it.key()))
+            continue;
+        m_toldPictures.insert(it.key());
+        lines << it.key() + QStringLiteral(": ") + it.value();
+    }
+    if (lines.isEmpty())
+        return;
+    // After the paint: a box shown inside it would paint the window again underneath.
+    const QString strText = LoadResString(IDS_PICTURE_SHOWN_WITHOUT).arg(lines.join(u'\n'));
+    QTimer::singleShot(0, this,
+                       [this, strText] { CMessageBox::Show(this, strText, CMessageBox::NoBeep); });
 }
 
 void CZarvokView::ShowMergeOnScreen(const CMergeList* pList) {

@@ -7,6 +7,7 @@
 #include "view/CardSheet.h"
 #include "view/MergeChoice.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -81,9 +82,13 @@ protected:
 
 private:
     void EndMerge();
+    // Says once for each picture that the sheet draws without it, and why.
+    void TellPictureProblems();
 
     std::unique_ptr<CMergeList> m_pMerge;
     std::unique_ptr<CMergeList> m_pScreenMerge;
+    // The pictures the window has said it draws without, so that it says so once.
+    QSet<QString> m_toldPictures;
     // Set when the framework begins printing the list's job.
     bool m_bMergeStarted = false;
     static const CCmdEntry<CZarvokView> s_commandMap[];

@@ -188,9 +188,9 @@ TEST_F(ItemInputDialog, OpensOnTheCurrentTitlesFirstName) {
                                "住所1", "住所2", "携帯電話", "氏名1", "氏名2", "肩書き1", "肩書き2",
                                "電話"}));
         EXPECT_EQ(d.CurSel(D::IDC_ITEM_LIST), LB_ERR);
-        for (int nID : {D::IDC_ITEM_SERIAL_INITIAL, D::IDC_ITEM_SERIAL_MAX, D::IDC_ITEM_DECORATION,
-                        D::IDC_ITEM_PICTURE})
+        for (int nID : {D::IDC_ITEM_SERIAL_INITIAL, D::IDC_ITEM_SERIAL_MAX, D::IDC_ITEM_DECORATION})
             EXPECT_FALSE(Enabled(nID)) << nID;
+        EXPECT_TRUE(Enabled(D::IDC_ITEM_PICTURE)) << "画像指定 opens the pictures dialog";
         EXPECT_TRUE(Edit(D::IDC_ITEM_TITLE)->isReadOnly());
         EXPECT_TRUE(Edit(D::IDC_ITEM_NAME)->isReadOnly());
         const QWidget* pWnd = m_pDlg->GetSafeHwnd();

@@ -29,6 +29,7 @@ TEST(ProfileKeys, EachKeyOfASectionHasItsOwnName) {
     ExpectDistinct(WholeKeys(), "whole");
     ExpectDistinct(ItemKeys(), "item");
     ExpectDistinct(LineKeys(), "line");
+    ExpectDistinct(PictureKeys(), "picture");
     // An item's key never reads as a whole key of the title: no item is named like one.
     for (const QString& strItem : ItemNames()) {
         for (const CKey* pItemKey : ItemKeys()) {
@@ -39,7 +40,7 @@ TEST(ProfileKeys, EachKeyOfASectionHasItsOwnName) {
 }
 
 TEST(ProfileKeys, NumbersDefaultToNumbersAndColoursToTheirText) {
-    for (const auto* pList : {&WholeKeys(), &ItemKeys(), &LineKeys()}) {
+    for (const auto* pList : {&WholeKeys(), &ItemKeys(), &LineKeys(), &PictureKeys()}) {
         for (const CKey* pKey : *pList) {
             if (pKey->eType == EType::Number || pKey->eType == EType::Int) {
                 // GapLR's default is the title's Gap: the empty text stands for it.
@@ -63,6 +64,9 @@ TEST(ProfileKeys, SectionsAndFormsName) {
     EXPECT_EQ(kItemTextKey.ForItem("氏名1"), "氏名1");
     EXPECT_EQ(kLineColorKey.ForLine(3), "Line3Col");
     EXPECT_EQ(kLineWidthKey.ForLine(1), "Line1Width");
+    EXPECT_EQ(kPictureFileKey.ForPicture(1), "Picture1");
+    EXPECT_EQ(kPictureYKey.ForPicture(2), "Picture2ypos");
+    EXPECT_EQ(kPictureOverKey.ForPicture(3), "Picture3Over");
 }
 
 TEST(ItemNames, FifteenDistinctNamesTheSerialFirst) {
