@@ -8,7 +8,9 @@ bool PaintComposedPage(CDC* pDC, const CComposedPage& page) {
         pDC->SetWindowOrg(call.ptOrg.x, call.ptOrg.y);
         pDC->SetBkMode(call.nBkMode);
         pDC->SetBkColor(call.bkColor);
-        if (call.bText) {
+        if (call.pModules) {
+            pDC->DrawModules(call.x1, call.y1, call.x2, *call.pModules);
+        } else if (call.bText) {
             pDC->SetTextColor(call.textColor);
             CFont font;
             CFont* pOld = nullptr;

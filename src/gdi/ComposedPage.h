@@ -5,6 +5,7 @@
 #include "gdi/DC.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 struct CDrawCall {
@@ -24,6 +25,8 @@ struct CDrawCall {
     int nPenStyle = PS_SOLID;
     int nPenWidth = 0;
     COLORREF penColor = 0;
+    // A module grid at (x1, y1), x2 its side; shared by the cards that show the same one.
+    std::shared_ptr<const CModuleGrid> pModules;
 };
 
 struct CComposedPage {

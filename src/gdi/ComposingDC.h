@@ -22,6 +22,7 @@ public:
 protected:
     void OnTextOut(int x, int y, const QString& str) override;
     void OnLine(int x1, int y1, int x2, int y2) override;
+    void OnModules(int x, int y, int nSize, const CModuleGrid& grid) override;
 
 private:
     CDrawCall State() const;

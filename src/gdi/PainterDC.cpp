@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QTransform>
 #include <cmath>
 
@@ -217,6 +218,50 @@ void CPainterDC::OnLine(int x1, int y1, int x2, int y2) {
     }
     m_pPainter->setPen(pen);
     m_pPainter->drawLine(q1, q2);
+}
+
+void CPainterDC::OnModules(int x, int y, int nSize, const CModuleGrid& grid) {
+    if (!m_pPainter || !m_pPainter->isActive())
+        return;
+    const QPointF p0 = ToDevice(x, y);
+    const QPointF p1 = ToDevice(
+        double(x) + nSize, GetMapMode() == MM_LOENGLISH ? double(y) - nSize : double(y) + nSize);
+    const QRectF rcBox = QRectF(p0, p1).normalized();
+    if (!rcBox.intersects(m_rcDevice))
+        return;
+    const int n = grid.nModules;
+    double dModule = std::min(rcBox.width(), rcBox.height()) / n;
+    QPointF ptGrid = rcBox.topLeft();
+    // On pixels every module takes the same whole number of them; what is left widens the quiet
+    // zone around the centred grid. Vector output keeps the exact size.
+    const bool bPixels = m_pPainter->paintEngine()->type() == QPaintEngine::Raster;
+    if (bPixels && dModule >= 1) {
+        dModule = std::floor(dModule);
+        ptGrid = QPointF(std::round(rcBox.left() + (rcBox.width() - dModule * n) / 2),
+                         std::round(rcBox.top() + (rcBox.height() - dModule * n) / 2));
+    }
+    // One path of the rows' dark runs: abutting squares leave no seam between them.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n;) {
+            if (!grid.IsDark(r, c)) {
+                ++c;
+                continue;
+            }
+            int nEnd = c;
+            while (nEnd < n && grid.IsDark(r, nEnd))
+                ++nEnd;
+            path.addRect(QRectF(ptGrid.x() + c * dModule, ptGrid.y() + r * dModule,
+                                (nEnd - c) * dModule, dModule));
+            c = nEnd;
+        }
+    }
+    const bool bAntialias = m_pPainter->testRenderHint(QPainter::Antialiasing);
+    m_pPainter->setRenderHint(QPainter::Antialiasing, !bPixels);
+    m_pPainter->fillRect(rcBox, Qt::white);
+    m_pPainter->fillPath(path, Qt::black);
+    m_pPainter->setRenderHint(QPainter::Antialiasing, bAntialias);
 }
 
 void CPainterDC::OnTextOut(int x, int y, const QString& str) {

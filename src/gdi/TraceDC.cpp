@@ -1,5 +1,6 @@
 #include "gdi/TraceDC.h"
 
+#include <QCryptographicHash>
 #include <QFileDevice>
 
 namespace {
@@ -111,6 +112,21 @@ void CTraceDC::OnLine(int x1, int y1, int x2, int y2) {
          ",\"pen\":{\"style\":\"" + StyleName(pPen->GetStyle()) +
          "\",\"width\":" + QByteArray::number(pPen->GetWidth()) +
          ",\"color\":" + QByteArray::number(pPen->GetColor()) + "}}");
+}
+
+void CTraceDC::OnModules(int x, int y, int nSize, const CModuleGrid& grid) {
+    // The modules themselves by their hash: the text and level say what they are.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(grid.cells.data()),
+                                qsizetype(grid.cells.size())));
+    const QByteArray textHash =
+        QCryptographicHash::hash(grid.strText.toUtf8(), QCryptographicHash::Sha256).toHex();
+    Emit("{\"op\":\"code\",\"kind\":" + JsonString(grid.strKind) +
+         ",\"x\":" + QByteArray::number(x) + ",\"y\":" + QByteArray::number(y) +
+         ",\"size\":" + QByteArray::number(nSize) + ",\"level\":" + JsonString(grid.strLevel) +
+         ",\"modules\":" + QByteArray::number(grid.nModules) +
+         ",\"text\":" + JsonString(grid.strText) + ",\"sha256\":\"" + textHash + "\",\"cells\":\"" +
+         hash.result().toHex() + "\"}");
 }
 
 void CTraceDC::Emit(const QByteArray& line) {

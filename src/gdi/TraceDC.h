@@ -21,6 +21,7 @@ public:
 protected:
     void OnTextOut(int x, int y, const QString& str) override;
     void OnLine(int x1, int y1, int x2, int y2) override;
+    void OnModules(int x, int y, int nSize, const CModuleGrid& grid) override;
     double DeviceDpiX() const override { return 100; }
     double DeviceDpiY() const override { return 100; }
 

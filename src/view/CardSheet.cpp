@@ -2,8 +2,10 @@
 
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/CodeContent.h"
 #include "settings/ItemNames.h"
 #include "settings/MergeList.h"
+#include "view/QrCode.h"
 #include "view/SheetLayout.h"
 
 #include <algorithm>
@@ -479,6 +481,12 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& ti
         ext.Add(line.nStartX, -line.nStartY, nWidth);
         ext.Add(line.nEndX, -line.nEndY, nWidth);
     }
+    for (const CCodeDesign& code : title.codes) {
+        if (code.nSize <= 0)
+            continue;
+        ext.Add(code.nX, -std::int64_t(code.nY), 2);
+        ext.Add(std::int64_t(code.nX) + code.nSize, -std::int64_t(code.nY) - code.nSize, 2);
+    }
     return ext;
 }
 
@@ -541,6 +549,8 @@ CSize CCardSheet::MergeTextBound(CDC* pDC, const CItemDesign& item) {
 }
 
 void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
+    // The number this card's serial item shows, if it takes one.
+    const int nSerial = m_nSerial;
     if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(TRANSPARENT);
         for (const CLineDesign& line : title.lines)
@@ -553,13 +563,16 @@ void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
     }
     if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(OPAQUE);
-        return;
+    } else {
+        for (const CLineDesign& line : title.lines)
+            DrawDecorationLine(pDC, x, y, line);
     }
-    for (const CLineDesign& line : title.lines)
-        DrawDecorationLine(pDC, x, y, line);
+    // Last, so that nothing of the card reaches into the code's quiet zone.
+    for (const CCodeDesign& code : title.codes)
+        DrawCode(pDC, x, y, title, code, nSerial);
 }
 
-bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
+QString CCardSheet::CardText(const CItemDesign& item) const {
     // A person of the list is a set of texts laid over the design.
     bool bMerged = false;
     QString strText;
@@ -567,6 +580,49 @@ bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
         strText = m_pMerge->GetText(m_nMergeRow, item.strName, &bMerged);
     if (!bMerged)
         strText = item.strText;
+    return strText;
+}
+
+void CCardSheet::DrawCode(CDC* pDC, int x, int y, const CTitleDesign& title,
+                          const CCodeDesign& code, int nSerial) {
+    if (code.nSize <= 0)
+        return;
+    const QString strContent = CCodeContent::Build(code, [&](const QString& strItem) {
+        const CItemDesign* pItem = title.FindItem(strItem);
+        if (!pItem)
+            return QString();
+        QString strText = CardText(*pItem);
+        if (strItem == SerialItemName()) {
+            const int nAt = strText.indexOf(QStringLiteral("%i"));
+            if (nAt >= 0)
+                strText.replace(nAt, 2, QString::number(nSerial));
+        }
+        return strText;
+    });
+    const CModuleGrid* pGrid = CodeGrid(strContent, code.eLevel);
+    if (!pGrid)
+        return;
+    pDC->DrawModules(ToInt(std::int64_t(x) + code.nX), ToInt(std::int64_t(y) - code.nY), code.nSize,
+                     *pGrid);
+}
+
+const CModuleGrid* CCardSheet::CodeGrid(const QString& strContent, ECodeLevel eLevel) {
+    const QString strKey = CodeLevelName(eLevel) + QLatin1Char(':') + strContent;
+    auto it = m_codeGrids.constFind(strKey);
+    if (it != m_codeGrids.constEnd())
+        return it->nModules > 0 ? &*it : nullptr;
+    // Numbered or merged cards each have their own code: keep only the latest few.
+    if (m_codeGrids.size() >= 256)
+        m_codeGrids.clear();
+    CModuleGrid grid;
+    if (CQrCode::Encode(strContent, eLevel, &grid) != EQrResult::Ok)
+        grid = CModuleGrid();
+    it = m_codeGrids.insert(strKey, grid);
+    return it->nModules > 0 ? &*it : nullptr;
+}
+
+bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
+    QString strText = CardText(item);
     if (item.strName == SerialItemName()) {
         if (strText.isEmpty())
             return true;
