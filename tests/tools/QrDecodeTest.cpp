@@ -1,6 +1,6 @@
 // The QR codes zarvok-print renders read back, with zbarimg, to exactly the texts they are made
 // of: a Japanese card's vCard, each person's of a list, each card's serial number, and the PDF's
-// as much as the PNG's.
+// and the SVG's as much as the PNG's.
 #include "TempProfile.h"
 
 #include <QFile>
@@ -155,7 +155,7 @@ TEST_F(QrDecodeTest, EachCardOfANumberedSheetReadsAsItsNumber) {
     EXPECT_EQ(Lines(decoded), expected) << decoded.toStdString();
 }
 
-TEST_F(QrDecodeTest, ThePdfsCodeReadsAsThePngs) {
+TEST_F(QrDecodeTest, ThePdfsAndTheSvgsCodesReadAsThePngs) {
     Design();
     const QString strPdf = Out("card.pdf");
     int nExit = 0;
@@ -169,4 +169,13 @@ TEST_F(QrDecodeTest, ThePdfsCodeReadsAsThePngs) {
     EXPECT_EQ(fromPdf,
               DecodePage({"--profile", m_profile.Path(), "--single-card"}, Out("card.png")));
     EXPECT_TRUE(fromPdf.startsWith("BEGIN:VCARD\r\n"));
+
+    const QString strSvg = Out("card.svg");
+    RunProgram(QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-print",
+               {"--profile", m_profile.Path(), "--single-card", strSvg}, &nExit);
+    ASSERT_EQ(nExit, 0);
+    RunProgram("rsvg-convert",
+               {"-d", "300", "-p", "300", "-b", "white", strSvg, "-o", Out("fromSvg.png")}, &nExit);
+    ASSERT_EQ(nExit, 0);
+    EXPECT_EQ(RunProgram("zbarimg", {"--quiet", "--raw", Out("fromSvg.png")}, &nExit), fromPdf);
 }
