@@ -4,6 +4,8 @@
 #include "gdi/DC.h"
 #include "gdi/PageDevice.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 
@@ -32,10 +34,14 @@ protected:
 private:
     // The device point of a logical point (the corner of its pixel, not the centre).
     QPointF ToDevice(double x, double y) const;
+    // A grid's picture, nPixels × nPixels a module; the same picture (one image in a PDF) for
+    // the cards that show the same code.
+    const QImage& ModuleImage(const CModuleGrid& grid, int nPixels);
 
     QPainter* m_pPainter = nullptr;
     CPageDevice* m_pDevice = nullptr;
     double m_dDpiX = 96;
     double m_dDpiY = 96;
     QRectF m_rcDevice;
+    QHash<QByteArray, QImage> m_moduleImages;
 };
