@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,4 +179,27 @@ TEST_F(QrDecodeTest, ThePdfsAndTheSvgsCodesReadAsThePngs) {
                {"-d", "300", "-p", "300", "-b", "white", strSvg, "-o", Out("fromSvg.png")}, &nExit);
     ASSERT_EQ(nExit, 0);
     EXPECT_EQ(RunProgram("zbarimg", {"--quiet", "--raw", Out("fromSvg.png")}, &nExit), fromPdf);
+}
+
+TEST_F(QrDecodeTest, APdfHoldsACodeOnceForAllTheCardsThatShowIt) {
+    Design();
+    m_profile.Set("Default", "MaxPage", "3");
+    const QString strPdf = Out("cards.pdf");
+    int nExit = 0;
+    RunProgram(QStringLiteral(ZARVOK_BIN_DIR) + "/zarvok-print",
+               {"--profile", m_profile.Path(), strPdf}, &nExit);
+    ASSERT_EQ(nExit, 0);
+    // One line a picture drawn: its page, ... its object number in the eleventh column.
+    const QByteArray list = RunProgram("pdfimages", {"-list", strPdf}, &nExit);
+    QSet<QByteArray> objects;
+    int nDrawn = 0;
+    for (const QByteArray& line : list.split('\n').mid(2)) {
+        const QByteArrayList fields = line.simplified().split(' ');
+        if (fields.size() < 12)
+            continue;
+        ++nDrawn;
+        objects.insert(fields[10]);
+    }
+    EXPECT_EQ(nDrawn, 24) << "three pages of eight cards";
+    EXPECT_EQ(objects.size(), 1) << list.toStdString();
 }
