@@ -1,7 +1,7 @@
 // zarvok-print to PDF: pages per second and peak memory by page count (100, 1000 and 10,000
 // pages: memory stays flat), the first page of the largest grid against an ordinary one, a
-// business-card job to PDF against the same job to the trace, and the job with a logo on every
-// card against the job without.
+// business-card job to PDF against the same job to the trace, and the job with a logo, a QR code
+// or both on every card against the job without.
 #include "BenchProfile.h"
 #include "settings/PictureFolder.h"
 
@@ -90,7 +90,7 @@ BENCHMARK(BM_FirstPageOfGrid)->Arg(0)->Arg(32767)->Iterations(3)->Unit(benchmark
 
 // A business card as a company orders it: Letter, 2 x 5 cards, nine texts (the name larger and
 // in Mincho), a rule and the serial number (UTF-8 behind a byte-order mark).
-bool WriteCardJob(const QString& strPath, int nPages) {
+bool WriteCardJob(const QString& strPath, int nPages, const QString& strMore = QString()) {
     const char* const pszCard = R"(
 Width=350
 Height=200
@@ -136,7 +136,7 @@ Line1Width=1
 )";
     QString str =
         QStringLiteral("\uFEFF[Option]\nColumn=2\nLine=5\nTop=55\nLeft=70\n\n[Default]\n");
-    str += QStringLiteral("MaxPage=%1").arg(nPages) + QString::fromUtf8(pszCard);
+    str += QStringLiteral("MaxPage=%1").arg(nPages) + QString::fromUtf8(pszCard) + strMore;
     for (const char* pszItem :
          {"肩書き1", "住所1", "住所2", "電話", "FAX", "Email", "HomePage", "シリアル"}) {
         const QString strItem = QString::fromUtf8(pszItem);
@@ -255,6 +255,75 @@ void BM_LogoPerPlain(benchmark::State& state) {
     state.counters["logo_MiB"] = nLogoBytes / 1048576.0;
 }
 BENCHMARK(BM_LogoPerPlain)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The card job's 1,000 pages to PDF with a QR code on every card and without, alternating; the
+// code is the card's vCard (arg 0: one code for the whole job) or a text with the card's serial
+// number (arg 1: every card a code of its own). qr_per_plain is the ratio of the faster of each.
+void BM_QrCodePerPlain(benchmark::State& state) {
+    QTemporaryDir dir;
+    const int nPages = 1000;
+    const QString strPlain = dir.path() + "/plain.ini";
+    const QString strQr = dir.path() + "/qr.ini";
+    const QString strCode =
+        state.range(0) == 0
+            ? QStringLiteral("QR=vCard\nQRxpos=260\nQRypos=100\nQRSize=80\n")
+            : QStringLiteral("QR=Text\nQRText=https://www.example.co.jp/c/{シリアル}\n"
+                             "QRxpos=260\nQRypos=100\nQRSize=80\n");
+    if (!WriteCardJob(strPlain, nPages) || !WriteCardJob(strQr, nPages, strCode)) {
+        state.SkipWithError("cannot write the profile");
+        return;
+    }
+    const QString strPages = QString("1-%1").arg(nPages);
+    double dPlain = 0;
+    double dQr = 0;
+    for (auto _ : state) {
+        const CResult plain = RunPrint(strPlain, dir.path() + "/plain.pdf", strPages, "Letter");
+        const CResult qr = RunPrint(strQr, dir.path() + "/qr.pdf", strPages, "Letter");
+        if (!plain.bOk || !qr.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
+        dQr = dQr == 0 ? qr.dSeconds : std::min(dQr, qr.dSeconds);
+    }
+    state.counters["plain_s"] = dPlain;
+    state.counters["qr_s"] = dQr;
+    state.counters["qr_per_plain"] = dQr / dPlain;
+}
+BENCHMARK(BM_QrCodePerPlain)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond);
+
+// The card job's 1,000 pages to PDF with a PNG logo and the card's vCard as a QR code on every
+// card, and without, alternating; both_per_plain is the ratio of the faster of each.
+void BM_LogoAndCodePerPlain(benchmark::State& state) {
+    QTemporaryDir dir;
+    const int nPages = 1000;
+    const QString strPlain = dir.path() + "/plain.ini";
+    const QString strBoth = dir.path() + "/both.ini";
+    if (!WriteCardJob(strPlain, nPages) ||
+        !WriteCardJob(strBoth, nPages,
+                      QStringLiteral("QR=vCard\nQRxpos=260\nQRypos=100\nQRSize=80\n")) ||
+        !AddLogo(strBoth, false)) {
+        state.SkipWithError("cannot write the profiles");
+        return;
+    }
+    const QString strPages = QString("1-%1").arg(nPages);
+    double dPlain = 0;
+    double dBoth = 0;
+    for (auto _ : state) {
+        const CResult plain = RunPrint(strPlain, dir.path() + "/plain.pdf", strPages, "Letter");
+        const CResult both = RunPrint(strBoth, dir.path() + "/both.pdf", strPages, "Letter");
+        if (!plain.bOk || !both.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
+        dBoth = dBoth == 0 ? both.dSeconds : std::min(dBoth, both.dSeconds);
+    }
+    state.counters["plain_s"] = dPlain;
+    state.counters["both_s"] = dBoth;
+    state.counters["both_per_plain"] = dBoth / dPlain;
+}
+BENCHMARK(BM_LogoAndCodePerPlain)->Iterations(2)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dialogs/MergeDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "dialogs/QrCodeDlg.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "gdi/printer/PrinterPort.h"
 #include "platform/FrameworkIds.h"
@@ -48,7 +49,8 @@ bool CZarvokApp::InitInstance() {
     });
 
     // The view opens the editing dialogs through these.
-    SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog});
+    SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,
+                    RunQrCodeDialog});
 
     SetDialogBkColor();
     LoadStdProfileSettings();

@@ -10,6 +10,8 @@ bool PaintComposedPage(CDC* pDC, const CComposedPage& page) {
         pDC->SetBkColor(call.bkColor);
         if (call.pPicture) {
             pDC->DrawPicture({call.x1, call.y1, call.x2, call.y2}, call.rcClip, call.pPicture);
+        } else if (call.pModules) {
+            pDC->DrawModules(call.x1, call.y1, call.x2, *call.pModules);
         } else if (call.bText) {
             pDC->SetTextColor(call.textColor);
             CFont font;

@@ -28,6 +28,8 @@ struct CDrawCall {
     // Set for a picture over the box (x1, y1)-(x2, y2), shown inside rcClip.
     std::shared_ptr<const CPicture> pPicture;
     CRect rcClip;
+    // A module grid at (x1, y1), x2 its side; shared by the cards that show the same one.
+    std::shared_ptr<const CModuleGrid> pModules;
 };
 
 struct CComposedPage {

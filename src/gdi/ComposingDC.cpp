@@ -46,6 +46,15 @@ void CComposingDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
     m_page.calls.push_back(std::move(call));
 }
 
+void CComposingDC::OnModules(int x, int y, int nSize, const CModuleGrid& grid) {
+    CDrawCall call = State();
+    call.x1 = x;
+    call.y1 = y;
+    call.x2 = nSize;
+    call.pModules = std::make_shared<const CModuleGrid>(grid);
+    m_page.calls.push_back(std::move(call));
+}
+
 CDrawCall CComposingDC::State() const {
     CDrawCall call;
     call.bStockFont = IsStockFont(GetCurrentFont());

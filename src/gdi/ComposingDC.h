@@ -24,6 +24,7 @@ protected:
     void OnLine(int x1, int y1, int x2, int y2) override;
     void OnPicture(const CRect& rcBox, const CRect& rcClip,
                    const std::shared_ptr<const CPicture>& pPicture) override;
+    void OnModules(int x, int y, int nSize, const CModuleGrid& grid) override;
 
 private:
     CDrawCall State() const;

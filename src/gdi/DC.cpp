@@ -113,6 +113,14 @@ bool CDC::DrawPicture(const CRect& rcBox, const CRect& rcClip,
     return true;
 }
 
+bool CDC::DrawModules(int x, int y, int nSize, const CModuleGrid& grid) {
+    if (nSize <= 0 || grid.nModules <= 0 ||
+        grid.cells.size() != size_t(grid.nModules) * size_t(grid.nModules))
+        return false;
+    OnModules(x, y, nSize, grid);
+    return true;
+}
+
 CSize CDC::GetTextExtent(const QString& str) const {
     const QSizeF size = FontMapper::MeasureText(CurrentLogFont(), str);
     return {int(std::lround(size.width())), int(std::lround(size.height()))};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdi/Gdi.h"
+#include "gdi/ModuleGrid.h"
 #include "wintypes/WinTypes.h"
 
 #include <memory>
@@ -51,6 +52,9 @@ public:
     bool DrawPicture(const CRect& rcBox, const CRect& rcClip,
                      const std::shared_ptr<const CPicture>& pPicture);
     CPoint GetCurrentPosition() const { return m_ptCurrent; }
+    // The grid's nSize × nSize square with its top-left corner at (x, y): light behind it, the
+    // dark modules as exact squares (on a pixel device, whole pixels each, the grid centred).
+    bool DrawModules(int x, int y, int nSize, const CModuleGrid& grid);
 
     // Width and height of a text in the current font, in logical units; the same on every device.
     CSize GetTextExtent(const QString& str) const;
@@ -75,6 +79,7 @@ protected:
     virtual void OnLine(int x1, int y1, int x2, int y2) = 0;
     virtual void OnPicture(const CRect& rcBox, const CRect& rcClip,
                            const std::shared_ptr<const CPicture>& pPicture) = 0;
+    virtual void OnModules(int x, int y, int nSize, const CModuleGrid& grid) = 0;
     // Resolution of the device in pixels per inch; the trace answers 100.
     virtual double DeviceDpiX() const = 0;
     virtual double DeviceDpiY() const = 0;

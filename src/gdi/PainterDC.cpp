@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QTransform>
 #include <cmath>
 
@@ -257,6 +258,81 @@ void CPainterDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
             m_pPainter->drawImage(rcTarget, image);
     }
     m_pPainter->restore();
+}
+
+void CPainterDC::OnModules(int x, int y, int nSize, const CModuleGrid& grid) {
+    if (!m_pPainter || !m_pPainter->isActive())
+        return;
+    const QPointF p0 = ToDevice(x, y);
+    const QPointF p1 = ToDevice(
+        double(x) + nSize, GetMapMode() == MM_LOENGLISH ? double(y) - nSize : double(y) + nSize);
+    const QRectF rcBox = QRectF(p0, p1).normalized();
+    if (!rcBox.intersects(m_rcDevice))
+        return;
+    const int n = grid.nModules;
+    double dModule = std::min(rcBox.width(), rcBox.height()) / n;
+    QPointF ptGrid = rcBox.topLeft();
+    // On pixels every module takes the same whole number of them; what is left widens the quiet
+    // zone around the centred grid. Vector output keeps the exact size.
+    const bool bPixels = m_pPainter->paintEngine()->type() == QPaintEngine::Raster;
+    if (bPixels && dModule >= 1) {
+        dModule = std::floor(dModule);
+        ptGrid = QPointF(std::round(rcBox.left() + (rcBox.width() - dModule * n) / 2),
+                         std::round(rcBox.top() + (rcBox.height() - dModule * n) / 2));
+    }
+    const QPainter::RenderHints hintsOld = m_pPainter->renderHints();
+    m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+    m_pPainter->fillRect(rcBox, Qt::white);
+    if (m_pPainter->paintEngine()->type() == QPaintEngine::SVG) {
+        // Vector squares: one path of the rows' dark runs, which leaves no seam between them.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n;) {
+                if (!grid.IsDark(r, c)) {
+                    ++c;
+                    continue;
+                }
+                int nEnd = c;
+                while (nEnd < n && grid.IsDark(r, nEnd))
+                    ++nEnd;
+                path.addRect(QRectF(ptGrid.x() + c * dModule, ptGrid.y() + r * dModule,
+                                    (nEnd - c) * dModule, dModule));
+                c = nEnd;
+            }
+        }
+        m_pPainter->fillPath(path, Qt::black);
+    } else {
+        // A picture of the modules, scaled without smoothing: exact squares, and a PDF holds
+        // each code once however many cards show it. On pixels it has the device's own; in a
+        // PDF four a module, as PDF readers smooth a picture enlarged less than four times.
+        const int nPixels = bPixels ? std::max(int(dModule), 1) : 4;
+        m_pPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_pPainter->setRenderHint(QPainter::LosslessImageRendering, true);
+        m_pPainter->drawImage(QRectF(ptGrid, QSizeF(dModule * n, dModule * n)),
+                              ModuleImage(grid, nPixels));
+    }
+    m_pPainter->setRenderHints(hintsOld);
+    m_pPainter->setRenderHints(~hintsOld, false);
+}
+
+const QImage& CPainterDC::ModuleImage(const CModuleGrid& grid, int nPixels) {
+    const QByteArray key =
+        QByteArray::number(grid.nModules) + ':' + QByteArray::number(nPixels) + ':' +
+        QByteArray(reinterpret_cast<const char*>(grid.cells.data()), qsizetype(grid.cells.size()));
+    auto it = m_moduleImages.constFind(key);
+    if (it != m_moduleImages.constEnd())
+        return *it;
+    if (m_moduleImages.size() >= 64)
+        m_moduleImages.clear();
+    const int n = grid.nModules;
+    QImage image(n * nPixels, n * nPixels, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* pLine = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            pLine[x] = grid.IsDark(y / nPixels, x / nPixels) ? 0 : 255;
+    }
+    return *m_moduleImages.insert(key, image);
 }
 
 void CPainterDC::OnTextOut(int x, int y, const QString& str) {

@@ -4,6 +4,8 @@
 #include "gdi/DC.h"
 #include "gdi/PageDevice.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 
@@ -27,16 +29,21 @@ protected:
     void OnLine(int x1, int y1, int x2, int y2) override;
     void OnPicture(const CRect& rcBox, const CRect& rcClip,
                    const std::shared_ptr<const CPicture>& pPicture) override;
+    void OnModules(int x, int y, int nSize, const CModuleGrid& grid) override;
     double DeviceDpiX() const override { return m_dDpiX; }
     double DeviceDpiY() const override { return m_dDpiY; }
 
 private:
     // The device point of a logical point (the corner of its pixel, not the centre).
     QPointF ToDevice(double x, double y) const;
+    // A grid's picture, nPixels × nPixels a module; the same picture (one image in a PDF) for
+    // the cards that show the same code.
+    const QImage& ModuleImage(const CModuleGrid& grid, int nPixels);
 
     QPainter* m_pPainter = nullptr;
     CPageDevice* m_pDevice = nullptr;
     double m_dDpiX = 96;
     double m_dDpiY = 96;
     QRectF m_rcDevice;
+    QHash<QByteArray, QImage> m_moduleImages;
 };

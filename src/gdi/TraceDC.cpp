@@ -2,6 +2,7 @@
 
 #include "gdi/Picture.h"
 
+#include <QCryptographicHash>
 #include <QFileDevice>
 
 namespace {
@@ -124,6 +125,21 @@ void CTraceDC::OnPicture(const CRect& rcBox, const CRect& rcClip,
                          const std::shared_ptr<const CPicture>& pPicture) {
     Emit("{\"op\":\"picture\",\"box\":" + RectArray(rcBox) + ",\"clip\":" + RectArray(rcClip) +
          ",\"hash\":\"" + pPicture->GetHash().toLatin1() + "\"}");
+}
+
+void CTraceDC::OnModules(int x, int y, int nSize, const CModuleGrid& grid) {
+    // The modules themselves by their hash: the text and level say what they are.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(grid.cells.data()),
+                                qsizetype(grid.cells.size())));
+    const QByteArray textHash =
+        QCryptographicHash::hash(grid.strText.toUtf8(), QCryptographicHash::Sha256).toHex();
+    Emit("{\"op\":\"code\",\"kind\":" + JsonString(grid.strKind) +
+         ",\"x\":" + QByteArray::number(x) + ",\"y\":" + QByteArray::number(y) +
+         ",\"size\":" + QByteArray::number(nSize) + ",\"level\":" + JsonString(grid.strLevel) +
+         ",\"modules\":" + QByteArray::number(grid.nModules) +
+         ",\"text\":" + JsonString(grid.strText) + ",\"sha256\":\"" + textHash + "\",\"cells\":\"" +
+         hash.result().toHex() + "\"}");
 }
 
 void CTraceDC::Emit(const QByteArray& line) {

@@ -23,6 +23,7 @@ protected:
     void OnLine(int x1, int y1, int x2, int y2) override;
     void OnPicture(const CRect& rcBox, const CRect& rcClip,
                    const std::shared_ptr<const CPicture>& pPicture) override;
+    void OnModules(int x, int y, int nSize, const CModuleGrid& grid) override;
     double DeviceDpiX() const override { return 100; }
     double DeviceDpiY() const override { return 100; }
 

@@ -17,6 +17,7 @@ constexpr int ID_VIEW_PREV_PAGE = 32771;
 constexpr int ID_VIEW_NEXT_PAGE = 32772;
 constexpr int ID_INPUT_SPECIAL = 32773;   // 入力 / 特別指定
 constexpr int ID_INPUT_MERGE_OFF = 32774; // 入力 / 一覧を使わない
+constexpr int ID_INPUT_QR = 32790;        // 入力 / QRコード
 
 // Strings, by their files under res/data/strings.
 
@@ -61,6 +62,19 @@ constexpr int IDS_TITLE_HAS_SEPARATOR = 6004;
 constexpr int IDS_TITLE_NAME_TOO_LONG = 6901;
 constexpr int IDS_TITLE_NAME_BAD_CHAR = 6902;
 constexpr int IDS_TITLE_NAME_BLANKS = 6903;
+
+// The QR code dialog: its lists, the module size and the refusals (qr.json).
+constexpr int IDS_QR_FORM_NONE = 7351;
+constexpr int IDS_QR_FORM_VCARD = 7352;
+constexpr int IDS_QR_FORM_MECARD = 7353;
+constexpr int IDS_QR_FORM_TEXT = 7354;
+constexpr int IDS_QR_MODULE_SIZE = 7355;
+constexpr int IDS_QR_MODULE_SMALL = 7356;
+constexpr int IDS_QR_TOO_LONG = 7357;
+constexpr int IDS_QR_EMPTY = 7358;
+constexpr int IDS_QR_NOT_ON_CARD = 7359;
+constexpr int IDS_QR_INVALID_VALUE = 7360;
+constexpr int IDS_QR_FAILED = 7361;
 
 // The item input dialog (iteminput.json).
 constexpr int IDS_ITEM_INVALID_VALUE = 6101;

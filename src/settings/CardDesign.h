@@ -78,12 +78,18 @@ struct CPictureDesign {
     bool bOver = false;
     bool operator==(const CPictureDesign&) const = default;
 };
-// Places kept for what a card will hold next; nothing reads or draws them yet.
+// A QR code: a ready form built from the card's items, or a text with item references
+// ("{氏名1}"); placed by its top-left corner, nSize its side with the quiet zone.
+enum class ECodeForm { VCard, MeCard, Text };
+enum class ECodeLevel { L, M, Q, H };
 struct CCodeDesign {
+    ECodeForm eForm = ECodeForm::VCard;
+    // The template of ECodeForm::Text.
     QString strText;
     int nX = 0;
     int nY = 0;
     int nSize = 0;
+    ECodeLevel eLevel = ECodeLevel::M;
     bool operator==(const CCodeDesign&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "settings/DesignReader.h"
 
+#include "settings/CodeContent.h"
 #include "settings/ColorProfile.h"
 #include "settings/FontProfile.h"
 #include "settings/LeadingInt.h"
@@ -90,7 +91,29 @@ CTitleDesign CDesignReader::ReadTitle(const QString& strTitle) {
         if (!picture.strSource.isEmpty())
             title.pictures.push_back(std::move(picture));
     }
+    CCodeDesign code;
+    if (ReadCode(strTitle, &code))
+        title.codes.push_back(code);
     return title;
+}
+
+bool CDesignReader::ReadCode(const QString& strTitle, CCodeDesign* pCode) {
+    // The forms and levels read in any case; anything else is no code, or the default level.
+    const QString strForm = Text(strTitle, kQrKey.strName, kQrKey.strDefault).trimmed();
+    if (strForm.compare(QStringLiteral("vCard"), Qt::CaseInsensitive) == 0)
+        pCode->eForm = ECodeForm::VCard;
+    else if (strForm.compare(QStringLiteral("MECARD"), Qt::CaseInsensitive) == 0)
+        pCode->eForm = ECodeForm::MeCard;
+    else if (strForm.compare(QStringLiteral("Text"), Qt::CaseInsensitive) == 0)
+        pCode->eForm = ECodeForm::Text;
+    else
+        return false;
+    pCode->strText = Text(strTitle, kQrTextKey.strName, kQrTextKey.strDefault);
+    pCode->nX = Number(strTitle, kQrXKey.strName, kQrXKey.strDefault);
+    pCode->nY = Number(strTitle, kQrYKey.strName, kQrYKey.strDefault);
+    pCode->nSize = Number(strTitle, kQrSizeKey.strName, kQrSizeKey.strDefault);
+    pCode->eLevel = ParseCodeLevel(Text(strTitle, kQrLevelKey.strName, kQrLevelKey.strDefault));
+    return true;
 }
 
 CCardDesign CDesignReader::Read() {

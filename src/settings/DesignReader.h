@@ -22,6 +22,8 @@ public:
 private:
     QString Text(const QString& strSection, const QString& strKey, const QString& strDefault);
     int Number(const QString& strSection, const QString& strKey, const QString& strDefault);
+    // The title's QR code; false when it has none.
+    bool ReadCode(const QString& strTitle, CCodeDesign* pCode);
     CProfileStore& m_profile;
 };
 

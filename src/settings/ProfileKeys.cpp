@@ -33,7 +33,8 @@ const std::vector<const CKey*>& WholeKeys() {
         &kCurTitleKey, &kCurTitle2Key,     &kColumnKey,      &kLineKey,      &kTopKey,
         &kLeftKey,     &kGuideColorKey,    &kTransparentKey, &kWidthKey,     &kHeightKey,
         &kGapKey,      &kGapLRKey,         &kNoCutLineKey,   &kCropMarksKey, &kMaxPageKey,
-        &kUnitModeKey, &kSerialInitialKey, &kSerialMaxKey,   &kMergeFileKey,
+        &kUnitModeKey, &kSerialInitialKey, &kSerialMaxKey,   &kMergeFileKey, &kQrKey,
+        &kQrTextKey,   &kQrXKey,           &kQrYKey,         &kQrSizeKey,    &kQrLevelKey,
     };
     return s_keys;
 }

@@ -91,6 +91,19 @@ inline const CKey kSerialInitialKey{ESection::Title, QStringLiteral("Initial"), 
 inline const CKey kSerialMaxKey{ESection::Title, QStringLiteral("Max"), EType::Number,
                                 QStringLiteral("1")};
 inline const CKey kMergeFileKey{ESection::Title, kMergeFile, EType::Text, QString()};
+// The title's QR code: its form ("vCard", "MECARD" or "Text"; empty: none), the template of
+// "Text", its place (right and down from the card's corner), its side with the quiet zone, and
+// its error-correction level (L, M, Q or H).
+inline const CKey kQrKey{ESection::Title, QStringLiteral("QR"), EType::Text, QString()};
+inline const CKey kQrTextKey{ESection::Title, QStringLiteral("QRText"), EType::Text, QString()};
+inline const CKey kQrXKey{ESection::Title, QStringLiteral("QRxpos"), EType::Number,
+                          QStringLiteral("0")};
+inline const CKey kQrYKey{ESection::Title, QStringLiteral("QRypos"), EType::Number,
+                          QStringLiteral("0")};
+inline const CKey kQrSizeKey{ESection::Title, QStringLiteral("QRSize"), EType::Number,
+                             QStringLiteral("80")};
+inline const CKey kQrLevelKey{ESection::Title, QStringLiteral("QRLevel"), EType::Text,
+                              QStringLiteral("M")};
 
 // An item's keys, after its name: its text, its place from the card's top-left corner (right
 // and down), its font numbers with the text colour, and its face.

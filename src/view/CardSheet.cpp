@@ -3,9 +3,11 @@
 #include "gdi/Picture.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/CodeContent.h"
 #include "settings/ItemNames.h"
 #include "settings/MergeList.h"
 #include "settings/PictureFolder.h"
+#include "view/QrCode.h"
 #include "view/SheetLayout.h"
 
 #include <QLocale>
@@ -497,6 +499,12 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& ti
         ext.Add(0, 0, 2);
         ext.Add(m_design.layout.nWidth, -std::int64_t(m_design.layout.nHeight), 2);
     }
+    for (const CCodeDesign& code : title.codes) {
+        if (code.nSize <= 0)
+            continue;
+        ext.Add(code.nX, -std::int64_t(code.nY), 2);
+        ext.Add(std::int64_t(code.nX) + code.nSize, -std::int64_t(code.nY) - code.nSize, 2);
+    }
     return ext;
 }
 
@@ -560,6 +568,8 @@ CSize CCardSheet::MergeTextBound(CDC* pDC, const CItemDesign& item) {
 
 void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
     DrawPictures(pDC, x, y, title, false);
+    // The number this card's serial item shows, if it takes one.
+    const int nSerial = m_nSerial;
     if (m_design.bLinesUnderTexts) {
         pDC->SetBkMode(TRANSPARENT);
         for (const CLineDesign& line : title.lines)
@@ -577,6 +587,9 @@ void CCardSheet::DrawCard(CDC* pDC, int x, int y, const CTitleDesign& title) {
             DrawDecorationLine(pDC, x, y, line);
     }
     DrawPictures(pDC, x, y, title, true);
+    // Last, so that nothing of the card reaches into the code's quiet zone.
+    for (const CCodeDesign& code : title.codes)
+        DrawCode(pDC, x, y, title, code, nSerial);
 }
 
 void CCardSheet::DrawPictures(CDC* pDC, int x, int y, const CTitleDesign& title, bool bOver) {
@@ -645,7 +658,7 @@ std::shared_ptr<const CPicture> CCardSheet::LoadPicture(const CPictureDesign& pi
     return pPicture;
 }
 
-bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
+QString CCardSheet::CardText(const CItemDesign& item) const {
     // A person of the list is a set of texts laid over the design.
     bool bMerged = false;
     QString strText;
@@ -653,6 +666,49 @@ bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
         strText = m_pMerge->GetText(m_nMergeRow, item.strName, &bMerged);
     if (!bMerged)
         strText = item.strText;
+    return strText;
+}
+
+void CCardSheet::DrawCode(CDC* pDC, int x, int y, const CTitleDesign& title,
+                          const CCodeDesign& code, int nSerial) {
+    if (code.nSize <= 0)
+        return;
+    const QString strContent = CCodeContent::Build(code, [&](const QString& strItem) {
+        const CItemDesign* pItem = title.FindItem(strItem);
+        if (!pItem)
+            return QString();
+        QString strText = CardText(*pItem);
+        if (strItem == SerialItemName()) {
+            const int nAt = strText.indexOf(QStringLiteral("%i"));
+            if (nAt >= 0)
+                strText.replace(nAt, 2, QString::number(nSerial));
+        }
+        return strText;
+    });
+    const CModuleGrid* pGrid = CodeGrid(strContent, code.eLevel);
+    if (!pGrid)
+        return;
+    pDC->DrawModules(ToInt(std::int64_t(x) + code.nX), ToInt(std::int64_t(y) - code.nY), code.nSize,
+                     *pGrid);
+}
+
+const CModuleGrid* CCardSheet::CodeGrid(const QString& strContent, ECodeLevel eLevel) {
+    const QString strKey = CodeLevelName(eLevel) + QLatin1Char(':') + strContent;
+    auto it = m_codeGrids.constFind(strKey);
+    if (it != m_codeGrids.constEnd())
+        return it->nModules > 0 ? &*it : nullptr;
+    // Numbered or merged cards each have their own code: keep only the latest few.
+    if (m_codeGrids.size() >= 256)
+        m_codeGrids.clear();
+    CModuleGrid grid;
+    if (CQrCode::Encode(strContent, eLevel, &grid) != EQrResult::Ok)
+        grid = CModuleGrid();
+    it = m_codeGrids.insert(strKey, grid);
+    return it->nModules > 0 ? &*it : nullptr;
+}
+
+bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
+    QString strText = CardText(item);
     if (item.strName == SerialItemName()) {
         if (strText.isEmpty())
             return true;

@@ -3,6 +3,7 @@
 // so the window, print preview, the printer, the batch tool and the trace share it.
 #pragma once
 
+#include "gdi/ModuleGrid.h"
 #include "gdi/View.h"
 #include "settings/CardDesign.h"
 #include "view/MergeJob.h"
@@ -80,6 +81,14 @@ private:
     struct CCardExtent;
     void DrawSheet(CDC* pDC);
     bool DrawItem(CDC* pDC, int x, int y, const CItemDesign& item);
+    // The item's text on the card being drawn: the person's in a list job, else the title's.
+    QString CardText(const CItemDesign& item) const;
+    // A QR code from the card's texts, the serial item's "%i" as nSerial.
+    void DrawCode(CDC* pDC, int x, int y, const CTitleDesign& title, const CCodeDesign& code,
+                  int nSerial);
+    // The content's modules, made once for the cards that show the same code; nullptr when it
+    // makes no code.
+    const CModuleGrid* CodeGrid(const QString& strContent, ECodeLevel eLevel);
     void DrawDecorationLine(CDC* pDC, int x, int y, const CLineDesign& line);
     // The title's pictures over the texts (bOver) or under them, clipped to the card.
     void DrawPictures(CDC* pDC, int x, int y, const CTitleDesign& title, bool bOver);
@@ -109,6 +118,8 @@ private:
     std::vector<bool> m_mergeRowNumbered;
     // The widest character and tallest line of the list's characters in a font, by the font.
     QHash<QString, CSize> m_mergeCharBounds;
+    // Codes by level and content; an empty grid for content that makes none.
+    QHash<QString, CModuleGrid> m_codeGrids;
     // The job's index of the page's first card, or -1 on screen.
     std::int64_t m_nMergeFirstCard = -1;
     int m_nMergeScreenRow = -1;

@@ -15,6 +15,8 @@ struct CEditorHooks {
     std::function<int(CZarvokView*)> fnRunSpecial;
     // Runs the 複数種類 dialog modally, then prints or previews what it chose; IDOK or IDCANCEL.
     std::function<int(CZarvokView*)> fnRunMerge;
+    // Runs the current title's QR code dialog modally; IDOK or IDCANCEL.
+    std::function<int(CZarvokView*)> fnRunQrCode;
 };
 
 void SetEditorHooks(CEditorHooks hooks);

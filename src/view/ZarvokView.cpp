@@ -22,6 +22,7 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_ITEMS, &CZarvokView::OnInputItems, &CZarvokView::OnUpdateInputItems},
     {ID_OPTIONS, &CZarvokView::OnOptions, nullptr},
     {ID_INPUT_SPECIAL, &CZarvokView::OnSpecial, nullptr},
+    {ID_INPUT_QR, &CZarvokView::OnInputQr, nullptr},
     {ID_INPUT_MULTIPLE, &CZarvokView::OnInputMerge, &CZarvokView::OnUpdateInputMerge},
     {ID_INPUT_MERGE_OFF, &CZarvokView::OnInputMergeOff, &CZarvokView::OnUpdateInputMergeOff},
     {ID_FILE_PRINT, &CZarvokView::OnFilePrint, &CZarvokView::OnUpdateFilePrint},
@@ -151,6 +152,14 @@ void CZarvokView::OnSpecial() {
         return;
     hooks.fnRunSpecial(this);
     UpdateAllViews();
+}
+
+void CZarvokView::OnInputQr() {
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (!hooks.fnRunQrCode)
+        return;
+    if (hooks.fnRunQrCode(this) == IDOK)
+        UpdateAllViews();
 }
 
 void CZarvokView::OnInputMerge() {

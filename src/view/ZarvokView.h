@@ -32,6 +32,7 @@ public:
     void OnInputItems();
     void OnOptions();
     void OnSpecial();
+    void OnInputQr();
     void OnInputMerge();
     void OnUpdateInputMerge(CCmdUI* pCmdUI);
     // Stops showing the list's first person for the title and forgets its MergeFile.

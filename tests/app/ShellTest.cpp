@@ -49,6 +49,8 @@ const CCommandState kCommands[] = {
     {ID_INPUT_ITEMS, true, false},
     {ID_INPUT_MULTIPLE, true, false},
     {ID_INPUT_SPECIAL, true, true},
+    // Added to the menu: the title's QR code, as modal as 特別指定.
+    {ID_INPUT_QR, true, true},
     // Added to the menu: enabled only while the window shows a list's person.
     {ID_INPUT_MERGE_OFF, false, false},
     {ID_OPTIONS, true, true},
@@ -112,7 +114,7 @@ TEST_F(AppTest, MenusShowTheStatesAsTheyOpen) {
                 }
             }
         }
-        EXPECT_EQ(nItems, 23);
+        EXPECT_EQ(nItems, 24);
     }
     // The bar's own command.
     EXPECT_TRUE(Frame()->IsCommandEnabled(ID_OPTIONS));
@@ -246,6 +248,7 @@ TEST_F(AppTest, StatusBarPanesAndPrompts) {
         {32770, "複数人分のデータを入力します"},
         {32773, "特殊指定です。"},
         {32774, "複数種類の一覧を使わず、タイトルの内容で表示します"},
+        {32790, "タイトルの QR コードの形式、内容、位置と大きさを設定します"},
         {59392, "ﾂｰﾙﾊﾞｰの表示または非表示"},
         {59393, "ｽﾃｰﾀｽﾊﾞｰの表示または非表示"},
         {32771, "前のページへ"},

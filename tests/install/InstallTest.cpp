@@ -316,7 +316,8 @@ TEST_F(InstallTest, TheProfileManualPageExplainsEverySectionAndKey) {
     for (const char* pszKey :
          {"CurTitle",   "CurTitle2", "Column",       "Line",     "Top",     "Left", "Hojosen",
           "CurSetting", "Titles",    "bTransparent", "Width",    "Height",  "Gap",  "GapLR",
-          "MaxPage",    "NoCutLine", "CropMarks",    "UnitMode", "Initial", "Max"})
+          "MaxPage",    "NoCutLine", "CropMarks",    "UnitMode", "Initial", "Max",  "QR",
+          "QRText",     "QRxpos",    "QRypos",       "QRSize",   "QRLevel"})
         EXPECT_TRUE(strText.contains(QString(".TP\n.B %1\n").arg(pszKey))) << pszKey;
     // The keys of each item and each decoration line.
     EXPECT_TRUE(strText.contains(".TP\n.I item\n"));
