@@ -219,109 +219,84 @@ bool AddLogo(const QString& strProfile, bool bSvg) {
     return file.open(QIODevice::Append) && file.write(keys) == keys.size();
 }
 
+constexpr int kRatioPages = 1000;
+
+// Prints the plain job and the job with more on its cards in turn, each iteration; the counters
+// give the faster of each (plain_s, <name>_s), their ratio (<name>_per_plain) and the files' sizes.
+void RunAgainstPlain(benchmark::State& state, const QTemporaryDir& dir, const QString& strPlain,
+                     const QString& strWith, const QString& strName) {
+    const QString strPages = QString("1-%1").arg(kRatioPages);
+    const QString strPlainPdf = dir.path() + "/plain.pdf";
+    const QString strWithPdf = dir.path() + "/" + strName + ".pdf";
+    double dPlain = 0;
+    double dWith = 0;
+    for (auto _ : state) {
+        const CResult plain = RunPrint(strPlain, strPlainPdf, strPages, "Letter");
+        const CResult with = RunPrint(strWith, strWithPdf, strPages, "Letter");
+        if (!plain.bOk || !with.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
+        dWith = dWith == 0 ? with.dSeconds : std::min(dWith, with.dSeconds);
+    }
+    const std::string name = strName.toStdString();
+    state.counters["plain_s"] = dPlain;
+    state.counters[name + "_s"] = dWith;
+    state.counters[name + "_per_plain"] = dWith / dPlain;
+    state.counters["plain_MiB"] = QFile(strPlainPdf).size() / 1048576.0;
+    state.counters[name + "_MiB"] = QFile(strWithPdf).size() / 1048576.0;
+}
+
+const QString kVCardCode = QStringLiteral("QR=vCard\nQRxpos=260\nQRypos=100\nQRSize=80\n");
+
 // The business-card job of 1,000 pages to PDF with a logo on every card (0: PNG, 1: SVG) and
-// without, alternating; logo_per_plain is the ratio of the faster of each.
+// without.
 void BM_LogoPerPlain(benchmark::State& state) {
     QTemporaryDir dir;
-    const int nPages = 1000;
     const QString strPlain = dir.path() + "/plain.ini";
     const QString strLogo = dir.path() + "/logo.ini";
-    if (!WriteCardJob(strPlain, nPages) || !WriteCardJob(strLogo, nPages) ||
+    if (!WriteCardJob(strPlain, kRatioPages) || !WriteCardJob(strLogo, kRatioPages) ||
         !AddLogo(strLogo, state.range(0) == 1)) {
         state.SkipWithError("cannot write the profiles");
         return;
     }
-    const QString strPages = QString("1-%1").arg(nPages);
-    double dPlain = 0;
-    double dLogo = 0;
-    qint64 nPlainBytes = 0;
-    qint64 nLogoBytes = 0;
-    for (auto _ : state) {
-        const CResult plain = RunPrint(strPlain, dir.path() + "/plain.pdf", strPages, "Letter");
-        const CResult logo = RunPrint(strLogo, dir.path() + "/logo.pdf", strPages, "Letter");
-        if (!plain.bOk || !logo.bOk) {
-            state.SkipWithError("zarvok-print failed");
-            return;
-        }
-        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
-        dLogo = dLogo == 0 ? logo.dSeconds : std::min(dLogo, logo.dSeconds);
-        nPlainBytes = QFile(dir.path() + "/plain.pdf").size();
-        nLogoBytes = QFile(dir.path() + "/logo.pdf").size();
-    }
-    state.counters["plain_s"] = dPlain;
-    state.counters["logo_s"] = dLogo;
-    state.counters["logo_per_plain"] = dLogo / dPlain;
-    state.counters["plain_MiB"] = nPlainBytes / 1048576.0;
-    state.counters["logo_MiB"] = nLogoBytes / 1048576.0;
+    RunAgainstPlain(state, dir, strPlain, strLogo, QStringLiteral("logo"));
 }
 BENCHMARK(BM_LogoPerPlain)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond);
 
-// The card job's 1,000 pages to PDF with a QR code on every card and without, alternating; the
-// code is the card's vCard (arg 0: one code for the whole job) or a text with the card's serial
-// number (arg 1: every card a code of its own). qr_per_plain is the ratio of the faster of each.
+// The card job's 1,000 pages to PDF with a QR code on every card and without; the code is the
+// card's vCard (arg 0: one code for the whole job) or a text with the card's serial number
+// (arg 1: every card a code of its own).
 void BM_QrCodePerPlain(benchmark::State& state) {
     QTemporaryDir dir;
-    const int nPages = 1000;
     const QString strPlain = dir.path() + "/plain.ini";
     const QString strQr = dir.path() + "/qr.ini";
     const QString strCode =
         state.range(0) == 0
-            ? QStringLiteral("QR=vCard\nQRxpos=260\nQRypos=100\nQRSize=80\n")
+            ? kVCardCode
             : QStringLiteral("QR=Text\nQRText=https://www.example.co.jp/c/{シリアル}\n"
                              "QRxpos=260\nQRypos=100\nQRSize=80\n");
-    if (!WriteCardJob(strPlain, nPages) || !WriteCardJob(strQr, nPages, strCode)) {
-        state.SkipWithError("cannot write the profile");
+    if (!WriteCardJob(strPlain, kRatioPages) || !WriteCardJob(strQr, kRatioPages, strCode)) {
+        state.SkipWithError("cannot write the profiles");
         return;
     }
-    const QString strPages = QString("1-%1").arg(nPages);
-    double dPlain = 0;
-    double dQr = 0;
-    for (auto _ : state) {
-        const CResult plain = RunPrint(strPlain, dir.path() + "/plain.pdf", strPages, "Letter");
-        const CResult qr = RunPrint(strQr, dir.path() + "/qr.pdf", strPages, "Letter");
-        if (!plain.bOk || !qr.bOk) {
-            state.SkipWithError("zarvok-print failed");
-            return;
-        }
-        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
-        dQr = dQr == 0 ? qr.dSeconds : std::min(dQr, qr.dSeconds);
-    }
-    state.counters["plain_s"] = dPlain;
-    state.counters["qr_s"] = dQr;
-    state.counters["qr_per_plain"] = dQr / dPlain;
+    RunAgainstPlain(state, dir, strPlain, strQr, QStringLiteral("qr"));
 }
 BENCHMARK(BM_QrCodePerPlain)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond);
 
 // The card job's 1,000 pages to PDF with a PNG logo and the card's vCard as a QR code on every
-// card, and without, alternating; both_per_plain is the ratio of the faster of each.
+// card, and without.
 void BM_LogoAndCodePerPlain(benchmark::State& state) {
     QTemporaryDir dir;
-    const int nPages = 1000;
     const QString strPlain = dir.path() + "/plain.ini";
     const QString strBoth = dir.path() + "/both.ini";
-    if (!WriteCardJob(strPlain, nPages) ||
-        !WriteCardJob(strBoth, nPages,
-                      QStringLiteral("QR=vCard\nQRxpos=260\nQRypos=100\nQRSize=80\n")) ||
+    if (!WriteCardJob(strPlain, kRatioPages) || !WriteCardJob(strBoth, kRatioPages, kVCardCode) ||
         !AddLogo(strBoth, false)) {
         state.SkipWithError("cannot write the profiles");
         return;
     }
-    const QString strPages = QString("1-%1").arg(nPages);
-    double dPlain = 0;
-    double dBoth = 0;
-    for (auto _ : state) {
-        const CResult plain = RunPrint(strPlain, dir.path() + "/plain.pdf", strPages, "Letter");
-        const CResult both = RunPrint(strBoth, dir.path() + "/both.pdf", strPages, "Letter");
-        if (!plain.bOk || !both.bOk) {
-            state.SkipWithError("zarvok-print failed");
-            return;
-        }
-        dPlain = dPlain == 0 ? plain.dSeconds : std::min(dPlain, plain.dSeconds);
-        dBoth = dBoth == 0 ? both.dSeconds : std::min(dBoth, both.dSeconds);
-    }
-    state.counters["plain_s"] = dPlain;
-    state.counters["both_s"] = dBoth;
-    state.counters["both_per_plain"] = dBoth / dPlain;
+    RunAgainstPlain(state, dir, strPlain, strBoth, QStringLiteral("both"));
 }
 BENCHMARK(BM_LogoAndCodePerPlain)->Iterations(2)->Unit(benchmark::kSecond);
 
