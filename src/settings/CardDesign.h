@@ -113,6 +113,8 @@ struct CTitleDesign {
     // The pictures that have a file, in key order (Picture1 first).
     std::vector<CPictureDesign> pictures;
     std::vector<CCodeDesign> codes;
+    // "BackTitle": the title printed on the back of this title's cards; empty for none.
+    QString strBackTitle;
 
     CTitleDesign();
     // The item of that name; nullptr for a name that is no item.
@@ -131,8 +133,13 @@ struct CCardDesign {
     CTitleDesign title;
     // The title of the second, fourth … column; the current title unless set.
     CTitleDesign title2;
-    // The other face of the cards: none yet.
+    // The backs of the cards of title and title2 (their "BackTitle"s): none without one.
     std::optional<CTitleDesign> back;
+    std::optional<CTitleDesign> back2;
+    // "Option"/"BackTop" and "BackLeft": how far every back page is moved, down and right, to
+    // land behind its front; two-sided jobs alone read them.
+    int nBackTop = 0;
+    int nBackLeft = 0;
     // Decoration lines under the texts instead of over them.
     bool bLinesUnderTexts = false;
     // The guide grid's colour while one card is edited.
