@@ -7,10 +7,12 @@
 #include "app/MainFrame.h"
 #include "app/WriteFailureText.h"
 #include "app/ZarvokDoc.h"
+#include "dialogs/DecoLineDlg.h"
 #include "dialogs/ItemInputDlg.h"
 #include "dialogs/MergeDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "dialogs/PictureDlg.h"
 #include "dialogs/QrCodeDlg.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "gdi/printer/PrinterPort.h"
@@ -20,6 +22,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
+#include "view/CardEditHooks.h"
 #include "view/EditorHooks.h"
 #include "view/ZarvokView.h"
 
@@ -51,6 +54,10 @@ bool CZarvokApp::InitInstance() {
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,
                     RunQrCodeDialog});
+    SetCardEditHooks({RunDecoLineDialog, [](CZarvokView* pView) {
+                          CPictureDlg dlg(pView);
+                          return dlg.DoModal();
+                      }});
 
     SetDialogBkColor();
     LoadStdProfileSettings();

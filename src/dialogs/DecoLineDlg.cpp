@@ -6,6 +6,13 @@
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
 
+int RunDecoLineDialog(CZarvokView* pView, const QString& strTitle, int nLine) {
+    CDecoLineDlg dlg(pView);
+    dlg.m_nLine = short(nLine);
+    dlg.m_strForTitle = strTitle;
+    return dlg.DoModal();
+}
+
 CDecoLineDlg::CDecoLineDlg(CZarvokView* pView) : CDialog(IDD, pView), m_pView(pView) {
     for (int nID :
          {IDC_LINE_START_X, IDC_LINE_START_Y, IDC_LINE_END_X, IDC_LINE_END_Y, IDC_LINE_WIDTH})
@@ -27,7 +34,7 @@ void CDecoLineDlg::DoDataExchange(CDataExchange* pDX) {
 bool CDecoLineDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     MoveToTopRight();
-    m_strTitle = CurrentTitle();
+    m_strTitle = LineTitle();
     CProfileStore& profile = GetAppProfile();
     auto text = [&](const ProfileKeys::CKey& key) {
         return profile.GetProfileString(m_strTitle, key.ForLine(m_nLine), key.strDefault);
@@ -43,7 +50,7 @@ bool CDecoLineDlg::OnInitDialog() {
 
 void CDecoLineDlg::WriteLineValues() {
     // The current title afresh: it may have changed while the dialog was open.
-    m_strTitle = CurrentTitle();
+    m_strTitle = LineTitle();
     CProfileStore& profile = GetAppProfile();
     auto write = [&](const ProfileKeys::CKey& key, const QString& strValue) {
         profile.WriteProfileString(m_strTitle, key.ForLine(m_nLine), strValue);
@@ -53,6 +60,10 @@ void CDecoLineDlg::WriteLineValues() {
     write(ProfileKeys::kLineEndXKey, m_strEndX);
     write(ProfileKeys::kLineEndYKey, m_strEndY);
     write(ProfileKeys::kLineWidthKey, m_strWidth);
+}
+
+QString CDecoLineDlg::LineTitle() const {
+    return m_strForTitle.isEmpty() ? CurrentTitle() : m_strForTitle;
 }
 
 void CDecoLineDlg::OnChangeField() {

@@ -31,6 +31,8 @@ public:
     short m_bStraight = 1;
     short m_nLine = 0; // 1..3, set before the dialog runs
     QString m_strTitle;
+    // The title whose line it edits, set before the dialog runs; empty: the current title.
+    QString m_strForTitle;
     CZarvokView* m_pView;
 
 protected:
@@ -44,4 +46,8 @@ protected:
 
 private:
     void WriteLineValues();
+    QString LineTitle() const;
 };
+
+// Line nLine (1 to 3) of title strTitle in the dialog, modally; IDOK or IDCANCEL.
+int RunDecoLineDialog(CZarvokView* pView, const QString& strTitle, int nLine);

@@ -76,7 +76,48 @@ bool CItemInputDlg::OnInitDialog() {
     LoadItem();
     EnableSerialFields();
     UpdateData(false);
+    if (m_pView) {
+        // The window is the context: the connections end with it.
+        QObject::connect(m_pView, &CZarvokView::ItemChosen, GetSafeHwnd(),
+                         [this](const QString& strTitle, const QString& strItem) {
+                             GoToItem(strTitle, strItem);
+                         });
+        QObject::connect(m_pView, &CZarvokView::ItemMoved, GetSafeHwnd(),
+                         [this](const QString& strTitle, const QString& strItem) {
+                             FollowItem(strTitle, strItem);
+                         });
+    }
     return true;
+}
+
+void CItemInputDlg::GoToItem(const QString& strTitle, const QString& strItem) {
+    if (strTitle == m_strTitle)
+        SaveItem();
+    m_strTitle = strTitle;
+    m_strItemName = strItem;
+    CListBox* pList = GetListBox(IDC_ITEM_LIST);
+    if (pList)
+        pList->SetCurSel(pList->FindStringExact(-1, strItem));
+    LoadItem();
+    EnableSerialFields();
+    if (QWidget* pWindow = GetSafeHwnd()) {
+        pWindow->raise();
+        pWindow->activateWindow();
+    }
+}
+
+void CItemInputDlg::FollowItem(const QString& strTitle, const QString& strItem) {
+    if (strTitle != m_strTitle || strItem != m_strItemName)
+        return;
+    CProfileStore& profile = GetAppProfile();
+    m_strX = profile.GetProfileString(m_strTitle, ProfileKeys::kItemXKey.ForItem(strItem),
+                                      ProfileKeys::kItemXKey.strDefault);
+    m_strY = profile.GetProfileString(m_strTitle, ProfileKeys::kItemYKey.ForItem(strItem),
+                                      ProfileKeys::kItemYKey.strDefault);
+    m_bFollowing = true;
+    SetDlgItemText(IDC_ITEM_X, m_strX);
+    SetDlgItemText(IDC_ITEM_Y, m_strY);
+    m_bFollowing = false;
 }
 
 void CItemInputDlg::LoadItem() {
@@ -148,6 +189,9 @@ void CItemInputDlg::CheckGlyphs() {
 }
 
 void CItemInputDlg::CheckPosition(QString* pstrValue, int nMax) {
+    // The card keeps a dragged item on itself, whatever the card's size.
+    if (m_bFollowing)
+        return;
     const int n = LeadingDecimalInt(*pstrValue);
     if (n >= 0 && n <= nMax)
         return;

@@ -55,6 +55,12 @@ public:
     void LoadItem();
     // Controls into members, then the current item into the profile, unchecked.
     void SaveItem();
+    // Goes to item strItem of title strTitle, as a double click on the card asks; the item
+    // being left is saved when it is of the same title.
+    void GoToItem(const QString& strTitle, const QString& strItem);
+    // Shows the place the profile now has for item strItem of strTitle, when it is this
+    // dialog's item: the card moved it.
+    void FollowItem(const QString& strTitle, const QString& strItem);
 
 protected:
     bool OnInitDialog() override;
@@ -92,6 +98,8 @@ private:
 
     // Each character that no font draws is named once while the dialog lives.
     CGlyphNotice m_glyphNotice;
+    // Set while the position fields take a place the card gave: it is checked there.
+    bool m_bFollowing = false;
 };
 
 // Creates the dialog's window beside pView, as the view's 入力 command does; false when the

@@ -170,6 +170,16 @@ constexpr int IDS_MERGE_ON_SCREEN = 7150;
 // What a screen reader calls the sheet view (view.json).
 constexpr int IDS_VIEW_NAME = 7201;
 
+// Editing on the card: the picked element's name and place in the status bar (view.json).
+constexpr int IDS_EDIT_LINE = 7700;
+constexpr int IDS_EDIT_LINE_START = 7701;
+constexpr int IDS_EDIT_LINE_END = 7702;
+constexpr int IDS_EDIT_PICTURE = 7703;
+constexpr int IDS_EDIT_CODE = 7704;
+constexpr int IDS_EDIT_PLACE = 7705;
+constexpr int IDS_EDIT_PLACE_MM = 7706;
+constexpr int IDS_EDIT_AT_EDGE = 7707;
+
 // A card's pictures: why one cannot be drawn or taken (pictures.json).
 constexpr int IDS_PICTURE_MISSING = 7601;
 constexpr int IDS_PICTURE_CHANGED = 7602;

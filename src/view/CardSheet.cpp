@@ -752,21 +752,25 @@ void CCardSheet::DrawDecorationLine(CDC* pDC, int x, int y, const CLineDesign& l
 }
 
 int CCardSheet::MeasureItemText(CDC* pDC, const CItemDesign& item) {
+    return MeasureItemExtent(pDC, item, item.strText).cx;
+}
+
+CSize CCardSheet::MeasureItemExtent(CDC* pDC, const CItemDesign& item, const QString& strText) {
     CFont font;
     // Without a font the DC's own font measures.
     if (item.bFont)
         font.CreateFontIndirect(&item.lf);
-    if (item.strText.isEmpty())
-        return 0;
+    if (strText.isEmpty())
+        return {0, 0};
     pDC->SetMapMode(MM_LOENGLISH);
     CFont* pOldFont = item.bFont ? pDC->SelectObject(&font) : nullptr;
     // One line from the left edge of an empty rectangle, every character as printed.
-    const CRect rc{0, 0, pDC->GetTextExtent(item.strText).cx, 0};
+    const CSize size = pDC->GetTextExtent(strText);
     pDC->SetMapMode(kDrawMapMode);
     if (item.bFont)
         pDC->SelectObject(pOldFont);
     font.DeleteObject();
-    return rc.right - rc.left;
+    return size;
 }
 
 QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {

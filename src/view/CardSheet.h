@@ -55,6 +55,8 @@ public:
     // Width on pDC of an item's text in hundredths of an inch, in the item's font (the DC's own
     // font when it has none): 0 for an empty text.
     static int MeasureItemText(CDC* pDC, const CItemDesign& item);
+    // Width and height of strText drawn as the item draws it; 0 × 0 for an empty text.
+    static CSize MeasureItemExtent(CDC* pDC, const CItemDesign& item, const QString& strText);
 
     // The first serial number of page nPage (from 1): where the counter stands after the pages
     // before it were drawn, page 1 starting at the title's "Initial".

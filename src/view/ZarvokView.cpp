@@ -6,14 +6,18 @@
 #include "platform/MenuBuilder.h"
 #include "platform/MessageBox.h"
 #include "platform/PreviewView.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/DesignReader.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
+#include "view/CardEditHooks.h"
 #include "view/EditorHooks.h"
 
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -34,12 +38,20 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
 };
 
 CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
-    m_sheet.SetDesignSource(ReadAppDesign);
+    // A drag shows on every card before it is written.
+    m_sheet.SetDesignSource([this] {
+        CCardDesign design = ReadAppDesign();
+        m_editor.ApplyDrag(&design);
+        return design;
+    });
     // A screen reader names the window by this; the sheet itself is a picture.
     setAccessibleName(LoadResString(IDS_VIEW_NAME));
 }
 
 void CZarvokView::SetItemDialogOpen(bool bOpen) {
+    // The cards move: what was picked is no longer where it was.
+    if (bOpen != m_sheet.IsSingleCard())
+        ClearEditSelection();
     m_sheet.SetSingleCard(bOpen);
 }
 
@@ -60,8 +72,10 @@ void CZarvokView::OnDraw(CDC* pDC) {
             pFrame->SetIdleMessage(bScreen ? LoadResString(IDS_MERGE_ON_SCREEN) : QString());
     }
     m_sheet.OnDraw(pDC);
-    if (!pDC->IsPrinting())
+    if (!pDC->IsPrinting()) {
+        m_editor.Draw(pDC, GetDesign(), IsItemDialogOpen(), 100.0 / ScreenDpiX());
         TellPictureProblems();
+    }
 }
 
 void CZarvokView::TellPictureProblems() {
@@ -243,19 +257,32 @@ void CZarvokView::OnRButtonDown(unsigned nFlags, const CPoint& point) {
 }
 
 void CZarvokView::OnLButtonDown(unsigned nFlags, const CPoint& point) {
-    CScrollView::OnLButtonDown(nFlags, point);
+    if (!OnEditButtonDown(point))
+        CScrollView::OnLButtonDown(nFlags, point);
 }
 
 void CZarvokView::OnLButtonUp(unsigned nFlags, const CPoint& point) {
-    CScrollView::OnLButtonUp(nFlags, point);
+    if (!OnEditButtonUp())
+        CScrollView::OnLButtonUp(nFlags, point);
 }
 
 void CZarvokView::OnLButtonDblClk(unsigned nFlags, const CPoint& point) {
-    CScrollView::OnLButtonDblClk(nFlags, point);
+    if (!OnEditDoubleClick(point))
+        CScrollView::OnLButtonDblClk(nFlags, point);
 }
 
 void CZarvokView::OnMouseMove(unsigned nFlags, const CPoint& point) {
-    CScrollView::OnMouseMove(nFlags, point);
+    if (!((nFlags & MK_LBUTTON) && OnEditMouseMove(point)))
+        CScrollView::OnMouseMove(nFlags, point);
+}
+
+void CZarvokView::keyPressEvent(QKeyEvent* pEvent) {
+    const bool bPlain = !(pEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (bPlain && OnEditKey(pEvent->key(), pEvent->modifiers() & Qt::ShiftModifier)) {
+        pEvent->accept();
+        return;
+    }
+    CScrollView::keyPressEvent(pEvent);
 }
 
 int CZarvokView::GetItemTextWidth(const QString& strItem) {
@@ -298,3 +325,189 @@ void CZarvokView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
 }
 
 void CZarvokView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+// Editing on the card: the left button picks and drags, the arrow keys nudge, a double click
+// opens the element's dialog. The sheet and the preview never show the selection.
+
+namespace {
+
+// How near a line or an end the pointer must come, in pixels.
+constexpr double kHitPixels = 4;
+
+bool IsCentiMode() {
+    CWinApp* pApp = AfxGetApp();
+    return pApp &&
+           pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("CentiMode"), 0) == 1;
+}
+
+} // namespace
+
+QPointF CZarvokView::LogicalPoint(const CPoint& point) const {
+    // The window origin as OnPrepareDC rounds it, so that the point is where the paint put it.
+    const double dUnitsX = 100.0 / ScreenDpiX();
+    const double dUnitsY = 100.0 / ScreenDpiY();
+    const double dOrgX = std::lround(horizontalScrollBar()->value() * dUnitsX);
+    const double dOrgY = -std::lround(verticalScrollBar()->value() * dUnitsY);
+    return {dOrgX + point.x * dUnitsX, dOrgY - point.y * dUnitsY};
+}
+
+bool CZarvokView::OnEditButtonDown(const CPoint& point) {
+    setFocus(Qt::MouseFocusReason);
+    m_sheet.ReadDesign();
+    std::unique_ptr<CDC> pDC = GetDC();
+    const bool bHad = m_editor.HasSelection();
+    const int nSlop = int(std::lround(kHitPixels * 100.0 / ScreenDpiX()));
+    const bool bPicked = pDC && m_editor.Select(GetDesign(), IsItemDialogOpen(), pDC.get(),
+                                                LogicalPoint(point), nSlop, GetAppProfile());
+    if (pDC)
+        ReleaseDC(std::move(pDC));
+    if (bPicked)
+        ShowEditPlace(false);
+    else if (bHad)
+        ClearEditSelection();
+    if (bPicked || bHad)
+        viewport()->update();
+    return bPicked;
+}
+
+bool CZarvokView::OnEditMouseMove(const CPoint& point) {
+    if (!m_editor.IsDragging())
+        return false;
+    const CCardEditor::EMove eMove = m_editor.DragTo(LogicalPoint(point));
+    ShowEditPlace(eMove == CCardEditor::EMove::Clamped);
+    UpdateAllViews();
+    return true;
+}
+
+bool CZarvokView::OnEditButtonUp() {
+    if (!m_editor.IsDragging())
+        return false;
+    bool bWritten = false;
+    m_editor.EndDrag(GetAppProfile(), &bWritten);
+    if (bWritten)
+        TellEditMoved();
+    UpdateAllViews();
+    return true;
+}
+
+bool CZarvokView::OnEditDoubleClick(const CPoint& point) {
+    // The press before it picked the element under the pointer, if any.
+    if (!OnEditButtonDown(point))
+        return false;
+    m_editor.CancelDrag();
+    const QString strTitle = m_editor.GetTitle();
+    switch (m_editor.GetHit().eKind) {
+    case EHitKind::Item: {
+        const QString strItem = m_editor.GetItemName();
+        if (!IsItemDialogOpen())
+            OnInputItems();
+        if (IsItemDialogOpen())
+            Q_EMIT ItemChosen(strTitle, strItem);
+        break;
+    }
+    case EHitKind::Line: {
+        const CCardEditHooks& hooks = GetCardEditHooks();
+        if (hooks.fnRunDecoLine) {
+            hooks.fnRunDecoLine(this, strTitle, m_editor.GetLineNumber());
+            UpdateAllViews();
+        }
+        break;
+    }
+    case EHitKind::Picture: {
+        // The dialogs of the pictures and the code edit the current title.
+        const CCardEditHooks& hooks = GetCardEditHooks();
+        if (hooks.fnRunPicture && strTitle == CurrentTitle()) {
+            hooks.fnRunPicture(this);
+            UpdateAllViews();
+        }
+        break;
+    }
+    case EHitKind::Code:
+        if (strTitle == CurrentTitle())
+            OnInputQr();
+        break;
+    case EHitKind::None:
+        break;
+    }
+    return true;
+}
+
+bool CZarvokView::OnEditKey(int nKey, bool bShift) {
+    if (!m_editor.HasSelection() || m_editor.IsDragging())
+        return false;
+    if (nKey == Qt::Key_Escape) {
+        ClearEditSelection();
+        viewport()->update();
+        return true;
+    }
+    int nRight = 0;
+    int nDown = 0;
+    switch (nKey) {
+    case Qt::Key_Left:
+        nRight = -1;
+        break;
+    case Qt::Key_Right:
+        nRight = 1;
+        break;
+    case Qt::Key_Up:
+        nDown = -1;
+        break;
+    case Qt::Key_Down:
+        nDown = 1;
+        break;
+    default:
+        return false;
+    }
+    m_sheet.ReadDesign();
+    const CCardEditor::EMove eMove =
+        m_editor.Nudge(GetDesign(), nRight, nDown, bShift, IsCentiMode(), GetAppProfile());
+    if (eMove == CCardEditor::EMove::Nothing && !m_editor.HasSelection())
+        return false;
+    if (eMove == CCardEditor::EMove::Stopped)
+        CMessageBox::MessageBeep();
+    if (eMove == CCardEditor::EMove::Moved || eMove == CCardEditor::EMove::Stopped) {
+        TellEditMoved();
+        ShowEditPlace(eMove == CCardEditor::EMove::Stopped);
+        UpdateAllViews();
+    }
+    return true;
+}
+
+void CZarvokView::ClearEditSelection() {
+    if (!m_editor.HasSelection())
+        return;
+    m_editor.Clear();
+    // Back to what the pane says when nothing else is said.
+    if (CFrameWnd* pFrame = GetParentFrame()) {
+        if (IsMergeOnScreen())
+            pFrame->SetMessageText(LoadResString(IDS_MERGE_ON_SCREEN));
+        else
+            pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    }
+}
+
+void CZarvokView::ShowEditPlace(bool bAtEdge) {
+    CFrameWnd* pFrame = GetParentFrame();
+    if (!pFrame || !m_editor.HasSelection())
+        return;
+    const CCardEditor::CPlace place = m_editor.GetPlace();
+    QString strText;
+    if (IsCentiMode()) {
+        auto mm = [](int n) { return QString::number(n * 0.254, 'f', 2); };
+        strText = LoadResString(IDS_EDIT_PLACE_MM)
+                      .arg(m_editor.GetName(), mm(place.x[0]), mm(place.y[0]));
+    } else {
+        strText =
+            LoadResString(IDS_EDIT_PLACE)
+                .arg(m_editor.GetName(), QString::number(place.x[0]), QString::number(place.y[0]));
+    }
+    if (bAtEdge)
+        strText = LoadResString(IDS_EDIT_AT_EDGE).arg(strText);
+    pFrame->SetMessageText(strText);
+}
+
+void CZarvokView::TellEditMoved() {
+    const QString strItem = m_editor.GetItemName();
+    if (!strItem.isEmpty())
+        Q_EMIT ItemMoved(m_editor.GetTitle(), strItem);
+}

@@ -4,6 +4,7 @@
 
 #include "platform/ScrollView.h"
 #include "settings/MergeList.h"
+#include "view/CardEditor.h"
 #include "view/CardSheet.h"
 #include "view/MergeChoice.h"
 
@@ -73,6 +74,15 @@ public:
     bool IsItemDialogOpen() const { return m_sheet.IsSingleCard(); }
     CSize m_sizeTotal{760, 1195};
 
+    // Editing on the card: what the left button picked, and the arrow keys move.
+    const CCardEditor& GetCardEditor() const { return m_editor; }
+
+Q_SIGNALS:
+    // A double click on item strItem of title strTitle: the item dialog goes to it.
+    void ItemChosen(const QString& strTitle, const QString& strItem);
+    // The mouse or a key moved item strItem of title strTitle, and the profile has its place.
+    void ItemMoved(const QString& strTitle, const QString& strItem);
+
 protected:
     // The right button shows menu 113; the other mouse messages are left to the window.
     void OnRButtonDown(unsigned nFlags, const CPoint& point) override;
@@ -80,8 +90,23 @@ protected:
     void OnLButtonUp(unsigned nFlags, const CPoint& point) override;
     void OnLButtonDblClk(unsigned nFlags, const CPoint& point) override;
     void OnMouseMove(unsigned nFlags, const CPoint& point) override;
+    // With a selection the arrow keys move it and Esc clears it; other keys scroll and zoom.
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    // The view's logical point (y up) under a point of the window, as the paint maps it.
+    QPointF LogicalPoint(const CPoint& point) const;
+    bool OnEditButtonDown(const CPoint& point);
+    bool OnEditMouseMove(const CPoint& point);
+    bool OnEditButtonUp();
+    bool OnEditDoubleClick(const CPoint& point);
+    bool OnEditKey(int nKey, bool bShift);
+    void ClearEditSelection();
+    // The selection's name and place in the status bar.
+    void ShowEditPlace(bool bAtEdge);
+    void TellEditMoved();
+    CCardEditor m_editor;
+
     void EndMerge();
     // Says once for each picture that the sheet draws without it, and why.
     void TellPictureProblems();

@@ -1,0 +1,56 @@
+// What of the sheet lies under a point of the view: which card, which title it shows and which
+// of its elements (a text item, a decoration line or one of its ends, a picture, the QR code),
+// with each element's box as the sheet draws it. Points are logical (MM_LOENGLISH, y up).
+#pragma once
+
+#include "settings/CardDesign.h"
+#include "wintypes/WinTypes.h"
+
+#include <cstdint>
+
+class CDC;
+
+enum class EHitKind { None, Item, Line, Picture, Code };
+// A line is taken whole or by one of its ends.
+enum class EHitPart { Whole, Start, End };
+
+struct CCardHit {
+    EHitKind eKind = EHitKind::None;
+    EHitPart ePart = EHitPart::Whole;
+    std::int64_t nRow = -1;
+    std::int64_t nColumn = -1;
+    // The card shows the second column's title.
+    bool bSecond = false;
+    // Into the title's items, lines, pictures or codes.
+    int nIndex = -1;
+    bool IsCard() const { return nRow >= 0; }
+    bool operator==(const CCardHit&) const = default;
+};
+
+class CCardHitTest {
+public:
+    // pDC measures the texts (only their fonts matter, so any device gives the same boxes).
+    CCardHitTest(const CCardDesign& design, bool bSingleCard, CDC* pDC);
+
+    // The card under pt, or a hit that is no card (the margins, a gap).
+    CCardHit CardAt(const CPoint& pt) const;
+    // The topmost element under pt, within nSlop logical units of a line or an end; a hit with
+    // EHitKind::None on a card but no element.
+    CCardHit HitTest(const CPoint& pt, int nSlop) const;
+
+    // The title card (nRow, nColumn) shows, and its top-left corner.
+    const CTitleDesign& TitleOf(const CCardHit& hit) const;
+    CPoint CardOrigin(std::int64_t nRow, std::int64_t nColumn) const;
+    // The element's box on its card (for a line, the box of its ends); empty for no element.
+    CRect ElementRect(const CCardHit& hit) const;
+    // An item's box on the card whose corner is ptCard, as the sheet places its text: the
+    // text's cell from its top-left corner; empty when the item draws nothing.
+    CRect ItemRect(const CItemDesign& item, const CTitleDesign& title, const CPoint& ptCard) const;
+
+private:
+    CCardHit HitOnCard(const CCardHit& card, const CPoint& pt, int nSlop) const;
+
+    const CCardDesign& m_design;
+    bool m_bSingleCard;
+    CDC* m_pDC;
+};
