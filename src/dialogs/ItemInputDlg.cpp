@@ -110,13 +110,16 @@ void CItemInputDlg::FollowItem(const QString& strTitle, const QString& strItem) 
     if (strTitle != m_strTitle || strItem != m_strItemName)
         return;
     CProfileStore& profile = GetAppProfile();
-    m_strX = profile.GetProfileString(m_strTitle, ProfileKeys::kItemXKey.ForItem(strItem),
-                                      ProfileKeys::kItemXKey.strDefault);
-    m_strY = profile.GetProfileString(m_strTitle, ProfileKeys::kItemYKey.ForItem(strItem),
-                                      ProfileKeys::kItemYKey.strDefault);
+    // Each field's change reads every field back, so both values are taken first.
+    const QString strX = profile.GetProfileString(
+        m_strTitle, ProfileKeys::kItemXKey.ForItem(strItem), ProfileKeys::kItemXKey.strDefault);
+    const QString strY = profile.GetProfileString(
+        m_strTitle, ProfileKeys::kItemYKey.ForItem(strItem), ProfileKeys::kItemYKey.strDefault);
     m_bFollowing = true;
-    SetDlgItemText(IDC_ITEM_X, m_strX);
-    SetDlgItemText(IDC_ITEM_Y, m_strY);
+    SetDlgItemText(IDC_ITEM_X, strX);
+    SetDlgItemText(IDC_ITEM_Y, strY);
+    m_strX = strX;
+    m_strY = strY;
     m_bFollowing = false;
 }
 

@@ -93,17 +93,39 @@ CCardHit CCardHitTest::HitTest(const CPoint& pt, int nSlop) const {
     return HitOnCard(card, pt, nSlop);
 }
 
-CRect CCardHitTest::ItemRect(const CItemDesign& item, const CTitleDesign& title,
-                             const CPoint& ptCard) const {
+std::int64_t CCardHitTest::CardSerial(const CCardHit& card) const {
+    const CTitleDesign& title = TitleOf(card);
+    if (!title.IsNumbered())
+        return -1;
+    const std::int64_t nColumns = m_bSingleCard ? 1 : std::max(m_design.layout.nColumns, 1);
+    const bool bFirst = m_design.title.IsNumbered();
+    const bool bSecond = m_design.title2.IsNumbered();
+    // Even columns show the first title, odd ones the second; the screen numbers row by row.
+    auto numbered = [&](std::int64_t nCount) {
+        return (bFirst ? (nCount + 1) / 2 : 0) + (bSecond ? nCount / 2 : 0);
+    };
+    return std::int64_t(m_design.title.serial.nInitial) + card.nRow * numbered(nColumns) +
+           numbered(card.nColumn);
+}
+
+CRect CCardHitTest::ItemRect(const CCardHit& card, int nIndex) const {
+    const CTitleDesign& title = TitleOf(card);
+    if (nIndex < 0 || size_t(nIndex) >= title.items.size() || !m_pDC)
+        return {};
+    const CItemDesign& item = title.items[size_t(nIndex)];
+    const std::int64_t nSerial = CardSerial(card);
+    // Past the last number the card stops at its serial item, the first one.
+    if (nSerial > m_design.title.serial.nMax)
+        return {};
     QString strText = item.strText;
     if (item.strName == SerialItemName()) {
-        // Cards number one after another; the first number is as wide as most.
         const int nAt = strText.indexOf(QStringLiteral("%i"));
         if (nAt >= 0)
-            strText.replace(nAt, 2, QString::number(title.serial.nInitial));
+            strText.replace(nAt, 2, QString::number(nSerial));
     }
-    if (strText.isEmpty() || !m_pDC)
+    if (strText.isEmpty())
         return {};
+    const CPoint ptCard = CardOrigin(card.nRow, card.nColumn);
     const CSize size = CCardSheet::MeasureItemExtent(m_pDC, item, strText);
     const int nLeft = ToInt(std::int64_t(ptCard.x) + item.nX);
     const int nTop = ToInt(std::int64_t(ptCard.y) - item.nY);
@@ -119,9 +141,7 @@ CRect CCardHitTest::ElementRect(const CCardHit& hit) const {
     const std::int64_t y = ptCard.y;
     switch (hit.eKind) {
     case EHitKind::Item:
-        if (size_t(hit.nIndex) >= title.items.size())
-            return {};
-        return ItemRect(title.items[size_t(hit.nIndex)], title, ptCard);
+        return ItemRect(hit, hit.nIndex);
     case EHitKind::Line: {
         if (size_t(hit.nIndex) >= title.lines.size())
             return {};
@@ -178,6 +198,12 @@ CCardHit CCardHitTest::HitOnCard(const CCardHit& card, const CPoint& pt, int nSl
         }
         return -1;
     };
+    // A card past the last number draws the pictures under its texts alone.
+    if (CardSerial(card) > m_design.title.serial.nMax) {
+        if (const int i = pictureAt(false); i >= 0)
+            return found(EHitKind::Picture, i);
+        return card;
+    }
     if (const int i = pictureAt(true); i >= 0)
         return found(EHitKind::Picture, i);
     // An end before any line's body, so that two lines that meet can be pulled apart.
@@ -207,7 +233,7 @@ CCardHit CCardHitTest::HitOnCard(const CCardHit& card, const CPoint& pt, int nSl
     }
     // Later items are drawn over earlier ones.
     for (int i = int(title.items.size()) - 1; i >= 0; --i) {
-        const CRect rc = ItemRect(title.items[size_t(i)], title, ptCard);
+        const CRect rc = ItemRect(card, i);
         if (rc.right > rc.left && Contains(rc, pt, 0))
             return found(EHitKind::Item, i);
     }

@@ -43,9 +43,12 @@ public:
     CPoint CardOrigin(std::int64_t nRow, std::int64_t nColumn) const;
     // The element's box on its card (for a line, the box of its ends); empty for no element.
     CRect ElementRect(const CCardHit& hit) const;
-    // An item's box on the card whose corner is ptCard, as the sheet places its text: the
-    // text's cell from its top-left corner; empty when the item draws nothing.
-    CRect ItemRect(const CItemDesign& item, const CTitleDesign& title, const CPoint& ptCard) const;
+    // Item nIndex's box on the card, as the sheet places its text: the text's cell from its
+    // top-left corner; empty when the item draws nothing there.
+    CRect ItemRect(const CCardHit& card, int nIndex) const;
+    // The number the card's serial item shows on the screen, counted as the paint counts the
+    // numbered cards before it; -1 when the title's serial item takes none.
+    std::int64_t CardSerial(const CCardHit& card) const;
 
 private:
     CCardHit HitOnCard(const CCardHit& card, const CPoint& pt, int nSlop) const;
