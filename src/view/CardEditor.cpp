@@ -54,6 +54,7 @@ bool CCardEditor::Select(const CCardDesign& design, bool bSingleCard, CDC* pDC,
     m_placeDrag = m_place;
     m_ptDragStart = ptLogical;
     m_bDragging = true;
+    m_bDragMoved = false;
     return true;
 }
 
@@ -258,6 +259,10 @@ std::vector<std::pair<QString, QString>> CCardEditor::ChangedEntries(const CPlac
 CCardEditor::EMove CCardEditor::DragTo(const QPointF& ptLogical) {
     if (!m_bDragging)
         return EMove::Nothing;
+    if (!m_bDragMoved && std::hypot(ptLogical.x() - m_ptDragStart.x(),
+                                    ptLogical.y() - m_ptDragStart.y()) < m_dDragThreshold)
+        return EMove::Nothing;
+    m_bDragMoved = true;
     // The view's y runs up, the profile's down.
     const int dx = ToInt(ptLogical.x() - m_ptDragStart.x());
     const int dy = ToInt(m_ptDragStart.y() - ptLogical.y());
@@ -303,8 +308,13 @@ int CCardEditor::TenthsOfMmToUnits(int nTenths) {
 CCardEditor::EMove CCardEditor::Nudge(const CCardDesign& design, int nRight, int nDown, bool bLarge,
                                       bool bCenti, CProfileStore& profile) {
     CPlace place;
-    if (m_bDragging || !ReadPlace(design, &place))
+    if (m_bDragging)
         return EMove::Nothing;
+    // The element went away (its text emptied, the title changed): nothing is picked then.
+    if (!ReadPlace(design, &place)) {
+        Clear();
+        return EMove::Nothing;
+    }
     if (!(place == m_place)) {
         // Changed elsewhere since (the item dialog, another program): carry nothing over.
         m_place = place;

@@ -43,12 +43,15 @@ public:
     QString GetItemName() const;
     int GetLineNumber() const;
 
+    // How far the pointer must go before the element follows it, in logical units, so that a
+    // click that shakes a little moves nothing.
+    void SetDragThreshold(double dUnits) { m_dDragThreshold = dUnits; }
     // While the button is down: the element follows the pointer, kept on the card.
     bool IsDragging() const { return m_bDragging; }
     EMove DragTo(const QPointF& ptLogical);
     // The button is up: writes the moved places, if they moved. False when the write failed.
     bool EndDrag(CProfileStore& profile, bool* pbWritten);
-    // Stops a drag without writing.
+    // Stops a drag without writing; the selection stays.
     void CancelDrag();
 
     // One arrow key: nRight and nDown are -1, 0 or 1. By one unit, or ten with bLarge; in
@@ -89,6 +92,9 @@ private:
     int m_nCardHeight = 0;
     CPlace m_place;
     bool m_bDragging = false;
+    // Set once the pointer has gone past the threshold.
+    bool m_bDragMoved = false;
+    double m_dDragThreshold = 0;
     QPointF m_ptDragStart;
     CPlace m_placeDrag;
     // Centimetre keys carried since the last written place: tenths of a millimetre, and the

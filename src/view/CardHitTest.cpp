@@ -199,12 +199,13 @@ CCardHit CCardHitTest::HitOnCard(const CCardHit& card, const CPoint& pt, int nSl
         return -1;
     };
     // A card past the last number draws the pictures under its texts alone.
-    if (CardSerial(card) > m_design.title.serial.nMax) {
+    const bool bStopped = CardSerial(card) > m_design.title.serial.nMax;
+    if (bStopped && !m_design.bLinesUnderTexts) {
         if (const int i = pictureAt(false); i >= 0)
             return found(EHitKind::Picture, i);
         return card;
     }
-    if (const int i = pictureAt(true); i >= 0)
+    if (const int i = pictureAt(true); !bStopped && i >= 0)
         return found(EHitKind::Picture, i);
     // An end before any line's body, so that two lines that meet can be pulled apart.
     for (int i = int(title.lines.size()) - 1; i >= 0; --i) {

@@ -15,6 +15,7 @@
 #include "view/CardEditHooks.h"
 #include "view/EditorHooks.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -357,6 +358,7 @@ bool CZarvokView::OnEditButtonDown(const CPoint& point) {
     std::unique_ptr<CDC> pDC = GetDC();
     const bool bHad = m_editor.HasSelection();
     const int nSlop = int(std::lround(kHitPixels * 100.0 / ScreenDpiX()));
+    m_editor.SetDragThreshold(QApplication::startDragDistance() * 100.0 / ScreenDpiX());
     const bool bPicked = pDC && m_editor.Select(GetDesign(), IsItemDialogOpen(), pDC.get(),
                                                 LogicalPoint(point), nSlop, GetAppProfile());
     if (pDC)
@@ -433,8 +435,17 @@ bool CZarvokView::OnEditDoubleClick(const CPoint& point) {
 }
 
 bool CZarvokView::OnEditKey(int nKey, bool bShift) {
-    if (!m_editor.HasSelection() || m_editor.IsDragging())
+    if (!m_editor.HasSelection())
         return false;
+    if (m_editor.IsDragging()) {
+        // Esc takes a drag back before it is written.
+        if (nKey != Qt::Key_Escape)
+            return false;
+        m_editor.CancelDrag();
+        ShowEditPlace(false);
+        UpdateAllViews();
+        return true;
+    }
     if (nKey == Qt::Key_Escape) {
         ClearEditSelection();
         viewport()->update();

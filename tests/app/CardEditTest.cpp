@@ -260,3 +260,16 @@ TEST_F(CardEditTest, TheSecondTitlesCardEditsTheSecondTitle) {
     EXPECT_EQ(Get("氏名1ypos", "Back"), 50);
     EXPECT_EQ(Get("氏名1ypos", "Default"), 60);
 }
+
+TEST_F(CardEditTest, EscDuringADragTakesItBackAndAShakingClickMovesNothing) {
+    Drag(Pixel(43, 63), 40, 40, false);
+    Key(Qt::Key_Escape);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, Pixel(43, 63) + QPoint(40, 40));
+    EXPECT_EQ(Get("氏名1xpos"), 40);
+    EXPECT_EQ(Get("氏名1ypos"), 60);
+    EXPECT_TRUE(View()->GetCardEditor().HasSelection());
+    // Under the distance a drag starts at, the pointer's shake is no move.
+    Drag(Pixel(43, 63), 1, 1);
+    EXPECT_EQ(Get("氏名1xpos"), 40);
+    EXPECT_EQ(Get("氏名1ypos"), 60);
+}
