@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "settings/ProfileStore.h"
 #include "view/CardEditHooks.h"
+#include "view/EditorHooks.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -271,5 +272,38 @@ TEST_F(CardEditTest, EscDuringADragTakesItBackAndAShakingClickMovesNothing) {
     // Under the distance a drag starts at, the pointer's shake is no move.
     Drag(Pixel(43, 63), 1, 1);
     EXPECT_EQ(Get("氏名1xpos"), 40);
+    EXPECT_EQ(Get("氏名1ypos"), 60);
+}
+
+TEST_F(CardEditTest, TheQrCodeDragsAndItsDoubleClickOpensItsDialog) {
+    m_profile.Set("Default", "QR", "vCard");
+    m_profile.Set("Default", "QRxpos", "250");
+    m_profile.Set("Default", "QRypos", "120");
+    m_profile.Set("Default", "QRSize", "80");
+    int nRuns = 0;
+    CEditorHooks hooks = GetEditorHooks();
+    hooks.fnRunQrCode = [&](CZarvokView*) {
+        ++nRuns;
+        return IDCANCEL;
+    };
+    SetEditorHooks(hooks);
+    View()->UpdateAllViews();
+    QApplication::processEvents();
+    const int nPixels = int(std::lround(20 * Scale()));
+    Drag(Pixel(290, 160), -nPixels, nPixels);
+    EXPECT_EQ(Get("QRxpos"), 230);
+    EXPECT_EQ(Get("QRypos"), 140);
+    EXPECT_EQ(Frame()->GetMessageText(), "QRコード  X座標 230  Y座標 140");
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, Pixel(250, 160));
+    EXPECT_EQ(nRuns, 1);
+}
+
+TEST_F(CardEditTest, AScrolledSheetIsHitWhereItIsShown) {
+    View()->verticalScrollBar()->setValue(300);
+    View()->horizontalScrollBar()->setValue(40);
+    QApplication::processEvents();
+    ASSERT_GT(View()->verticalScrollBar()->value(), 0);
+    Drag(Pixel(43, 63, 2, 1), 50, 0);
+    EXPECT_EQ(Get("氏名1xpos"), 40 + int(std::lround(50 * 100.0 / View()->ScreenDpiX())));
     EXPECT_EQ(Get("氏名1ypos"), 60);
 }
