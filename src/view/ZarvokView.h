@@ -84,7 +84,8 @@ Q_SIGNALS:
     void ItemMoved(const QString& strTitle, const QString& strItem);
 
 protected:
-    // The right button shows menu 113; the other mouse messages are left to the window.
+    // The right button shows menu 113; the left one picks, drags and double-clicks what is on
+    // the card (CCardEditor), and is left to the window elsewhere.
     void OnRButtonDown(unsigned nFlags, const CPoint& point) override;
     void OnLButtonDown(unsigned nFlags, const CPoint& point) override;
     void OnLButtonUp(unsigned nFlags, const CPoint& point) override;

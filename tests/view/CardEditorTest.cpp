@@ -218,3 +218,21 @@ TEST_F(CardEditorTest, TheSecondColumnsCardWritesTheSecondTitle) {
     ASSERT_TRUE(Select(At(42, 62, 0, 0)));
     EXPECT_EQ(m_editor.GetTitle(), "Default");
 }
+
+TEST_F(CardEditorTest, APictureIsWrittenUnderItsOwnKeys) {
+    // Picture1 has no file, so the design's first picture is Picture2.
+    m_profile.Set("Default", "Picture2", "logo.png");
+    m_profile.Set("Default", "Picture2xpos", "200");
+    m_profile.Set("Default", "Picture2ypos", "30");
+    m_profile.Set("Default", "Picture2Width", "100");
+    m_profile.Set("Default", "Picture2Height", "50");
+    ASSERT_TRUE(Select(At(250, 70)));
+    EXPECT_EQ(m_editor.GetHit().eKind, EHitKind::Picture);
+    EXPECT_EQ(m_editor.GetName(), "画像2");
+    m_editor.DragTo(At(240, 75));
+    bool bWritten = false;
+    EXPECT_TRUE(m_editor.EndDrag(GetAppProfile(), &bWritten));
+    EXPECT_EQ(Get("Default", "Picture2xpos"), "190");
+    EXPECT_EQ(Get("Default", "Picture2ypos"), "35");
+    EXPECT_EQ(Get("Default", "Picture1xpos"), "-");
+}
