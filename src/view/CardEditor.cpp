@@ -27,7 +27,8 @@ int ToInt(double d) {
 bool CCardEditor::Select(const CCardDesign& design, bool bSingleCard, CDC* pDC,
                          const QPointF& ptLogical, int nSlop, CProfileStore& profile) {
     Clear();
-    const CCardHitTest hitTest(design, bSingleCard, pDC);
+    CCardHitTest hitTest(design, bSingleCard, pDC);
+    hitTest.SetTextSource(m_fnText);
     const CCardHit hit =
         hitTest.HitTest({int(std::floor(ptLogical.x())), int(std::ceil(ptLogical.y()))}, nSlop);
     if (hit.eKind == EHitKind::None)
@@ -112,7 +113,7 @@ bool CCardEditor::ReadPlace(const CCardDesign& design, CPlace* pPlace) const {
     CPlace place;
     switch (m_hit.eKind) {
     case EHitKind::Item:
-        if (pTitle->items[i].strText.isEmpty())
+        if ((m_fnText ? m_fnText(pTitle->items[i]) : pTitle->items[i].strText).isEmpty())
             return false;
         place = {1, {pTitle->items[i].nX, 0}, {pTitle->items[i].nY, 0}};
         break;
@@ -352,7 +353,8 @@ CCardEditor::EMove CCardEditor::Nudge(const CCardDesign& design, int nRight, int
 void CCardEditor::Draw(CDC* pDC, const CCardDesign& design, bool bSingleCard, double dPixel) const {
     if (!HasSelection() || !FindTitle(design))
         return;
-    const CCardHitTest hitTest(design, bSingleCard, pDC);
+    CCardHitTest hitTest(design, bSingleCard, pDC);
+    hitTest.SetTextSource(m_fnText);
     // The sheet may have fewer cards since, or show one card only.
     const std::int64_t nColumns = bSingleCard ? 1 : std::max(design.layout.nColumns, 1);
     const std::int64_t nRows = bSingleCard ? 1 : design.layout.nLines;

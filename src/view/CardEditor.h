@@ -29,6 +29,9 @@ public:
     };
     enum class EMove { Moved, Clamped, Stopped, Nothing };
 
+    // The texts the cards show, for the items' boxes; the title's without one.
+    void SetTextSource(CCardHitTest::TextSource fnText) { m_fnText = std::move(fnText); }
+
     // Picks the element under ptLogical (view units, y up) on the sheet the design draws, and
     // gets ready to drag it; false when there is none, and the selection is cleared.
     bool Select(const CCardDesign& design, bool bSingleCard, CDC* pDC, const QPointF& ptLogical,
@@ -84,6 +87,7 @@ private:
     const CTitleDesign* FindTitle(const CCardDesign& design) const;
     void WritePlace(CTitleDesign* pTitle, const CPlace& place) const;
 
+    CCardHitTest::TextSource m_fnText;
     CCardHit m_hit;
     QString m_strTitle;
     // A picture's number in its keys (Picture1 …).

@@ -117,7 +117,7 @@ CRect CCardHitTest::ItemRect(const CCardHit& card, int nIndex) const {
     // Past the last number the card stops at its serial item, the first one.
     if (nSerial > m_design.title.serial.nMax)
         return {};
-    QString strText = item.strText;
+    QString strText = TextOf(item);
     if (item.strName == SerialItemName()) {
         const int nAt = strText.indexOf(QStringLiteral("%i"));
         if (nAt >= 0)

@@ -6,7 +6,9 @@
 #include "settings/CardDesign.h"
 #include "wintypes/WinTypes.h"
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 class CDC;
 
@@ -31,6 +33,12 @@ class CCardHitTest {
 public:
     // pDC measures the texts (only their fonts matter, so any device gives the same boxes).
     CCardHitTest(const CCardDesign& design, bool bSingleCard, CDC* pDC);
+    // What an item's text is on the cards (a list's person's, say); the title's without one.
+    using TextSource = std::function<QString(const CItemDesign&)>;
+    void SetTextSource(TextSource fnText) { m_fnText = std::move(fnText); }
+    QString TextOf(const CItemDesign& item) const {
+        return m_fnText ? m_fnText(item) : item.strText;
+    }
 
     // The card under pt, or a hit that is no card (the margins, a gap).
     CCardHit CardAt(const CPoint& pt) const;
@@ -56,4 +64,5 @@ private:
     const CCardDesign& m_design;
     bool m_bSingleCard;
     CDC* m_pDC;
+    TextSource m_fnText;
 };

@@ -658,6 +658,16 @@ std::shared_ptr<const CPicture> CCardSheet::LoadPicture(const CPictureDesign& pi
     return pPicture;
 }
 
+QString CCardSheet::ScreenText(const CItemDesign& item) const {
+    if (m_pMerge && m_nMergeScreenRow >= 0) {
+        bool bMerged = false;
+        const QString strText = m_pMerge->GetText(m_nMergeScreenRow, item.strName, &bMerged);
+        if (bMerged)
+            return strText;
+    }
+    return item.strText;
+}
+
 QString CCardSheet::CardText(const CItemDesign& item) const {
     // A person of the list is a set of texts laid over the design.
     bool bMerged = false;

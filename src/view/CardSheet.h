@@ -55,6 +55,9 @@ public:
     // Width on pDC of an item's text in hundredths of an inch, in the item's font (the DC's own
     // font when it has none): 0 for an empty text.
     static int MeasureItemText(CDC* pDC, const CItemDesign& item);
+    // The text an item shows on the screen's cards: the first person's while the last paint
+    // showed a list, else the title's.
+    QString ScreenText(const CItemDesign& item) const;
     // Width and height of strText drawn as the item draws it; 0 × 0 for an empty text.
     static CSize MeasureItemExtent(CDC* pDC, const CItemDesign& item, const QString& strText);
 

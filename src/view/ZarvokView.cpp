@@ -45,6 +45,8 @@ CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
         m_editor.ApplyDrag(&design);
         return design;
     });
+    // The items' boxes are those of the texts the window shows.
+    m_editor.SetTextSource([this](const CItemDesign& item) { return m_sheet.ScreenText(item); });
     // A screen reader names the window by this; the sheet itself is a picture.
     setAccessibleName(LoadResString(IDS_VIEW_NAME));
 }

@@ -10,6 +10,7 @@
 #include "view/EditorHooks.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
@@ -306,4 +307,22 @@ TEST_F(CardEditTest, AScrolledSheetIsHitWhereItIsShown) {
     Drag(Pixel(43, 63, 2, 1), 50, 0);
     EXPECT_EQ(Get("氏名1xpos"), 40 + int(std::lround(50 * 100.0 / View()->ScreenDpiX())));
     EXPECT_EQ(Get("氏名1ypos"), 60);
+}
+
+TEST_F(CardEditTest, WithAListOnTheScreenTheItemsBoxIsThePersonsText) {
+    const QString strPath = m_profile.Dir() + "/people.csv";
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString("氏名1\n寿限無寿限無五劫の擦り切れ海砂利水魚\n").toUtf8());
+    file.close();
+    CMergeList list;
+    ASSERT_TRUE(list.Load(strPath));
+    View()->m_mergeChoice.strTitle = "Default";
+    View()->ShowMergeOnScreen(&list);
+    ASSERT_TRUE(View()->IsMergeOnScreen());
+    View()->viewport()->repaint();
+    // Far right of the title's own text, inside the person's.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Pixel(40 + 200, 63));
+    ASSERT_TRUE(View()->GetCardEditor().HasSelection());
+    EXPECT_EQ(View()->GetCardEditor().GetItemName(), "氏名1");
 }

@@ -254,3 +254,30 @@ TEST(CardHitTestSerial, CardsPastTheLastNumberHaveNoItems) {
     }
     EXPECT_EQ(nCardsWithItems, 5);
 }
+
+TEST(CardHitTestText, TheBoxIsThatOfTheTextTheCardsShow) {
+    CCardDesign design;
+    design.title.items[1].strText = QStringLiteral("山田");
+    design.title.items[1].nX = 40;
+    design.title.items[1].nY = 60;
+    design.title.items[2].nX = 40;
+    design.title.items[2].nY = 100;
+    design.title2 = design.title;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CTraceDC dc(&buffer, kA4);
+    CCardHitTest hitTest(design, false, &dc);
+    const CPoint ptCard = hitTest.CardOrigin(0, 0);
+    const CPoint ptFar{ptCard.x + 200, ptCard.y - 62};
+    const CPoint ptEmpty{ptCard.x + 42, ptCard.y - 102};
+    EXPECT_EQ(hitTest.HitTest(ptFar, 0).eKind, EHitKind::None);
+    EXPECT_EQ(hitTest.HitTest(ptEmpty, 0).eKind, EHitKind::None);
+    // A person's long name, and a text for an item the title leaves empty.
+    hitTest.SetTextSource([](const CItemDesign& item) {
+        return item.strName == "氏名1"   ? QStringLiteral("寿限無寿限無五劫の擦り切れ")
+               : item.strName == "氏名2" ? QStringLiteral("Jugemu")
+                                         : item.strText;
+    });
+    EXPECT_EQ(hitTest.HitTest(ptFar, 0).eKind, EHitKind::Item);
+    EXPECT_EQ(hitTest.HitTest(ptEmpty, 0).nIndex, 2);
+}
