@@ -215,3 +215,23 @@ TEST_F(DecoLineDialog, StraightNeverClears) {
 }
 
 } // namespace
+
+TEST_F(DecoLineDialog, OpenedForATitleItShowsAndStoresThatTitlesLine) {
+    // As a double click on a card of the second title opens it.
+    m_profile.Set("Option", "CurTitle", "Shop");
+    m_profile.Set("Back", "Line2sx", "12");
+    m_profile.Set("Shop", "Line2sx", "99");
+    CDecoLineDlg dlg(&m_view);
+    dlg.m_nLine = 2;
+    dlg.m_strForTitle = "Back";
+    EXPECT_EQ(RunModal(dlg,
+                       [&](CDialogDriver& d) {
+                           EXPECT_EQ(d.Text(D::IDC_LINE_START_X), "12");
+                           d.Type(D::IDC_LINE_END_X, "300");
+                           d.Click(IDOK);
+                       }),
+              IDOK);
+    EXPECT_EQ(Value("Back", "Line2ex"), "300");
+    EXPECT_EQ(Value("Shop", "Line2ex"), std::nullopt);
+    EXPECT_EQ(Value("Shop", "Line2sx"), "99");
+}
