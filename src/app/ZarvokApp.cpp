@@ -11,6 +11,7 @@
 #include "dialogs/MergeDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "dialogs/PictureDlg.h"
 #include "dialogs/QrCodeDlg.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "gdi/printer/PrinterPort.h"
@@ -50,7 +51,7 @@ bool CZarvokApp::InitInstance() {
 
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,
-                    RunQrCodeDialog});
+                    RunQrCodeDialog, RunPicturePaste});
 
     SetDialogBkColor();
     LoadStdProfileSettings();
