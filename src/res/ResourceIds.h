@@ -164,7 +164,7 @@ constexpr int IDS_MERGE_OPEN_QUOTE = 7139;
 constexpr int IDS_MERGE_CHANGED = 7140;
 constexpr int IDS_MERGE_TWO_COLUMNS = 7141;
 
-// The window shows a list's first person (merge.json).
+// The window shows a list's job (merge.json).
 constexpr int IDS_MERGE_ON_SCREEN = 7150;
 
 // What a screen reader calls the sheet view (view.json).

@@ -868,8 +868,8 @@ int CCardSheet::SerialBase(int nPage, bool bSingleCard) const {
     const std::int64_t nPagesBefore = std::max(nPage, 1) - 1;
     if (m_pMerge && !m_mergeNumberedEnds.empty()) {
         // The people's serial cells decide which cards number: count them on the pages before.
-        return int(
-            AdvanceSerial(nInitial, nMax, NumberedMergeCards(nPagesBefore * CardsPerJobPage(bSingleCard))));
+        return int(AdvanceSerial(nInitial, nMax,
+                                 NumberedMergeCards(nPagesBefore * CardsPerJobPage(bSingleCard))));
     }
     return int(AdvanceSerial(nInitial, nMax, nPagesBefore * NumberedCardsPerSheet(bSingleCard)));
 }
@@ -925,7 +925,8 @@ void CCardSheet::DrawCardAlone(CDC* pDC, int nPage, std::int64_t nPosition) {
     const std::int64_t nColumns = std::max(layout.nColumns, 1);
     const std::int64_t r = nPosition / nColumns;
     const std::int64_t c = nPosition % nColumns;
-    const std::int64_t x = std::int64_t(layout.nLeft) + 5 + c * (std::int64_t(layout.nWidth) + layout.nGapLR);
+    const std::int64_t x =
+        std::int64_t(layout.nLeft) + 5 + c * (std::int64_t(layout.nWidth) + layout.nGapLR);
     const std::int64_t y = SheetTopY(layout) + 5 - r * (std::int64_t(layout.nHeight) + layout.nGap);
     pDC->SetMapMode(kDrawMapMode);
     pDC->SetWindowOrg(ToInt(x), ToInt(y));

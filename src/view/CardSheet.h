@@ -134,7 +134,7 @@ private:
     QHash<QString, CSize> m_mergeCharBounds;
     // Codes by level and content; an empty grid for content that makes none.
     QHash<QString, CModuleGrid> m_codeGrids;
-    // The job's index of the page's first card, or -1 on screen.
+    // The job's index of the page's first card, or -1 without a list.
     std::int64_t m_nMergeFirstCard = -1;
     // The list row whose texts the card being drawn shows; -1: the title's own.
     int m_nMergeRow = -1;

@@ -1,5 +1,6 @@
 #include "view/ZarvokView.h"
 
+#include "gdi/DrawingExport.h"
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/FrameworkIds.h"
@@ -12,7 +13,6 @@
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
-#include "gdi/DrawingExport.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -131,9 +131,9 @@ void CZarvokView::OnUpdateViewNextPage(CCmdUI* pCmdUI) {
 
 void CZarvokView::OnUpdateIndicatorPage(CCmdUI* pCmdUI) {
     pCmdUI->Enable(true);
-    pCmdUI->SetText(LoadResString(ID_INDICATOR_PAGE)
-                        .arg(QString::number(GetScreenPage()),
-                             QString::number(GetScreenPageCount())));
+    pCmdUI->SetText(
+        LoadResString(ID_INDICATOR_PAGE)
+            .arg(QString::number(GetScreenPage()), QString::number(GetScreenPageCount())));
 }
 
 std::int64_t CZarvokView::CardUnderPointer() const {
@@ -161,9 +161,9 @@ std::unique_ptr<QMimeData> CZarvokView::MakeCardData(std::int64_t nPosition, QSt
         qint64(sizePixels.width()) * sizePixels.height() <= kMaxPixels)
         image = CDrawingExport::ToImage(sizeInches, kCopyDpi, draw);
     if (image.isNull()) {
-        *pError = LoadResString(IDS_COPY_TOO_LARGE)
-                      .arg(QString::number(sizePixels.width()),
-                           QString::number(sizePixels.height()));
+        *pError =
+            LoadResString(IDS_COPY_TOO_LARGE)
+                .arg(QString::number(sizePixels.width()), QString::number(sizePixels.height()));
         return nullptr;
     }
     const QByteArray png = CDrawingExport::ToPng(image);
@@ -203,13 +203,20 @@ void CZarvokView::OnUpdateEditCopy(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetDesign().layout.nLines > 0);
 }
 
+namespace {
+
+// The picture types a file may hold, as the clipboard names them.
+const char* const kPictureTypes[] = {"image/png", "image/jpeg", "image/svg+xml"};
+
+} // namespace
+
 QByteArray CZarvokView::ClipboardPicture() {
     const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
     if (!pData)
         return {};
     // A file's own bytes where the clipboard has them; another image as PNG.
-    for (const QString& strType : {QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
-                                   QStringLiteral("image/svg+xml")}) {
+    for (const char* pszType : kPictureTypes) {
+        const QString strType = QLatin1String(pszType);
         if (pData->hasFormat(strType)) {
             const QByteArray bytes = pData->data(strType);
             if (!bytes.isEmpty())
@@ -223,8 +230,9 @@ QByteArray CZarvokView::ClipboardPicture() {
 
 void CZarvokView::OnClipboardChanged() {
     const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-    m_bClipboardPicture =
-        pData && (pData->hasImage() || pData->hasFormat(QStringLiteral("image/svg+xml")));
+    m_bClipboardPicture = pData && pData->hasImage();
+    for (const char* pszType : kPictureTypes)
+        m_bClipboardPicture = m_bClipboardPicture || (pData && pData->hasFormat(pszType));
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->UpdateCmdUI();
 }

@@ -37,7 +37,7 @@ public:
     void OnInputQr();
     void OnInputMerge();
     void OnUpdateInputMerge(CCmdUI* pCmdUI);
-    // Stops showing the list's first person for the title and forgets its MergeFile.
+    // Stops showing the list's job for the title and forgets its MergeFile.
     void OnInputMergeOff();
     void OnUpdateInputMergeOff(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
@@ -85,8 +85,8 @@ public:
     bool PrintMerge(const CMergeList& list, bool bPreview);
     // The list the user last chose and ticked, for as long as the program runs.
     CMergeChoice m_mergeChoice;
-    // The window shows the first ticked person of list (a copy is kept) on the cards of the
-    // title it was chosen for; nullptr shows the title's own texts again.
+    // The window shows the job of list (a copy is kept), its pages from the first, on the cards
+    // of the title it was chosen for; nullptr shows the title's own texts again.
     void ShowMergeOnScreen(const CMergeList* pList);
     bool IsMergeOnScreen() const;
 
