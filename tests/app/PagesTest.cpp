@@ -390,6 +390,20 @@ TEST_F(PagesTest, PasteOpensThePictureDialogWithThePicture) {
     nOpened = 0;
     Frame()->SendCommand(ID_EDIT_PASTE);
     EXPECT_EQ(nOpened, 0);
+
+    // Three pictures already: the user is told to free one, and nothing opens.
+    auto* pGood = new QMimeData;
+    pGood->setData("image/png", png);
+    QGuiApplication::clipboard()->setMimeData(pGood);
+    m_profile.Set("Default", "Picture2", strName);
+    m_profile.Set("Default", "Picture3", strName);
+    QStringList messages;
+    CMessageBox::SetHook([&](const CMessageBoxRecord& record) { messages << record.strText; });
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(nOpened, 0);
+    EXPECT_EQ(
+        messages,
+        QStringList({"画像は 3 つまでです。画像指定でどれかを外してから貼り付けてください。"}));
     CMessageBox::SetHook({});
 }
 
