@@ -10,8 +10,9 @@
 
 namespace {
 
-// The message pane, then the key indicators.
-const int s_anIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+// The message pane, the page the window shows, then the key indicators.
+const int s_anIndicators[] = {ID_SEPARATOR, ID_INDICATOR_PAGE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                              ID_INDICATOR_SCRL};
 
 } // namespace
 

@@ -53,7 +53,7 @@ bool CZarvokApp::InitInstance() {
 
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,
-                    RunQrCodeDialog});
+                    RunQrCodeDialog, RunPicturePaste});
     SetCardEditHooks({RunDecoLineDialog, [](CZarvokView* pView) {
                           CPictureDlg dlg(pView);
                           return dlg.DoModal();

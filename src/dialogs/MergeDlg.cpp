@@ -315,7 +315,7 @@ int RunMergeDialog(CZarvokView* pView) {
     const CMergeChoice choice = dlg.GetChoice();
     if (choice.IsSet()) {
         pView->m_mergeChoice = choice;
-        // The window shows a real card: the first person the user ticked.
+        // The window shows real cards: the job of the people the user ticked.
         pView->ShowMergeOnScreen(&dlg.m_list);
     }
     // Remembered only once the user has gone on with the file: the job has started.

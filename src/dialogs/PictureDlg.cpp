@@ -110,7 +110,19 @@ bool CPictureDlg::OnInitDialog() {
         }
     }
     m_bSetting = false;
+    // A picture that cannot be taken opens nothing: the box has said why.
+    if (!m_bytesPasted.isEmpty() && !TakePasted())
+        EndDialog(IDCANCEL);
     return true;
+}
+
+bool CPictureDlg::TakePasted() {
+    for (int n = 1; n <= kPictureCount; ++n) {
+        if (m_slots[size_t(n) - 1].strSource.isEmpty())
+            return TakeBytes(n, m_bytesPasted, LoadResString(IDS_PICTURE_PASTED));
+    }
+    Fail(LoadResString(IDS_PICTURE_NO_FREE_SLOT).arg(kPictureCount));
+    return false;
 }
 
 void CPictureDlg::ShowSlot(int nPicture) {
@@ -190,7 +202,10 @@ bool CPictureDlg::TakeFile(int nPicture, const QString& strPath) {
         Fail(LoadResString(IDS_PICTURE_UNREADABLE_FILE).arg(strFile, file.errorString()));
         return false;
     }
-    const QByteArray bytes = file.read(kMaxPictureBytes + 1);
+    return TakeBytes(nPicture, file.read(kMaxPictureBytes + 1), strFile);
+}
+
+bool CPictureDlg::TakeBytes(int nPicture, const QByteArray& bytes, const QString& strFile) {
     if (bytes.size() > kMaxPictureBytes) {
         Fail(strFile + QLatin1String(": ") +
              LoadResString(IDS_PICTURE_TOO_LARGE).arg(Grouped(kMaxPictureBytes)));
@@ -309,4 +324,10 @@ void CPictureDlg::OnOK() {
     if (m_pView)
         m_pView->UpdateAllViews();
     CDialog::OnOK();
+}
+
+int RunPicturePaste(CZarvokView* pView, const QByteArray& bytes) {
+    CPictureDlg dlg(pView);
+    dlg.SetPastedPicture(bytes);
+    return dlg.DoModal();
 }

@@ -45,6 +45,9 @@ public:
     // Tests answer the file choice through this hook instead of the file dialog.
     using FileHook = std::function<std::optional<QString>()>;
     static void SetFileHook(FileHook fn);
+    // A picture taken from the clipboard, put into the first free slot as the dialog opens and
+    // checked as a chosen file is; nothing is written before OK.
+    void SetPastedPicture(const QByteArray& bytes) { m_bytesPasted = bytes; }
 
 protected:
     bool OnInitDialog() override;
@@ -69,6 +72,11 @@ private:
     // The file at strPath as a new picture for the slot; false, with the message shown, when
     // it cannot be taken.
     bool TakeFile(int nPicture, const QString& strPath);
+    // The same for a file's bytes, strFile naming it in the slot and in messages.
+    bool TakeBytes(int nPicture, const QByteArray& bytes, const QString& strFile);
+    // Puts the pasted picture into the first free slot; false, with a message, when it
+    // cannot be taken.
+    bool TakePasted();
     void Fail(const QString& strMessage);
 
     CZarvokView* m_pView;
@@ -77,4 +85,9 @@ private:
     int m_nCardHeight = 216;
     std::array<CSlot, 3> m_slots;
     bool m_bSetting = false;
+    QByteArray m_bytesPasted;
 };
+
+// Opens the current title's picture dialog with bytes, the clipboard's picture, in it; IDOK or
+// IDCANCEL (also when the picture cannot be taken).
+int RunPicturePaste(CZarvokView* pView, const QByteArray& bytes);

@@ -309,7 +309,28 @@ void CScrollView::ZoomToFitWidth() {
     SetZoom(std::floor(nWidth / (m_sizeTotal.cx * dPerUnitX) * 100.0) / 100.0);
 }
 
+bool CScrollView::event(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::ShortcutOverride) {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        const bool bDown = pKey->key() == Qt::Key_PageDown;
+        if ((bDown || pKey->key() == Qt::Key_PageUp) && pKey->modifiers() == Qt::NoModifier) {
+            const QScrollBar* pBar = verticalScrollBar();
+            const bool bCanScroll =
+                bDown ? pBar->value() < pBar->maximum() : pBar->value() > pBar->minimum();
+            // Taken here, the key scrolls; let through, it reaches the window's shortcut.
+            m_nPageKeyEdge = bCanScroll ? 0 : bDown ? 1 : -1;
+            if (bCanScroll) {
+                pEvent->accept();
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::event(pEvent);
+}
+
 void CScrollView::keyPressEvent(QKeyEvent* pEvent) {
+    // A page key no shortcut took.
+    m_nPageKeyEdge = 0;
     if (pEvent->modifiers() & Qt::ControlModifier) {
         switch (pEvent->key()) {
         case Qt::Key_Plus:

@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CDocument;
 class CFrameWnd;
@@ -53,6 +54,11 @@ public:
     // ("Settings"/"Zoom", in percent), written only once the user has zoomed.
     virtual void OnZoomChanged();
 
+    // PgUp and PgDn scroll the sheet while it can go that way; at its top or bottom they are
+    // left to the window's keys. Where the last one was let through, forgotten as it is told:
+    // -1 the top, 1 the bottom, 0 none since.
+    int TakePageKeyEdge() { return std::exchange(m_nPageKeyEdge, 0); }
+
     // Repaints the whole view.
     virtual void OnUpdate() { viewport()->update(); }
     // The document's UpdateAllViews as the view reaches it: the document installs itself with
@@ -92,6 +98,7 @@ protected:
     virtual void OnRButtonUp(unsigned nFlags, const CPoint& point);
     virtual void OnMouseMove(unsigned nFlags, const CPoint& point);
 
+    bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -111,6 +118,7 @@ private:
     // What a page click scrolls, in pixels: a tenth of the sheet, as the framework's default.
     int m_nPageX = 1;
     int m_nPageY = 1;
+    int m_nPageKeyEdge = 0;
     std::function<void()> m_fnUpdateAllViews;
     CDocument* m_pDocument = nullptr;
     // The mouse event being handled, for the default processing.

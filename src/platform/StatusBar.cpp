@@ -74,6 +74,7 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget) {
             continue;
         CCmdUI state(pane.nID);
         pTarget->UpdateCmdUI(&state);
-        SetPaneText(int(i), state.m_bEnabled ? pane.strText : QString());
+        const QString strText = state.m_bTextChanged ? state.m_strText : pane.strText;
+        SetPaneText(int(i), state.m_bEnabled ? strText : QString());
     }
 }

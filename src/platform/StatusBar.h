@@ -27,7 +27,8 @@ public:
     void SetPaneText(int nIndex, const QString& strText);
     QString GetPaneText(int nIndex) const;
 
-    // Indicator panes show their text while their update handler enables them.
+    // Indicator panes show their text while their update handler enables them: the text the
+    // handler gives, or their string's.
     void OnUpdateCmdUI(CFrameWnd* pTarget) override;
 
 private:

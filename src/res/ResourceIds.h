@@ -164,7 +164,7 @@ constexpr int IDS_MERGE_OPEN_QUOTE = 7139;
 constexpr int IDS_MERGE_CHANGED = 7140;
 constexpr int IDS_MERGE_TWO_COLUMNS = 7141;
 
-// The window shows a list's first person (merge.json).
+// The window shows a list's job (merge.json).
 constexpr int IDS_MERGE_ON_SCREEN = 7150;
 
 // What a screen reader calls the sheet view (view.json).
@@ -199,3 +199,12 @@ constexpr int IDS_PICTURE_MM = 7615;
 constexpr int IDS_PICTURE_NONE = 7616;
 constexpr int IDS_PICTURE_SHOWN_WITHOUT = 7617;
 constexpr int IDS_PICTURE_UNREADABLE_FILE = 7618;
+
+// The pages of the job on screen and the card on the clipboard (view.json).
+// The status bar's pane: "ﾍﾟｰｼﾞ n / m".
+constexpr int ID_INDICATOR_PAGE = 7900;
+constexpr int IDS_COPY_TOO_LARGE = 7901;
+constexpr int IDS_COPY_FAILED = 7902;
+constexpr int IDS_COPY_DONE = 7903;
+constexpr int IDS_PICTURE_PASTED = 7904;
+constexpr int IDS_PICTURE_NO_FREE_SLOT = 7905;

@@ -109,12 +109,8 @@ std::int64_t CCardSheet::CardsPerPage(int nColumns, int nRows) const {
 }
 
 bool CCardSheet::BeginMergeCard(std::int64_t nPosition) {
-    if (!m_pMerge)
+    if (!m_pMerge || m_nMergeFirstCard < 0)
         return true;
-    if (m_nMergeFirstCard < 0) {
-        m_nMergeRow = m_nMergeScreenRow;
-        return true;
-    }
     m_nMergeRow = m_mergeJob.RowOfCard(m_nMergeFirstCard + nPosition);
     return m_nMergeRow >= 0;
 }
@@ -146,9 +142,12 @@ void CCardSheet::DrawSheet(CDC* pDC) {
     const CTitleDesign& title = m_design.title;
     // A picture that failed is tried again once a paint or page: it may be back.
     m_pictures.removeIf([](const auto& it) { return !it.value(); });
-    // The screen numbers from the start; a printed page from where the pages before it left off.
-    if (!pDC->IsPrinting())
-        SetSerial(title.serial.nInitial, title.serial.nMax);
+    // A printed page numbers from where the pages before it left off, and so does the page the
+    // window shows, counted on the whole sheet also while it shows one card.
+    if (!pDC->IsPrinting()) {
+        m_nScreenPage = GetScreenPage();
+        SetSerial(SerialBase(m_nScreenPage, false), title.serial.nMax);
+    }
     const bool bCutMarks = !title.bNoCutLine;
     // Crop marks stand in for the cut lines; they are not drawn without them.
     const bool bCropMarks = bCutMarks && title.bCropMarks;
@@ -169,11 +168,10 @@ void CCardSheet::DrawSheet(CDC* pDC) {
 
     const std::int64_t nCards = CardsPerPage(nColumns, nRows);
     m_nMergeFirstCard = -1;
-    m_nMergeScreenRow = -1;
     if (m_pMerge && pDC->IsPrinting())
         m_nMergeFirstCard = std::int64_t(std::max(m_nPrintPage, 1) - 1) * nCards;
     else if (m_pMerge)
-        m_nMergeScreenRow = m_mergeJob.RowOfCard(0);
+        m_nMergeFirstCard = std::int64_t(m_nScreenPage - 1) * CardsPerJobPage(false);
     if (nCards > g_nCullThreshold)
         ComposeSheetCulled(pDC, nColumns, nRows, bCutLines, bCropMarks);
     else
@@ -324,20 +322,15 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
     std::int64_t nLive = INT64_MAX;
     if (m_pMerge && m_nMergeFirstCard >= 0)
         nLive = std::max<std::int64_t>(m_mergeJob.GetCardCount() - m_nMergeFirstCard, 0);
-    const bool bPeople = m_pMerge && (m_nMergeFirstCard >= 0 || m_nMergeScreenRow >= 0);
-    const bool bListNumbers = bPeople && !m_mergeNumberedEnds.empty();
-    const bool bScreenNumbered =
-        bListNumbers && m_nMergeFirstCard < 0 && m_mergeRowNumbered[size_t(m_nMergeScreenRow)];
+    const bool bListNumbers = m_pMerge && m_nMergeFirstCard >= 0 && !m_mergeNumberedEnds.empty();
     // Numbered cards at the positions [a, b) of the page, row by row.
     auto numberedAt = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
         b = std::min(b, nLive);
         if (b <= a)
             return 0;
-        if (bListNumbers && m_nMergeFirstCard >= 0)
+        if (bListNumbers)
             return NumberedMergeCards(m_nMergeFirstCard + b) -
                    NumberedMergeCards(m_nMergeFirstCard + a);
-        if (bListNumbers)
-            return bScreenNumbered ? b - a : 0;
         auto before = [&](std::int64_t n) {
             return nPerRow * (n / nCols) + numberedIn(0, n % nCols - 1);
         };
@@ -455,7 +448,7 @@ void CCardSheet::CountCards(std::int64_t nCards) {
 CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& title) {
     CCardExtent ext;
     // The people's texts stand in for the title's where the list gives the item.
-    const bool bPeople = m_pMerge && (m_nMergeFirstCard >= 0 || m_nMergeScreenRow >= 0);
+    const bool bPeople = m_pMerge && m_nMergeFirstCard >= 0;
     const QStringList listItems = bPeople ? m_pMerge->GetItems() : QStringList();
     for (const CItemDesign& item : title.items) {
         if (listItems.contains(item.strName)) {
@@ -821,7 +814,11 @@ QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
 }
 
 std::int64_t CCardSheet::CardsPerJobPage() const {
-    if (m_bSingleCard)
+    return CardsPerJobPage(m_bSingleCard);
+}
+
+std::int64_t CCardSheet::CardsPerJobPage(bool bSingleCard) const {
+    if (bSingleCard)
         return 1;
     return CardsPerPage(m_design.layout.nColumns, m_design.layout.nLines);
 }
@@ -854,10 +851,10 @@ void CCardSheet::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     pInfo->m_bContinuePrinting = pInfo->GetMaxPage() > pInfo->m_nCurPage;
 }
 
-std::int64_t CCardSheet::NumberedCardsPerSheet() const {
+std::int64_t CCardSheet::NumberedCardsPerSheet(bool bSingleCard) const {
     int nColumns = m_design.layout.nColumns;
     int nRows = m_design.layout.nLines;
-    if (m_bSingleCard) {
+    if (bSingleCard) {
         nColumns = 1;
         nRows = 1;
     }
@@ -876,13 +873,83 @@ int CCardSheet::SerialBaseForPage(int nPage) {
 }
 
 int CCardSheet::SerialBase(int nPage) const {
+    return SerialBase(nPage, m_bSingleCard);
+}
+
+int CCardSheet::SerialBase(int nPage, bool bSingleCard) const {
     const std::int64_t nInitial = m_design.title.serial.nInitial;
     const std::int64_t nMax = m_design.title.serial.nMax;
     const std::int64_t nPagesBefore = std::max(nPage, 1) - 1;
     if (m_pMerge && !m_mergeNumberedEnds.empty()) {
         // The people's serial cells decide which cards number: count them on the pages before.
-        return int(
-            AdvanceSerial(nInitial, nMax, NumberedMergeCards(nPagesBefore * CardsPerJobPage())));
+        return int(AdvanceSerial(nInitial, nMax,
+                                 NumberedMergeCards(nPagesBefore * CardsPerJobPage(bSingleCard))));
     }
-    return int(AdvanceSerial(nInitial, nMax, nPagesBefore * NumberedCardsPerSheet()));
+    return int(AdvanceSerial(nInitial, nMax, nPagesBefore * NumberedCardsPerSheet(bSingleCard)));
+}
+
+int CCardSheet::GetScreenPageCount() const {
+    if (!m_pMerge)
+        return std::max(m_design.title.nMaxPage, 1);
+    const std::int64_t nPerPage = CardsPerJobPage(false);
+    const std::int64_t nCards = m_mergeJob.GetCardCount();
+    if (nPerPage <= 0 || nCards <= 0)
+        return 1;
+    return int(std::min<std::int64_t>((nCards + nPerPage - 1) / nPerPage, INT32_MAX));
+}
+
+int CCardSheet::GetScreenPage() const {
+    return std::clamp(m_nScreenPage, 1, GetScreenPageCount());
+}
+
+void CCardSheet::SetScreenPage(int nPage) {
+    m_nScreenPage = std::max(nPage, 1);
+}
+
+std::int64_t CCardSheet::CardAt(const CPoint& pt) const {
+    const CCardLayout& layout = m_design.layout;
+    const std::int64_t nColumns = m_bSingleCard ? 1 : std::max(layout.nColumns, 1);
+    const std::int64_t nRows = m_bSingleCard ? 1 : layout.nLines;
+    const std::int64_t nStepX = std::int64_t(layout.nWidth) + layout.nGapLR;
+    const std::int64_t nStepY = std::int64_t(layout.nHeight) + layout.nGap;
+    const std::int64_t dx = std::int64_t(pt.x) - (std::int64_t(layout.nLeft) + 5);
+    const std::int64_t dy = (SheetTopY(layout) + 5) - pt.y;
+    if (dx < 0 || dy < 0 || nStepX <= 0 || nStepY <= 0)
+        return -1;
+    const std::int64_t c = dx / nStepX;
+    const std::int64_t r = dy / nStepY;
+    // The gaps belong to no card.
+    if (c >= nColumns || r >= nRows || dx - c * nStepX > layout.nWidth ||
+        dy - r * nStepY > layout.nHeight)
+        return -1;
+    return r * nColumns + c;
+}
+
+void CCardSheet::DrawCardAlone(CDC* pDC, int nPage, std::int64_t nPosition) {
+    ReadDesign();
+    const CCardDesign design = m_design;
+    const QString strLastTitle = m_strLastTitle;
+    const bool bSingleCard = m_bSingleCard;
+    const int nPrintPage = m_nPrintPage;
+    // The page as it prints, without the cut lines and marks along the card's edges; the
+    // device shows the card alone.
+    m_bSingleCard = false;
+    m_design.title.bNoCutLine = true;
+    const CCardLayout& layout = m_design.layout;
+    const std::int64_t nColumns = std::max(layout.nColumns, 1);
+    const std::int64_t r = nPosition / nColumns;
+    const std::int64_t c = nPosition % nColumns;
+    const std::int64_t x =
+        std::int64_t(layout.nLeft) + 5 + c * (std::int64_t(layout.nWidth) + layout.nGapLR);
+    const std::int64_t y = SheetTopY(layout) + 5 - r * (std::int64_t(layout.nHeight) + layout.nGap);
+    pDC->SetMapMode(kDrawMapMode);
+    pDC->SetWindowOrg(ToInt(x), ToInt(y));
+    pDC->SetPrinting(true);
+    m_nPrintPage = std::max(nPage, 1);
+    SetSerial(SerialBase(m_nPrintPage), m_design.title.serial.nMax);
+    DrawSheet(pDC);
+    m_design = design;
+    m_strLastTitle = strLastTitle;
+    m_bSingleCard = bSingleCard;
+    m_nPrintPage = nPrintPage;
 }

@@ -61,13 +61,25 @@ public:
     // Width and height of strText drawn as the item draws it; 0 × 0 for an empty text.
     static CSize MeasureItemExtent(CDC* pDC, const CItemDesign& item, const QString& strText);
 
+    // The page the window shows (from 1), numbered and filled as it prints; a page past the
+    // job's last shows the last. The job's pages are the title's MaxPage, or those the list's
+    // cards fill, counted on the whole sheet also while one card is shown.
+    void SetScreenPage(int nPage);
+    int GetScreenPage() const;
+    int GetScreenPageCount() const;
+    // The card position (row by row from 0) whose card holds the sheet point pt, or -1.
+    std::int64_t CardAt(const CPoint& pt) const;
+    // Card nPosition of page nPage alone, as printing draws it (no cut lines, no guide grid),
+    // with its top-left corner at the device's origin.
+    void DrawCardAlone(CDC* pDC, int nPage, std::int64_t nPosition);
+
     // The first serial number of page nPage (from 1): where the counter stands after the pages
     // before it were drawn, page 1 starting at the title's "Initial".
     int SerialBaseForPage(int nPage);
 
     // While a list is set, printing gives each card of the job its person's texts, card k the
     // row of the list's k-th job card, and the job has as many pages as those cards fill; the
-    // screen shows the first person on every card. nullptr: the title's own texts. The list's
+    // screen shows its page of that job. nullptr: the title's own texts. The list's
     // ticks are taken here and when printing is prepared; a job without cards does not print.
     void SetMerge(const CMergeList* pList);
     const CMergeList* GetMerge() const { return m_pMerge; }
@@ -105,10 +117,12 @@ private:
     std::int64_t CardsPerPage(int nColumns, int nRows) const;
     // A job's cards on a page: one while a single card is shown.
     std::int64_t CardsPerJobPage() const;
+    std::int64_t CardsPerJobPage(bool bSingleCard) const;
     void TakeMergeJob();
     // Numbered cards among the job's cards [0, nCard) when the list gives the serial item.
     std::int64_t NumberedMergeCards(std::int64_t nCard) const;
     int SerialBase(int nPage) const;
+    int SerialBase(int nPage, bool bSingleCard) const;
 
     std::function<CCardDesign()> m_fnDesignSource;
     CCardDesign m_design;
@@ -125,12 +139,12 @@ private:
     QHash<QString, CSize> m_mergeCharBounds;
     // Codes by level and content; an empty grid for content that makes none.
     QHash<QString, CModuleGrid> m_codeGrids;
-    // The job's index of the page's first card, or -1 on screen.
+    // The job's index of the page's first card, or -1 without a list.
     std::int64_t m_nMergeFirstCard = -1;
-    int m_nMergeScreenRow = -1;
     // The list row whose texts the card being drawn shows; -1: the title's own.
     int m_nMergeRow = -1;
     int m_nPrintPage = 1;
+    int m_nScreenPage = 1;
     // By path: a name is its content, so a loaded picture never goes stale. Failures are kept
     // for the paint or page, so that a sheet of many cards reads a bad file once.
     QHash<QString, std::shared_ptr<const CPicture>> m_pictures;
@@ -145,6 +159,6 @@ private:
     CCardExtent MeasureCard(CDC* pDC, const CTitleDesign& title);
     // With a list: an upper bound of the text size of an item the list gives, in its font.
     CSize MergeTextBound(CDC* pDC, const CItemDesign& item);
-    std::int64_t NumberedCardsPerSheet() const;
+    std::int64_t NumberedCardsPerSheet(bool bSingleCard) const;
     void CountCards(std::int64_t nCards);
 };

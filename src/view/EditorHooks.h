@@ -2,6 +2,7 @@
 // application installs these at start-up (tests install their own).
 #pragma once
 
+#include <QByteArray>
 #include <functional>
 
 class CZarvokView;
@@ -17,6 +18,8 @@ struct CEditorHooks {
     std::function<int(CZarvokView*)> fnRunMerge;
     // Runs the current title's QR code dialog modally; IDOK or IDCANCEL.
     std::function<int(CZarvokView*)> fnRunQrCode;
+    // Runs the current title's picture dialog with a picture's bytes in it; IDOK or IDCANCEL.
+    std::function<int(CZarvokView*, const QByteArray&)> fnRunPicturePaste;
 };
 
 void SetEditorHooks(CEditorHooks hooks);

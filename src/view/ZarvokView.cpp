@@ -1,5 +1,6 @@
 #include "view/ZarvokView.h"
 
+#include "gdi/DrawingExport.h"
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/FrameworkIds.h"
@@ -16,10 +17,15 @@
 #include "view/EditorHooks.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -36,6 +42,11 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_FILE_OPEN, nullptr, &CZarvokView::OnUpdateFileOpen},
     {ID_FILE_SAVE, nullptr, &CZarvokView::OnUpdateFileSave},
     {ID_FILE_SAVE_AS, nullptr, &CZarvokView::OnUpdateFileSaveAs},
+    {ID_VIEW_PREV_PAGE, &CZarvokView::OnViewPrevPage, &CZarvokView::OnUpdateViewPrevPage},
+    {ID_VIEW_NEXT_PAGE, &CZarvokView::OnViewNextPage, &CZarvokView::OnUpdateViewNextPage},
+    {ID_INDICATOR_PAGE, nullptr, &CZarvokView::OnUpdateIndicatorPage},
+    {ID_EDIT_COPY, &CZarvokView::OnEditCopy, &CZarvokView::OnUpdateEditCopy},
+    {ID_EDIT_PASTE, &CZarvokView::OnEditPaste, &CZarvokView::OnUpdateEditPaste},
 };
 
 CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
@@ -49,6 +60,12 @@ CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
     m_editor.SetTextSource([this](const CItemDesign& item) { return m_sheet.ScreenText(item); });
     // A screen reader names the window by this; the sheet itself is a picture.
     setAccessibleName(LoadResString(IDS_VIEW_NAME));
+    // Asked once a change, not at each update of the commands: a foreign clipboard answers
+    // through the X server.
+    if (QClipboard* pClipboard = QGuiApplication::clipboard()) {
+        connect(pClipboard, &QClipboard::dataChanged, this, &CZarvokView::OnClipboardChanged);
+        OnClipboardChanged();
+    }
 }
 
 void CZarvokView::SetItemDialogOpen(bool bOpen) {
@@ -64,21 +81,190 @@ void CZarvokView::OnInitialUpdate() {
     SetScrollSizes(MM_LOENGLISH, m_sizeTotal);
 }
 
-void CZarvokView::OnDraw(CDC* pDC) {
-    // A job draws its own list; the window the first person of the one chosen for the title.
-    const bool bScreen = !pDC->IsPrinting() && IsMergeOnScreen();
+void CZarvokView::TakeScreenMerge(bool bPrinting) {
+    // A job draws its own list; the window the job of the one chosen for the title.
+    const bool bScreen = !bPrinting && IsMergeOnScreen();
     const CMergeList* pList = m_pMerge ? m_pMerge.get() : bScreen ? m_pScreenMerge.get() : nullptr;
     if (m_sheet.GetMerge() != pList)
         m_sheet.SetMerge(pList);
+}
+
+void CZarvokView::OnDraw(CDC* pDC) {
+    TakeScreenMerge(pDC->IsPrinting());
     if (!pDC->IsPrinting()) {
         if (CFrameWnd* pFrame = GetParentFrame())
-            pFrame->SetIdleMessage(bScreen ? LoadResString(IDS_MERGE_ON_SCREEN) : QString());
+            pFrame->SetIdleMessage(IsMergeOnScreen() ? LoadResString(IDS_MERGE_ON_SCREEN)
+                                                     : QString());
     }
     m_sheet.OnDraw(pDC);
-    if (!pDC->IsPrinting()) {
-        m_editor.Draw(pDC, GetDesign(), IsItemDialogOpen(), 100.0 / ScreenDpiX());
-        TellPictureProblems();
+    if (pDC->IsPrinting())
+        return;
+    m_editor.Draw(pDC, GetDesign(), IsItemDialogOpen(), 100.0 / ScreenDpiX());
+    TellPictureProblems();
+    // A dialog may have made the job shorter, or another title or list current: the pages and
+    // the status bar follow after the paint.
+    if (GetScreenPage() != m_nShownPage || GetScreenPageCount() != m_nShownPageCount) {
+        m_nShownPage = GetScreenPage();
+        m_nShownPageCount = GetScreenPageCount();
+        QTimer::singleShot(0, this, [this] {
+            if (CFrameWnd* pFrame = GetParentFrame())
+                pFrame->UpdateCmdUI();
+        });
     }
+}
+
+void CZarvokView::SetScreenPage(int nPage) {
+    m_sheet.SetScreenPage(std::clamp(nPage, 1, GetScreenPageCount()));
+    UpdateAllViews();
+}
+
+void CZarvokView::OnViewPrevPage() {
+    if (GetScreenPage() <= 1)
+        return;
+    const bool bFromKey = TakePageKeyEdge() < 0;
+    SetScreenPage(GetScreenPage() - 1);
+    if (bFromKey)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CZarvokView::OnViewNextPage() {
+    if (GetScreenPage() >= GetScreenPageCount())
+        return;
+    const bool bFromKey = TakePageKeyEdge() > 0;
+    SetScreenPage(GetScreenPage() + 1);
+    if (bFromKey)
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void CZarvokView::OnUpdateViewPrevPage(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(GetScreenPage() > 1);
+}
+
+void CZarvokView::OnUpdateViewNextPage(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(GetScreenPage() < GetScreenPageCount());
+}
+
+void CZarvokView::OnUpdateIndicatorPage(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+    pCmdUI->SetText(
+        LoadResString(ID_INDICATOR_PAGE)
+            .arg(QString::number(GetScreenPage()), QString::number(GetScreenPageCount())));
+}
+
+std::int64_t CZarvokView::CardUnderPointer() const {
+    const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(pt))
+        return -1;
+    // The sheet's point under the pixel, as OnPrepareDC places the sheet.
+    const double dX = (horizontalScrollBar()->value() + pt.x() + 0.5) * 100.0 / ScreenDpiX();
+    const double dY = (verticalScrollBar()->value() + pt.y() + 0.5) * 100.0 / ScreenDpiY();
+    return m_sheet.CardAt(CPoint{int(std::floor(dX)), -int(std::floor(dY))});
+}
+
+std::unique_ptr<QMimeData> CZarvokView::MakeCardData(std::int64_t nPosition, QString* pError) {
+    TakeScreenMerge(false);
+    m_sheet.ReadDesign();
+    const CCardLayout& layout = GetDesign().layout;
+    const QSizeF sizeInches(layout.nWidth / 100.0, layout.nHeight / 100.0);
+    const QSize sizePixels = CDrawingExport::Pixels(sizeInches, kCopyDpi);
+    const int nPage = GetScreenPage();
+    auto draw = [&](CDC* pDC) { m_sheet.DrawCardAlone(pDC, nPage, nPosition); };
+    // A card as large as a poster is no picture for a mail: about 16 x 16 inches at most.
+    constexpr qint64 kMaxPixels = qint64(10000) * 10000;
+    QImage image;
+    if (layout.nWidth > 0 && layout.nHeight > 0 &&
+        qint64(sizePixels.width()) * sizePixels.height() <= kMaxPixels)
+        image = CDrawingExport::ToImage(sizeInches, kCopyDpi, draw);
+    if (image.isNull()) {
+        *pError =
+            LoadResString(IDS_COPY_TOO_LARGE)
+                .arg(QString::number(sizePixels.width()), QString::number(sizePixels.height()));
+        return nullptr;
+    }
+    const QByteArray png = CDrawingExport::ToPng(image);
+    const QByteArray svg =
+        CDrawingExport::ToSvg(sizeInches, kCopyDpi, GetDesign().title.strName, draw);
+    if (png.isEmpty() || svg.isEmpty()) {
+        *pError = LoadResString(IDS_COPY_FAILED);
+        return nullptr;
+    }
+    auto pData = std::make_unique<QMimeData>();
+    pData->setData(QStringLiteral("image/png"), png);
+    pData->setData(QStringLiteral("image/svg+xml"), svg);
+    return pData;
+}
+
+void CZarvokView::OnEditCopy() {
+    const std::int64_t nUnder = CardUnderPointer();
+    const std::int64_t nPosition = nUnder >= 0 ? nUnder : 0;
+    QString strError;
+    std::unique_ptr<QMimeData> pData = MakeCardData(nPosition, &strError);
+    if (!pData) {
+        CMessageBox::Show(this, strError, CMessageBox::Beep);
+        return;
+    }
+    const QSize sizePixels = CDrawingExport::Pixels(
+        QSizeF(GetDesign().layout.nWidth / 100.0, GetDesign().layout.nHeight / 100.0), kCopyDpi);
+    QGuiApplication::clipboard()->setMimeData(pData.release());
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetMessageText(LoadResString(IDS_COPY_DONE)
+                                   .arg(QString::number(nPosition + 1),
+                                        QString::number(sizePixels.width()),
+                                        QString::number(sizePixels.height())));
+}
+
+void CZarvokView::OnUpdateEditCopy(CCmdUI* pCmdUI) {
+    // A sheet without rows has no card.
+    pCmdUI->Enable(GetDesign().layout.nLines > 0);
+}
+
+namespace {
+
+// The picture types a file may hold, as the clipboard names them.
+const char* const kPictureTypes[] = {"image/png", "image/jpeg", "image/svg+xml"};
+
+} // namespace
+
+QByteArray CZarvokView::ClipboardPicture() {
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    if (!pData)
+        return {};
+    // A file's own bytes where the clipboard has them; another image as PNG.
+    for (const char* pszType : kPictureTypes) {
+        const QString strType = QLatin1String(pszType);
+        if (pData->hasFormat(strType)) {
+            const QByteArray bytes = pData->data(strType);
+            if (!bytes.isEmpty())
+                return bytes;
+        }
+    }
+    if (pData->hasImage())
+        return CDrawingExport::ToPng(qvariant_cast<QImage>(pData->imageData()));
+    return {};
+}
+
+void CZarvokView::OnClipboardChanged() {
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    m_bClipboardPicture = pData && pData->hasImage();
+    for (const char* pszType : kPictureTypes)
+        m_bClipboardPicture = m_bClipboardPicture || (pData && pData->hasFormat(pszType));
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->UpdateCmdUI();
+}
+
+void CZarvokView::OnEditPaste() {
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (!hooks.fnRunPicturePaste)
+        return;
+    const QByteArray bytes = ClipboardPicture();
+    if (bytes.isEmpty())
+        return;
+    if (hooks.fnRunPicturePaste(this, bytes) == IDOK)
+        UpdateAllViews();
+}
+
+void CZarvokView::OnUpdateEditPaste(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bClipboardPicture);
 }
 
 void CZarvokView::TellPictureProblems() {
@@ -99,6 +285,8 @@ void CZarvokView::TellPictureProblems() {
 }
 
 void CZarvokView::ShowMergeOnScreen(const CMergeList* pList) {
+    // Another job: its pages from the first.
+    m_sheet.SetScreenPage(1);
     if (pList && pList->GetCardCount() > 0)
         m_pScreenMerge = std::make_unique<CMergeList>(*pList);
     else

@@ -8,8 +8,10 @@
 #include "view/CardSheet.h"
 #include "view/MergeChoice.h"
 
+#include <QMimeData>
 #include <QSet>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class CZarvokView : public CScrollView {
@@ -36,7 +38,7 @@ public:
     void OnInputQr();
     void OnInputMerge();
     void OnUpdateInputMerge(CCmdUI* pCmdUI);
-    // Stops showing the list's first person for the title and forgets its MergeFile.
+    // Stops showing the list's job for the title and forgets its MergeFile.
     void OnInputMergeOff();
     void OnUpdateInputMergeOff(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
@@ -46,6 +48,31 @@ public:
     void OnUpdateFileOpen(CCmdUI* pCmdUI);
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
+
+    // 前のページ, 次のページ: the window shows the job's pages one at a time, as they print.
+    // After PgDn at the bottom of the sheet the next page shows from its top, and after PgUp at
+    // the top the previous one from its bottom.
+    void OnViewPrevPage();
+    void OnViewNextPage();
+    void OnUpdateViewPrevPage(CCmdUI* pCmdUI);
+    void OnUpdateViewNextPage(CCmdUI* pCmdUI);
+    void OnUpdateIndicatorPage(CCmdUI* pCmdUI);
+    // The page the window shows (from 1) and the job's pages, as the last paint found them.
+    int GetScreenPage() const { return m_sheet.GetScreenPage(); }
+    int GetScreenPageCount() const { return m_sheet.GetScreenPageCount(); }
+    void SetScreenPage(int nPage);
+
+    // コピー: the card under the pointer (or the first one) on the clipboard as a picture, PNG at
+    // 600 dpi and SVG, drawn as it prints. 貼り付け: the clipboard's picture into the picture
+    // dialog of the current title.
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // The card as OnEditCopy puts it on the clipboard: image/png and image/svg+xml; nullptr,
+    // with the reason, when it cannot be made.
+    std::unique_ptr<QMimeData> MakeCardData(std::int64_t nPosition, QString* pError);
+    static constexpr int kCopyDpi = 600;
 
     // Width of an item's text of a title (by default the current title of the design last drawn) in
     // hundredths of an inch, measured on the window's device context in the item's font: 0 for an
@@ -59,8 +86,8 @@ public:
     bool PrintMerge(const CMergeList& list, bool bPreview);
     // The list the user last chose and ticked, for as long as the program runs.
     CMergeChoice m_mergeChoice;
-    // The window shows the first ticked person of list (a copy is kept) on the cards of the
-    // title it was chosen for; nullptr shows the title's own texts again.
+    // The window shows the job of list (a copy is kept), its pages from the first, on the cards
+    // of the title it was chosen for; nullptr shows the title's own texts again.
     void ShowMergeOnScreen(const CMergeList* pList);
     bool IsMergeOnScreen() const;
 
@@ -109,6 +136,17 @@ private:
     CCardEditor m_editor;
 
     void EndMerge();
+    // Gives the sheet the list the window shows (the job's, while one runs).
+    void TakeScreenMerge(bool bPrinting);
+    // The card position under the pointer, or -1.
+    std::int64_t CardUnderPointer() const;
+    // The clipboard's picture as a file's bytes, or empty.
+    static QByteArray ClipboardPicture();
+    void OnClipboardChanged();
+    bool m_bClipboardPicture = false;
+    // What the status bar and the page commands last showed, to bring them up to a paint.
+    int m_nShownPage = 1;
+    int m_nShownPageCount = 1;
     // Says once for each picture that the sheet draws without it, and why.
     void TellPictureProblems();
 

@@ -12,9 +12,11 @@
 #include "res/ResourceIds.h"
 #include "settings/ProfileStore.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,7 +46,8 @@ const CCommandState kCommands[] = {
     {ID_APP_EXIT, true, true},
     {ID_EDIT_UNDO, false, false},
     {ID_EDIT_CUT, false, false},
-    {ID_EDIT_COPY, false, false},
+    // The card on the clipboard, the item dialog open or not; pasting needs a picture there.
+    {ID_EDIT_COPY, true, true},
     {ID_EDIT_PASTE, false, false},
     {ID_INPUT_ITEMS, true, false},
     {ID_INPUT_MULTIPLE, true, false},
@@ -56,6 +59,7 @@ const CCommandState kCommands[] = {
     {ID_OPTIONS, true, true},
     {ID_VIEW_TOOLBAR, true, true},
     {ID_VIEW_STATUS_BAR, true, true},
+    // A job of one page has no other.
     {ID_VIEW_PREV_PAGE, false, false},
     {ID_VIEW_NEXT_PAGE, false, false},
     {ID_HELP_INDEX, true, true},
@@ -180,11 +184,12 @@ TEST_F(AppTest, AcceleratorsSendOnlyEnabledCommands) {
     QString strError;
     ASSERT_TRUE(table.Load(IDR_MAINFRAME, &strError)) << qPrintable(strError);
     const std::vector<std::pair<QString, int>> expected = {
-        {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
-        {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
-        {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-        {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+N", ID_FILE_NEW},       {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+P", ID_FILE_PRINT},     {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+C", ID_EDIT_COPY},      {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Shift+Del", ID_EDIT_CUT},    {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
+        {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE}, {"PgUp", ID_VIEW_PREV_PAGE},
+        {"PgDown", ID_VIEW_NEXT_PAGE},
     };
     ASSERT_EQ(table.Entries().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -193,30 +198,43 @@ TEST_F(AppTest, AcceleratorsSendOnlyEnabledCommands) {
     }
 
     CView::SetPrintDialogHandler([](CPrintInfo*) { return false; });
+    // The picture dialog that pasting the copied card opens is closed at once.
+    int nDialogs = 0;
+    CDialog::SetModalHook([&](CDialog&) { ++nDialogs; });
     QSignalSpy spy(Frame(), &CFrameWnd::commandSent);
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
         View()->SetItemDialogOpen(bOpen);
+        QGuiApplication::clipboard()->clear();
+        bool bCopied = false;
         for (const CAcceleratorTable::CEntry& entry : table.Entries()) {
             spy.clear();
             const QKeyCombination key = entry.key[0];
             QTest::keyClick(View(), key.key(), key.keyboardModifiers());
             const bool bSent = spy.count() == 1 && spy.at(0).at(0).toInt() == entry.nID;
-            EXPECT_EQ(bSent, Expected(entry.nID, bOpen))
-                << qPrintable(entry.key.toString()) << " open " << bOpen;
+            // Ctrl+C comes before the keys that paste.
+            const bool bExpected =
+                entry.nID == ID_EDIT_PASTE ? bCopied : Expected(entry.nID, bOpen);
+            EXPECT_EQ(bSent, bExpected) << qPrintable(entry.key.toString()) << " open " << bOpen;
             EXPECT_LE(spy.count(), 1);
+            bCopied = bCopied || (bSent && entry.nID == ID_EDIT_COPY);
         }
     }
+    CDialog::SetModalHook({});
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(nDialogs, 4) << "Ctrl+V and Shift+Ins, twice";
     EXPECT_EQ(Frame()->windowTitle(), "Zarvok - 名刺印刷ソフト Zarvok") << "nothing was opened";
 }
 
 TEST_F(AppTest, StatusBarPanesAndPrompts) {
     Start();
     CStatusBar* pBar = Frame()->GetStatusBar();
-    ASSERT_EQ(pBar->GetCount(), 4);
+    ASSERT_EQ(pBar->GetCount(), 5);
     EXPECT_EQ(pBar->GetItemID(0), ID_SEPARATOR);
-    EXPECT_EQ(pBar->GetItemID(1), ID_INDICATOR_CAPS);
-    EXPECT_EQ(pBar->GetItemID(2), ID_INDICATOR_NUM);
-    EXPECT_EQ(pBar->GetItemID(3), ID_INDICATOR_SCRL);
+    // Added: the page the window shows.
+    EXPECT_EQ(pBar->GetItemID(1), ID_INDICATOR_PAGE);
+    EXPECT_EQ(pBar->GetItemID(2), ID_INDICATOR_CAPS);
+    EXPECT_EQ(pBar->GetItemID(3), ID_INDICATOR_NUM);
+    EXPECT_EQ(pBar->GetItemID(4), ID_INDICATOR_SCRL);
     EXPECT_EQ(LoadResString(ID_INDICATOR_CAPS), "CAP");
     EXPECT_EQ(LoadResString(ID_INDICATOR_NUM), "NUM");
     EXPECT_EQ(LoadResString(ID_INDICATOR_SCRL), "SCRL");
@@ -226,9 +244,10 @@ TEST_F(AppTest, StatusBarPanesAndPrompts) {
     Frame()->OnIdleUpdateCmdUI();
     if (!CLockKeys::IsReadable()) {
         // Nothing tells the locks here: the indicators stay blank.
-        for (int i = 1; i < 4; ++i)
+        for (int i = 2; i < 5; ++i)
             EXPECT_EQ(pBar->GetPaneText(i), "");
     }
+    EXPECT_EQ(pBar->GetPaneText(1), "ﾍﾟｰｼﾞ 1 / 1");
 
     const std::vector<std::pair<int, const char*>> prompts = {
         {57600, "新規にﾌｧｲﾙを作成"},
@@ -242,8 +261,9 @@ TEST_F(AppTest, StatusBarPanesAndPrompts) {
         {57665, "ZARVOK を終了し、文書の保存を確認"},
         {57643, "直前に行った動作を戻す"},
         {57635, "選択した範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
-        {57634, "選択した範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
-        {57637, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容をｶｰｿﾙのある位置に貼り付け"},
+        // Copy and paste say what they do here.
+        {57634, "ﾏｳｽﾎﾟｲﾝﾀの下の名刺 (なければ最初の名刺) を画像としてｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"},
+        {57637, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を今のﾀｲﾄﾙの画像として貼り付け (画像指定が開きます)"},
         {32768, "項目の入力をします"},
         {32770, "複数人分のデータを入力します"},
         {32773, "特殊指定です。"},

@@ -669,9 +669,10 @@ TEST_F(MergeDialog, ControlCharactersOfTheListAreShownByTheirCode) {
 
 namespace {
 
-// Once the dialog has been used with a list, the window shows the first ticked person on the
-// title's cards (never while printing the title itself), until 一覧を使わない.
-TEST_F(MergeDialog, TheWindowShowsTheFirstTickedPersonUntilTheListIsLeft) {
+// Once the dialog has been used with a list, the window shows the ticked people's job on the
+// title's cards, page by page as it prints (never while printing the title itself), until
+// 一覧を使わない.
+TEST_F(MergeDialog, TheWindowShowsTheTickedPeoplesJobUntilTheListIsLeft) {
     m_profile.Set("Default", "氏名1", "見本");
     CZarvokView view;
     view.OnInitialUpdate();
@@ -693,7 +694,8 @@ TEST_F(MergeDialog, TheWindowShowsTheFirstTickedPersonUntilTheListIsLeft) {
 
     view.OnCmdMsg(ID_INPUT_MULTIPLE, CN_COMMAND, nullptr);
     const QStringList screen = Texts(TraceDraw(view));
-    EXPECT_EQ(screen.count("佐藤花子"), 8) << screen.join('|').toStdString();
+    // Her four cards, the rest of the sheet blank.
+    EXPECT_EQ(screen.count("佐藤花子"), 4) << screen.join('|').toStdString();
     EXPECT_EQ(screen.count("見本"), 0);
     EXPECT_FALSE(MergeFile("Default")) << "no job was started";
     EXPECT_TRUE(view.OnCmdMsg(ID_INPUT_MERGE_OFF, CN_UPDATE_COMMAND_UI, &state));
@@ -702,7 +704,7 @@ TEST_F(MergeDialog, TheWindowShowsTheFirstTickedPersonUntilTheListIsLeft) {
     const QStringList printed = Texts(TracePrint(view, 1, 1));
     EXPECT_EQ(printed.count("見本"), 8);
     EXPECT_EQ(printed.count("佐藤花子"), 0);
-    EXPECT_EQ(Texts(TraceDraw(view)).count("佐藤花子"), 8) << "the window shows it again";
+    EXPECT_EQ(Texts(TraceDraw(view)).count("佐藤花子"), 4) << "the window shows it again";
     // Another title, and the item dialog, show the title's own texts.
     m_profile.Set("Option", "CurTitle", "Other");
     m_profile.Set("Other", "氏名1", "別");

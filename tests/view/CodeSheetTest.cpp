@@ -173,12 +173,10 @@ TEST(CodeSheet, EachPersonOfAListHasTheirOwnCode) {
     CCardSheet sheet;
     sheet.SetDesign(design);
     sheet.SetMerge(&list);
-    EXPECT_EQ(CodeTexts(TraceDraw(sheet)), QStringList(4, "山田 太郎/03-1111-1111/"))
-        << "the screen shows the first person";
-    EXPECT_EQ(CodeTexts(TracePrint(sheet)),
-              QStringList({"山田 太郎/03-1111-1111/", "鈴木 花子/03-2222-2222/",
-                           "鈴木 花子/03-2222-2222/", "佐藤 一郎//"}))
-        << "an empty cell is an empty text";
+    const QStringList codes({"山田 太郎/03-1111-1111/", "鈴木 花子/03-2222-2222/",
+                             "鈴木 花子/03-2222-2222/", "佐藤 一郎//"});
+    EXPECT_EQ(CodeTexts(TracePrint(sheet)), codes) << "an empty cell is an empty text";
+    EXPECT_EQ(CodeTexts(TraceDraw(sheet)), codes) << "the screen shows the page as it prints";
 }
 
 TEST(QrCode, TheGridHasItsQuietZoneAndTheLevelsTheirLimits) {

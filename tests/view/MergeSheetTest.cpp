@@ -291,11 +291,16 @@ TEST_F(MergeSheetTest, SecondTitleShowsTheSamePersonInItsLayout) {
     EXPECT_EQ(texts[7]["x"].toInt(), 751);
 }
 
-TEST_F(MergeSheetTest, ScreenShowsTheFirstPersonOnEveryCard) {
+TEST_F(MergeSheetTest, ScreenShowsItsPageAsItPrints) {
     Grid(2, 2);
-    Load(u"氏名1,枚数\nA,0\nB,1\nC,1\n"_s);
+    Load(u"氏名1,枚数\nA,0\nB,1\nC,4\n"_s);
     EXPECT_EQ(Texts(TraceDraw(m_sheet)),
-              QStringList({"1", "B", "t", "2", "B", "t", "3", "B", "t", "4", "B", "t"}));
+              QStringList({"1", "B", "t", "2", "C", "t", "3", "C", "t", "4", "C", "t"}));
+    EXPECT_EQ(m_sheet.GetScreenPageCount(), 2) << "as the paint found the job";
+    m_sheet.SetScreenPage(2);
+    EXPECT_EQ(Texts(TraceDraw(m_sheet)), QStringList({"5", "C", "t"}))
+        << "the cards past the job's last stay blank";
+    EXPECT_EQ(m_sheet.GetScreenPage(), 2);
 }
 
 TEST_F(MergeSheetTest, WithoutAListNothingChanges) {
