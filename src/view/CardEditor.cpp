@@ -24,11 +24,17 @@ int ToInt(double d) {
 
 } // namespace
 
+void CCardEditor::SetUp(CCardHitTest* pHitTest) const {
+    pHitTest->SetTextSource(m_fnText);
+    if (m_fnSerialBase)
+        pHitTest->SetSerialBase(m_fnSerialBase());
+}
+
 bool CCardEditor::Select(const CCardDesign& design, bool bSingleCard, CDC* pDC,
                          const QPointF& ptLogical, int nSlop, CProfileStore& profile) {
     Clear();
     CCardHitTest hitTest(design, bSingleCard, pDC);
-    hitTest.SetTextSource(m_fnText);
+    SetUp(&hitTest);
     const CCardHit hit =
         hitTest.HitTest({int(std::floor(ptLogical.x())), int(std::ceil(ptLogical.y()))}, nSlop);
     if (hit.eKind == EHitKind::None)
@@ -113,7 +119,10 @@ bool CCardEditor::ReadPlace(const CCardDesign& design, CPlace* pPlace) const {
     CPlace place;
     switch (m_hit.eKind) {
     case EHitKind::Item:
-        if ((m_fnText ? m_fnText(pTitle->items[i]) : pTitle->items[i].strText).isEmpty())
+        if ((m_fnText ? m_fnText(m_hit.nRow * std::max(design.layout.nColumns, 1) + m_hit.nColumn,
+                                 pTitle->items[i])
+                      : pTitle->items[i].strText)
+                .isEmpty())
             return false;
         place = {1, {pTitle->items[i].nX, 0}, {pTitle->items[i].nY, 0}};
         break;
@@ -354,7 +363,7 @@ void CCardEditor::Draw(CDC* pDC, const CCardDesign& design, bool bSingleCard, do
     if (!HasSelection() || !FindTitle(design))
         return;
     CCardHitTest hitTest(design, bSingleCard, pDC);
-    hitTest.SetTextSource(m_fnText);
+    SetUp(&hitTest);
     // The sheet may have fewer cards since, or show one card only.
     const std::int64_t nColumns = bSingleCard ? 1 : std::max(design.layout.nColumns, 1);
     const std::int64_t nRows = bSingleCard ? 1 : design.layout.nLines;

@@ -30,7 +30,12 @@ public:
     enum class EMove { Moved, Clamped, Stopped, Nothing };
 
     // The texts the cards show, for the items' boxes; the title's without one.
-    void SetTextSource(CCardHitTest::TextSource fnText) { m_fnText = std::move(fnText); }
+    // The texts and the first number of the cards as the screen shows them.
+    void SetSheetSource(CCardHitTest::TextSource fnText,
+                        std::function<std::int64_t()> fnSerialBase) {
+        m_fnText = std::move(fnText);
+        m_fnSerialBase = std::move(fnSerialBase);
+    }
 
     // Picks the element under ptLogical (view units, y up) on the sheet the design draws, and
     // gets ready to drag it; false when there is none, and the selection is cleared.
@@ -88,6 +93,8 @@ private:
     void WritePlace(CTitleDesign* pTitle, const CPlace& place) const;
 
     CCardHitTest::TextSource m_fnText;
+    std::function<std::int64_t()> m_fnSerialBase;
+    void SetUp(CCardHitTest* pHitTest) const;
     CCardHit m_hit;
     QString m_strTitle;
     // A picture's number in its keys (Picture1 …).

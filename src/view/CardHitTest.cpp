@@ -104,8 +104,15 @@ std::int64_t CCardHitTest::CardSerial(const CCardHit& card) const {
     auto numbered = [&](std::int64_t nCount) {
         return (bFirst ? (nCount + 1) / 2 : 0) + (bSecond ? nCount / 2 : 0);
     };
-    return std::int64_t(m_design.title.serial.nInitial) + card.nRow * numbered(nColumns) +
-           numbered(card.nColumn);
+    const std::int64_t nBase = m_nSerialBase.value_or(m_design.title.serial.nInitial);
+    return nBase + card.nRow * numbered(nColumns) + numbered(card.nColumn);
+}
+
+QString CCardHitTest::TextOf(const CCardHit& card, const CItemDesign& item) const {
+    if (!m_fnText)
+        return item.strText;
+    const std::int64_t nColumns = m_bSingleCard ? 1 : std::max(m_design.layout.nColumns, 1);
+    return m_fnText(card.nRow * nColumns + card.nColumn, item);
 }
 
 CRect CCardHitTest::ItemRect(const CCardHit& card, int nIndex) const {
@@ -117,7 +124,7 @@ CRect CCardHitTest::ItemRect(const CCardHit& card, int nIndex) const {
     // Past the last number the card stops at its serial item, the first one.
     if (nSerial > m_design.title.serial.nMax)
         return {};
-    QString strText = TextOf(item);
+    QString strText = TextOf(card, item);
     if (item.strName == SerialItemName()) {
         const int nAt = strText.indexOf(QStringLiteral("%i"));
         if (nAt >= 0)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class CDC;
 
@@ -33,12 +34,13 @@ class CCardHitTest {
 public:
     // pDC measures the texts (only their fonts matter, so any device gives the same boxes).
     CCardHitTest(const CCardDesign& design, bool bSingleCard, CDC* pDC);
-    // What an item's text is on the cards (a list's person's, say); the title's without one.
-    using TextSource = std::function<QString(const CItemDesign&)>;
+    // What an item's text is on the card at nPosition (row by row from 0): a list's person's,
+    // say; the title's without one.
+    using TextSource = std::function<QString(std::int64_t nPosition, const CItemDesign&)>;
     void SetTextSource(TextSource fnText) { m_fnText = std::move(fnText); }
-    QString TextOf(const CItemDesign& item) const {
-        return m_fnText ? m_fnText(item) : item.strText;
-    }
+    QString TextOf(const CCardHit& card, const CItemDesign& item) const;
+    // The number of the first numbered card shown (the page's); the title's Initial unless set.
+    void SetSerialBase(std::int64_t nBase) { m_nSerialBase = nBase; }
 
     // The card under pt, or a hit that is no card (the margins, a gap).
     CCardHit CardAt(const CPoint& pt) const;
@@ -65,4 +67,5 @@ private:
     bool m_bSingleCard;
     CDC* m_pDC;
     TextSource m_fnText;
+    std::optional<std::int64_t> m_nSerialBase;
 };

@@ -651,10 +651,13 @@ std::shared_ptr<const CPicture> CCardSheet::LoadPicture(const CPictureDesign& pi
     return pPicture;
 }
 
-QString CCardSheet::ScreenText(const CItemDesign& item) const {
-    if (m_pMerge && m_nMergeScreenRow >= 0) {
+QString CCardSheet::ScreenCardText(std::int64_t nPosition, const CItemDesign& item) const {
+    if (m_pMerge) {
+        const int nRow = m_mergeJob.RowOfCard(
+            std::int64_t(GetScreenPage() - 1) * CardsPerJobPage(false) + nPosition);
         bool bMerged = false;
-        const QString strText = m_pMerge->GetText(m_nMergeScreenRow, item.strName, &bMerged);
+        const QString strText =
+            nRow >= 0 ? m_pMerge->GetText(nRow, item.strName, &bMerged) : QString();
         if (bMerged)
             return strText;
     }

@@ -55,9 +55,11 @@ public:
     // Width on pDC of an item's text in hundredths of an inch, in the item's font (the DC's own
     // font when it has none): 0 for an empty text.
     static int MeasureItemText(CDC* pDC, const CItemDesign& item);
-    // The text an item shows on the screen's cards: the first person's while the last paint
-    // showed a list, else the title's.
-    QString ScreenText(const CItemDesign& item) const;
+    // The text an item shows on the screen's card at nPosition (row by row from 0) of the page
+    // shown: its person's while a list is shown, else the title's.
+    QString ScreenCardText(std::int64_t nPosition, const CItemDesign& item) const;
+    // The number of the page shown's first numbered card.
+    int ScreenSerialBase() const { return SerialBase(GetScreenPage(), false); }
     // Width and height of strText drawn as the item draws it; 0 × 0 for an empty text.
     static CSize MeasureItemExtent(CDC* pDC, const CItemDesign& item, const QString& strText);
 

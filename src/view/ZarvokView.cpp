@@ -57,7 +57,11 @@ CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
         return design;
     });
     // The items' boxes are those of the texts the window shows.
-    m_editor.SetTextSource([this](const CItemDesign& item) { return m_sheet.ScreenText(item); });
+    m_editor.SetSheetSource(
+        [this](std::int64_t nPosition, const CItemDesign& item) {
+            return m_sheet.ScreenCardText(nPosition, item);
+        },
+        [this] { return std::int64_t(m_sheet.ScreenSerialBase()); });
     // A screen reader names the window by this; the sheet itself is a picture.
     setAccessibleName(LoadResString(IDS_VIEW_NAME));
     // Asked once a change, not at each update of the commands: a foreign clipboard answers

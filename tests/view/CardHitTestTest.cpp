@@ -272,12 +272,18 @@ TEST(CardHitTestText, TheBoxIsThatOfTheTextTheCardsShow) {
     const CPoint ptEmpty{ptCard.x + 42, ptCard.y - 102};
     EXPECT_EQ(hitTest.HitTest(ptFar, 0).eKind, EHitKind::None);
     EXPECT_EQ(hitTest.HitTest(ptEmpty, 0).eKind, EHitKind::None);
-    // A person's long name, and a text for an item the title leaves empty.
-    hitTest.SetTextSource([](const CItemDesign& item) {
+    // On the first card, a person's long name, and a text for an item the title leaves empty;
+    // the second card's person has neither.
+    hitTest.SetTextSource([](std::int64_t nPosition, const CItemDesign& item) {
+        if (nPosition != 0)
+            return item.strText;
         return item.strName == "氏名1"   ? QStringLiteral("寿限無寿限無五劫の擦り切れ")
                : item.strName == "氏名2" ? QStringLiteral("Jugemu")
                                          : item.strText;
     });
     EXPECT_EQ(hitTest.HitTest(ptFar, 0).eKind, EHitKind::Item);
     EXPECT_EQ(hitTest.HitTest(ptEmpty, 0).nIndex, 2);
+    const CPoint ptSecond = hitTest.CardOrigin(0, 1);
+    EXPECT_EQ(hitTest.HitTest({ptSecond.x + 200, ptSecond.y - 62}, 0).eKind, EHitKind::None);
+    EXPECT_EQ(hitTest.HitTest({ptSecond.x + 42, ptSecond.y - 102}, 0).eKind, EHitKind::None);
 }
