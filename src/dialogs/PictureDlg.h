@@ -6,6 +6,7 @@
 
 #include "platform/Dialog.h"
 #include "settings/CardDesign.h"
+#include "settings/LengthUnit.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -36,6 +37,8 @@ public:
         IDC_KEEP_RATIO = 11,
         IDC_OVER = 12,
     };
+    // The unit of the positions and sizes, below the three.
+    enum { IDC_PICTURE_UNIT_NOTE = 32853 };
     static int ControlId(int nPicture, int nControl) {
         return IDC_PICTURE_FIRST + IDC_PICTURE_STEP * (nPicture - 1) + nControl;
     }
@@ -70,6 +73,9 @@ private:
     // it cannot be taken.
     bool TakeFile(int nPicture, const QString& strPath);
     void Fail(const QString& strMessage);
+    // A field's length as stored, or nothing when it does not read; and the other way.
+    std::optional<int> ReadLength(int nID) const;
+    void ShowLength(int nID, int nStored);
 
     CZarvokView* m_pView;
     QString m_strTitle;
@@ -77,4 +83,5 @@ private:
     int m_nCardHeight = 216;
     std::array<CSlot, 3> m_slots;
     bool m_bSetting = false;
+    CLengthUnit m_unit;
 };
