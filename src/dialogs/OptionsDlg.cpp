@@ -25,21 +25,20 @@ const QString kStandardHeight = QString::number(ProfileKeys::kDefaultCardHeight)
 // What every title's "UnitMode" is written as: older readers take anything else for centimetres.
 constexpr int kStoredUnitMode = 1;
 
-// The lengths among the fields, in the order OK checks them: which way each runs on the paper
-// and its reset value, stored.
+// The lengths among the fields, in the order OK checks them, and which way each runs on the
+// paper.
 struct CLengthField {
     QString COptionsDlg::*pstrField;
     int nID;
     bool bAcross;
-    int nReset;
 };
 const CLengthField kLengthFields[] = {
-    {&COptionsDlg::m_strHeight, COptionsDlg::IDC_OPT_HEIGHT, false, kDefaultCardHeight},
-    {&COptionsDlg::m_strWidth, COptionsDlg::IDC_OPT_WIDTH, true, kDefaultCardWidth},
-    {&COptionsDlg::m_strGap, COptionsDlg::IDC_OPT_GAP, false, 10},
-    {&COptionsDlg::m_strGapLR, COptionsDlg::IDC_OPT_GAP_LR, true, 10},
-    {&COptionsDlg::m_strTop, COptionsDlg::IDC_OPT_TOP, false, 10},
-    {&COptionsDlg::m_strLeft, COptionsDlg::IDC_OPT_LEFT, true, 10},
+    {&COptionsDlg::m_strHeight, COptionsDlg::IDC_OPT_HEIGHT, false},
+    {&COptionsDlg::m_strWidth, COptionsDlg::IDC_OPT_WIDTH, true},
+    {&COptionsDlg::m_strGap, COptionsDlg::IDC_OPT_GAP, false},
+    {&COptionsDlg::m_strGapLR, COptionsDlg::IDC_OPT_GAP_LR, true},
+    {&COptionsDlg::m_strTop, COptionsDlg::IDC_OPT_TOP, false},
+    {&COptionsDlg::m_strLeft, COptionsDlg::IDC_OPT_LEFT, true},
 };
 
 // The paper the sheet prints on, in millimetres: the printer's, or A4 without one.
@@ -59,8 +58,10 @@ COptionsDlg::COptionsDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
     BindNotify(IDC_OPT_HEIGHT, EN_CHANGE, &COptionsDlg::OnChangeHeight);
     BindNotify(IDC_OPT_INCH_MODE, BN_CLICKED, &COptionsDlg::OnInchMode);
     BindNotify(IDC_OPT_CENTI_MODE, BN_CLICKED, &COptionsDlg::OnCentiMode);
-    for (const int nID : {IDC_OPT_GAP, IDC_OPT_GAP_LR, IDC_OPT_TOP, IDC_OPT_LEFT})
-        BindNotify(nID, EN_CHANGE, &COptionsDlg::OnChangeLength);
+    BindNotify(IDC_OPT_GAP, EN_CHANGE, &COptionsDlg::OnChangeGap);
+    BindNotify(IDC_OPT_GAP_LR, EN_CHANGE, &COptionsDlg::OnChangeGapLR);
+    BindNotify(IDC_OPT_TOP, EN_CHANGE, &COptionsDlg::OnChangeTop);
+    BindNotify(IDC_OPT_LEFT, EN_CHANGE, &COptionsDlg::OnChangeLeft);
     BindNotify(IDC_OPT_STANDARD_SIZE, BN_CLICKED, &COptionsDlg::OnStandardSize);
     BindNotify(IDC_OPT_SELECT_SETTING, BN_CLICKED, &COptionsDlg::OnSelectSetting);
     BindNotify(IDC_OPT_GUIDE_COLOR, BN_CLICKED, &COptionsDlg::OnGuideColor);
@@ -183,15 +184,27 @@ void COptionsDlg::OnChangeHeight() {
     ShowMillimetres();
 }
 
-void COptionsDlg::OnChangeLength() {
-    if (!m_unit.IsCenti())
-        return;
-    UpdateData(true);
-    // Which field changed is not told: each of the four is checked, a good one passes.
-    for (const CLengthField& field : kLengthFields) {
-        if (field.nID != IDC_OPT_HEIGHT && field.nID != IDC_OPT_WIDTH)
-            CheckLength(this->*field.pstrField, field.nReset);
-    }
+void COptionsDlg::OnChangeGap() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strGap, ProfileKeys::kGapKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeGapLR() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strGapLR, ProfileKeys::kGapKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeTop() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strTop, ProfileKeys::kTopKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeLeft() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strLeft, ProfileKeys::kLeftKey.DefaultNumber());
     ShowMillimetres();
 }
 

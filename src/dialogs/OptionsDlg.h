@@ -72,7 +72,10 @@ protected:
     void OnInchMode();
     void OnCentiMode();
     // The gaps and offsets: checked in ｾﾝﾁﾓｰﾄﾞ only.
-    void OnChangeLength();
+    void OnChangeGap();
+    void OnChangeGapLR();
+    void OnChangeTop();
+    void OnChangeLeft();
     void OnStandardSize();
     void OnSelectSetting();
     void OnGuideColor();

@@ -82,7 +82,10 @@ CLengthUnit::ERead CLengthUnit::Read(const QString& strTyped, int* pnStored, boo
     }
     if (bNegative)
         nShown = -nShown;
-    const qint64 nStored = m_bCenti ? CentiToStored(nShown) : nShown;
+    qint64 nStored = m_bCenti ? CentiToStored(nShown) : nShown;
+    // A negative length stays negative, so that the checks that refuse one see it.
+    if (nShown < 0 && nStored == 0)
+        nStored = -1;
     if (bTooLarge || nStored > kMaxStored || nStored < -kMaxStored)
         return ERead::TooLarge;
     *pnStored = int(nStored);

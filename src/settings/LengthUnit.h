@@ -17,7 +17,8 @@ public:
     bool IsCenti() const { return m_bCenti; }
 
     // strTyped in this unit: blanks around it, one sign and ASCII or full-width digits, nothing
-    // else. *pnStored the nearest stored length, *pbExact whether it shows again as typed.
+    // else. *pnStored the nearest stored length (a negative one at most -1), *pbExact whether it
+    // shows again as typed.
     ERead Read(const QString& strTyped, int* pnStored, bool* pbExact = nullptr) const;
     // Still being typed: nothing but blanks, or a sign alone.
     static bool IsUnfinished(const QString& strTyped);

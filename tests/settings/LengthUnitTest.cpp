@@ -76,6 +76,8 @@ TEST(LengthUnit, TypedTextsRead) {
         {"+254", R::Ok, 100, true},
         {"－２５４", R::Ok, -100, true},
         {"-254", R::Ok, -100, true},
+        {"-1", R::Ok, -1, false},
+        {"-0", R::Ok, 0, true},
         {"0", R::Ok, 0, true},
         {"007", R::Ok, 3, false},
         {"", R::Empty, 0, false},
