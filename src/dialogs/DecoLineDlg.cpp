@@ -35,8 +35,6 @@ bool CDecoLineDlg::OnInitDialog() {
     m_unit = CurrentLengthUnit();
     if (m_unit.IsCenti())
         SetDlgItemText(IDC_LINE_UNIT_NOTE, LoadResString(IDS_LENGTH_LINE_NOTE));
-    if (QWidget* pNote = GetDlgItem(IDC_LINE_MM_NOTE))
-        pNote->setVisible(m_unit.IsCenti());
     m_strTitle = CurrentTitle();
     CProfileStore& profile = GetAppProfile();
     auto text = [&](const ProfileKeys::CKey& key) {
@@ -87,8 +85,6 @@ bool CDecoLineDlg::CheckValues() {
 }
 
 void CDecoLineDlg::ShowMillimetres() {
-    if (!m_unit.IsCenti())
-        return;
     QString strNote = LoadResString(IDS_LENGTH_LINE_MM);
     bool bRounded = false;
     for (const QString& str : {m_strStartX, m_strStartY, m_strEndX, m_strEndY, m_strWidth}) {

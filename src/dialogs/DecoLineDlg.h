@@ -20,7 +20,7 @@ public:
         IDC_LINE_COLOR = 162,
         IDC_LINE_UPDATE_VIEW = 188,
         IDC_LINE_STRAIGHT = 202,
-        // The unit of the width, and in ｾﾝﾁﾓｰﾄﾞ the values in millimetres.
+        // The unit of the width, and the values in millimetres.
         IDC_LINE_UNIT_NOTE = 32851,
         IDC_LINE_MM_NOTE = 32852,
     };

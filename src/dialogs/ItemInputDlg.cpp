@@ -72,8 +72,6 @@ bool CItemInputDlg::OnInitDialog() {
     m_unit = CurrentLengthUnit();
     if (m_unit.IsCenti())
         SetDlgItemText(IDC_ITEM_POSITION_NOTE, LoadResString(IDS_LENGTH_ITEM_NOTE));
-    if (QWidget* pNote = GetDlgItem(IDC_ITEM_MM_NOTE))
-        pNote->setVisible(m_unit.IsCenti());
     m_strTitle = CurrentTitle();
     CListBox* pList = GetListBox(IDC_ITEM_LIST);
     // The list box shows them sorted.
@@ -204,8 +202,6 @@ void CItemInputDlg::CheckCentiPosition(QString* pstrValue, bool bAcross, int* pn
 }
 
 void CItemInputDlg::ShowMillimetres() {
-    if (!m_unit.IsCenti())
-        return;
     auto mm = [&](int nID) {
         const QString str = MillimetreText(m_unit, GetDlgItemText(nID));
         return str.isEmpty() ? QStringLiteral("-") : str;

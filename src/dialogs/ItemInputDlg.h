@@ -33,7 +33,7 @@ public:
         IDC_ITEM_CENTER = 203,
         IDC_ITEM_RIGHT = 204,
         IDC_ITEM_PICTURE = 205,
-        // ｾﾝﾁﾓｰﾄﾞ: the position in millimetres.
+        // The position in millimetres.
         IDC_ITEM_MM_NOTE = 32856,
     };
 

@@ -248,12 +248,6 @@ bool COptionsDlg::CheckLengthsOnOK() {
 }
 
 void COptionsDlg::ShowMillimetres() {
-    QWidget* pNote = GetDlgItem(IDC_OPT_MM_NOTE);
-    if (!pNote)
-        return;
-    pNote->setVisible(m_unit.IsCenti());
-    if (!m_unit.IsCenti())
-        return;
     const QString strTexts[] = {GetDlgItemText(IDC_OPT_WIDTH), GetDlgItemText(IDC_OPT_HEIGHT),
                                 GetDlgItemText(IDC_OPT_GAP),   GetDlgItemText(IDC_OPT_GAP_LR),
                                 GetDlgItemText(IDC_OPT_TOP),   GetDlgItemText(IDC_OPT_LEFT)};

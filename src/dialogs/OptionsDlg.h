@@ -36,7 +36,7 @@ public:
         IDC_OPT_TRANSPARENT = 187,
         IDC_OPT_SHEET_PRESETS = 190,
         IDC_OPT_ALIGNMENT = 191,
-        // ｾﾝﾁﾓｰﾄﾞ: the lengths in millimetres.
+        // The lengths in millimetres.
         IDC_OPT_MM_NOTE = 32850,
     };
 

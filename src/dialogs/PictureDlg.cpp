@@ -154,7 +154,8 @@ void CPictureDlg::ShowMillimetres(int nPicture) {
         }
         SetDlgItemText(IDC_PICTURE_UNIT_NOTE,
                        LoadResString(IDS_LENGTH_PICTURE_NOTE) +
-                           (bRounded ? LoadResString(IDS_LENGTH_ROUNDED_NOTE) : QString()));
+                           (bRounded ? QLatin1Char('\n') + LoadResString(IDS_LENGTH_ROUNDED_NOTE)
+                                     : QString()));
         return;
     }
     for (const int nControl : {int(IDC_X), int(IDC_Y), int(IDC_WIDTH), int(IDC_HEIGHT)}) {

@@ -42,8 +42,6 @@ CQrCodeDlg::CQrCodeDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
 }
 
 void CQrCodeDlg::OnChangePlace() {
-    if (!m_unit.IsCenti())
-        return;
     auto mm = [&](int nID) {
         const QString str = MillimetreText(m_unit, GetDlgItemText(nID));
         return str.isEmpty() ? QStringLiteral("-") : str;
@@ -58,8 +56,6 @@ bool CQrCodeDlg::OnInitDialog() {
     m_unit = CurrentLengthUnit();
     if (m_unit.IsCenti())
         SetDlgItemText(IDC_QR_UNIT, LoadResString(IDS_LENGTH_QR_GROUP));
-    if (QWidget* pNote = GetDlgItem(IDC_QR_MM))
-        pNote->setVisible(m_unit.IsCenti());
     CProfileStore& profile = GetAppProfile();
     m_strTitle = profile.GetProfileString(kOption, kCurTitleKey.strName, kCurTitleKey.strDefault);
     m_title = CDesignReader(profile).ReadTitle(m_strTitle);

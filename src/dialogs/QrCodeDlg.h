@@ -22,7 +22,7 @@ public:
         IDC_QR_CONTENT = 148,
         IDC_QR_MODULE = 149,
         IDC_QR_WARNING = 150,
-        // The place's unit, and in ｾﾝﾁﾓｰﾄﾞ the place in millimetres.
+        // The place's unit, and the place in millimetres.
         IDC_QR_UNIT = 32854,
         IDC_QR_MM = 32855,
     };

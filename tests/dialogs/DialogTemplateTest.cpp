@@ -40,7 +40,7 @@ const CTemplateRow kTemplates[] = {
     {107,
      "装飾線設定",
      183,
-     150,
+     160,
      {
          {IDC_STATIC, K::Static, "開始座標", 5, 5, 40, 8, 0},
          {IDC_STATIC, K::Static, "X座標", 15, 15, 25, 8, 0},
@@ -62,7 +62,7 @@ const CTemplateRow kTemplates[] = {
          {188, K::Button, "画面更新", 130, 115, 50, 14, 0},
          {202, K::CheckBox, "直線", 15, 115, 35, 10, DS_AUTO},
          // ｾﾝﾁﾓｰﾄﾞ's millimetres.
-         {32852, K::Static, "", 5, 132, 175, 16, 0},
+         {32852, K::Static, "", 5, 131, 175, 26, 0},
      }},
 };
 

@@ -210,7 +210,9 @@ TEST_F(LengthMode, ModeIsRememberedAcrossARestart) {
 TEST_F(LengthMode, InchModeOptionsWriteWhatTheyDidBeforeAndNoSetting) {
     // The application's settings are read, but nothing is added to them unless the mode changes.
     EXPECT_EQ(RunOptions([](CDialogDriver& d) {
-                  EXPECT_TRUE(d.Text(O::IDC_OPT_MM_NOTE).isEmpty());
+                  EXPECT_EQ(d.Text(O::IDC_OPT_MM_NOTE),
+                            "名刺 90.93 mm × 54.86 mm  間隔 2.54 mm × 2.54 mm\n"
+                            "開始位置 2.54 mm × 2.54 mm");
                   d.Type(O::IDC_OPT_TOP, "7abc");
                   d.Key(Qt::Key_Return);
               }),
@@ -387,7 +389,10 @@ TEST_F(LengthModeItem, BadPositionsBeepAndKeepTheStoredOne) {
 TEST_F(LengthModeItem, InchModeKeepsTheTemplatesBounds) {
     m_profile.Set("Default", "Width", "1000");
     CDialogDriver& d = Open();
-    EXPECT_FALSE(m_pDlg->GetDlgItem(I::IDC_ITEM_MM_NOTE)->isVisibleTo(m_pDlg->GetSafeHwnd()));
+    // Millimetres in inch mode too.
+    EXPECT_EQ(d.Text(I::IDC_ITEM_MM_NOTE), "X 0.00 mm\nY 0.00 mm");
+    d.Type(I::IDC_ITEM_Y, "100");
+    EXPECT_EQ(d.Text(I::IDC_ITEM_MM_NOTE), "X 0.00 mm\nY 25.40 mm");
     d.Type(I::IDC_ITEM_X, "359");
     EXPECT_EQ(m_capture.BeepedTexts(), QStringList{kInvalid});
     EXPECT_EQ(d.Text(I::IDC_ITEM_X), "10");
@@ -455,10 +460,10 @@ TEST_F(LengthMode, DecorationLineShowsItsMillimetres) {
         EXPECT_EQ(d.Text(L::IDC_LINE_END_X), "909");
         EXPECT_EQ(d.Text(L::IDC_LINE_WIDTH), "3");
         EXPECT_EQ(d.Text(L::IDC_LINE_MM_NOTE),
-                  "開始 0.00 mm, 0.00 mm  終了 90.93 mm, 0.00 mm\n線の幅 0.25 mm");
+                  "開始 0.00 mm, 0.00 mm\n終了 90.93 mm, 0.00 mm\n線の幅 0.25 mm");
         d.Type(L::IDC_LINE_END_X, "910");
         EXPECT_EQ(d.Text(L::IDC_LINE_MM_NOTE),
-                  "開始 0.00 mm, 0.00 mm  終了 ≒90.93 mm, 0.00 mm\n線の幅 0.25 mm"
+                  "開始 0.00 mm, 0.00 mm\n終了 ≒90.93 mm, 0.00 mm\n線の幅 0.25 mm"
                   "(≒ は1/100ｲﾝﾁに丸めて保存)");
         d.Click(IDCANCEL);
     });
@@ -487,32 +492,32 @@ TEST_F(LengthMode, PictureBoxInCentimetres) {
     const int nW = P::ControlId(1, P::IDC_WIDTH);
     const int nH = P::ControlId(1, P::IDC_HEIGHT);
     CPictureDlg dlg(&m_view);
-    EXPECT_EQ(
-        RunModal(dlg,
-                 [&](CDialogDriver& d) {
-                     EXPECT_EQ(d.Text(P::IDC_PICTURE_UNIT_NOTE),
-                               "位置と大きさは名刺の左上を(0,0)とした1/100ｾﾝﾁ単位です。");
-                     d.Click(P::ControlId(1, P::IDC_CHOOSE));
-                     // A third of the card, its shape kept: 119 × 60 stored.
-                     EXPECT_EQ(d.Text(nW), "302");
-                     EXPECT_EQ(d.Text(nH), "152");
-                     d.Type(nX, "1000");
-                     d.Click(IDOK);
-                     EXPECT_EQ(Messages(),
-                               QStringList{"画像1が名刺からはみ出します。位置と大きさを名刺の"
-                                           "中(幅 909、高さ 549)に収めてください。"});
-                     d.Type(nX, "abc");
-                     d.Click(IDOK);
-                     EXPECT_EQ(Messages(), QStringList{"画像1の幅と高さは1以上にしてください。"});
-                     d.Type(nX, "１００");
-                     d.Type(nY, "55");
-                     EXPECT_EQ(d.Text(P::ControlId(1, P::IDC_X_MM)), "≒9.91 mm");
-                     EXPECT_EQ(d.Text(P::ControlId(1, P::IDC_Y_MM)), "≒5.59 mm");
-                     EXPECT_TRUE(
-                         d.Text(P::IDC_PICTURE_UNIT_NOTE).endsWith("(≒ は1/100ｲﾝﾁに丸めて保存)"));
-                     d.Click(IDOK);
-                 }),
-        IDOK);
+    EXPECT_EQ(RunModal(dlg,
+                       [&](CDialogDriver& d) {
+                           EXPECT_EQ(d.Text(P::IDC_PICTURE_UNIT_NOTE),
+                                     "位置と大きさは名刺の左上を(0,0)とした1/100ｾﾝﾁ単位です。");
+                           d.Click(P::ControlId(1, P::IDC_CHOOSE));
+                           // A third of the card, its shape kept: 119 × 60 stored.
+                           EXPECT_EQ(d.Text(nW), "302");
+                           EXPECT_EQ(d.Text(nH), "152");
+                           d.Type(nX, "1000");
+                           d.Click(IDOK);
+                           EXPECT_EQ(Messages(),
+                                     QStringList{"画像1が名刺からはみ出します。位置と大きさを名刺の"
+                                                 "中(幅 909、高さ 549)に収めてください。"});
+                           d.Type(nX, "abc");
+                           d.Click(IDOK);
+                           EXPECT_EQ(Messages(),
+                                     QStringList{"画像1の幅と高さは1以上にしてください。"});
+                           d.Type(nX, "１００");
+                           d.Type(nY, "55");
+                           EXPECT_EQ(d.Text(P::ControlId(1, P::IDC_X_MM)), "≒9.91 mm");
+                           EXPECT_EQ(d.Text(P::ControlId(1, P::IDC_Y_MM)), "≒5.59 mm");
+                           EXPECT_TRUE(d.Text(P::IDC_PICTURE_UNIT_NOTE)
+                                           .endsWith("です。\n(≒ は1/100ｲﾝﾁに丸めて保存)"));
+                           d.Click(IDOK);
+                       }),
+              IDOK);
     P::SetFileHook({});
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(Value("Default", "Picture1xpos"), "39");
