@@ -10,6 +10,7 @@
 #include "dialogs/OptionsDlg.h"
 #include "dialogs/PictureDlg.h"
 #include "dialogs/QrCodeDlg.h"
+#include "dialogs/SheetPresetDlg.h"
 #include "platform/WinApp.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
@@ -189,6 +190,45 @@ TEST_F(LengthMode, OptionsSwitchTheFieldsBetweenTheUnits) {
         d.Click(IDOK);
     });
     EXPECT_EQ(Value("Settings", "CentiMode"), "0");
+}
+
+TEST_F(LengthMode, OptionsHandTheStoredUnitToThePresetsAndShowWhatTheySet) {
+    Centi();
+    m_profile.Set("Default", "Width", "300");
+    m_profile.Set("Default", "Height", "200");
+    CSheetValues given;
+    CSheetValues taken;
+    COptionsDlg dlg;
+    CDialog::SetModalHook([&](CDialog& d) {
+        CDialogDriver driver(d);
+        if (d.GetTemplateId() == O::IDD) {
+            EXPECT_EQ(driver.Text(O::IDC_OPT_WIDTH), "762");
+            driver.Click(O::IDC_OPT_SHEET_PRESETS);
+            const CLengthUnit centi(true);
+            EXPECT_EQ(
+                Sizes(driver),
+                QStringList({centi.ShownText(taken.strWidth), centi.ShownText(taken.strHeight),
+                             centi.ShownText(taken.strGap), centi.ShownText(taken.strGapLR),
+                             centi.ShownText(taken.strTop), centi.ShownText(taken.strLeft)}));
+            EXPECT_NE(driver.Text(O::IDC_OPT_WIDTH), taken.strWidth);
+            // 標準設定 is the standard card in either unit.
+            driver.Click(O::IDC_OPT_STANDARD_SIZE);
+            EXPECT_EQ(driver.Text(O::IDC_OPT_WIDTH), "909");
+            EXPECT_EQ(driver.Text(O::IDC_OPT_HEIGHT), "549");
+            driver.Click(IDCANCEL);
+        } else if (d.GetTemplateId() == CSheetPresetDlg::IDD) {
+            auto& presets = static_cast<CSheetPresetDlg&>(d);
+            given = presets.m_values;
+            driver.ClickItem(CSheetPresetDlg::IDC_PRESET_LIST, 1);
+            driver.Click(IDOK);
+            taken = presets.m_values;
+        }
+    });
+    dlg.DoModal();
+    CDialog::SetModalHook({});
+    EXPECT_EQ(given.strWidth, "300");
+    EXPECT_EQ(given.strHeight, "200");
+    EXPECT_FALSE(taken.strWidth.isEmpty());
 }
 
 TEST_F(LengthMode, ModeIsRememberedAcrossARestart) {
