@@ -231,6 +231,25 @@ void CItemInputDlg::OnChangeY() {
 void CItemInputDlg::OnUpdateView() {
     if (!m_pView)
         return;
+    // Asked to store it, an empty position is refused rather than left as it was unseen.
+    if (m_unit.IsCenti()) {
+        UpdateData(true);
+        const struct {
+            const QString& strValue;
+            bool bAcross;
+            int nID;
+        } positions[] = {{m_strX, true, IDC_ITEM_X}, {m_strY, false, IDC_ITEM_Y}};
+        for (const auto& position : positions) {
+            int nStored = 0;
+            if (StoredPosition(position.strValue, position.bAcross, &nStored))
+                continue;
+            CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_ITEM_INVALID_VALUE),
+                              CMessageBox::Beep);
+            if (QWidget* pEdit = GetDlgItem(position.nID))
+                pEdit->setFocus();
+            return;
+        }
+    }
     SaveItem();
     m_pView->UpdateAllViews();
 }

@@ -1,14 +1,10 @@
-// ｾﾝﾁﾓｰﾄﾞ, the program's own setting "Settings"/"CentiMode" (1 on; 0 or missing off): whether
-// the dialogs show lengths in hundredths of a centimetre. It never touches the titles'
-// "UnitMode", which stays "1" for every reader of the file.
+// ｾﾝﾁﾓｰﾄﾞ as the dialogs take it from the application object's settings, and the millimetres
+// they show beside a length.
 #pragma once
 
 #include "settings/LengthUnit.h"
 
 #include <QString>
-
-inline const QString kSettingsSection = QStringLiteral("Settings");
-inline const QString kCentiModeKey = QStringLiteral("CentiMode");
 
 // The unit the dialogs show now, read through the application object; inches without one.
 CLengthUnit CurrentLengthUnit();

@@ -6,6 +6,12 @@
 #include <QString>
 #include <QtGlobal>
 
+// ｾﾝﾁﾓｰﾄﾞ is the program's own setting "Settings"/"CentiMode" (1 on; 0 or missing off), read and
+// written through the application object. It never touches a title's "UnitMode", which stays
+// "1" for every reader of the file.
+inline const QString kSettingsSection = QStringLiteral("Settings");
+inline const QString kCentiModeKey = QStringLiteral("CentiMode");
+
 class CLengthUnit {
 public:
     enum class ERead { Ok, Empty, NotANumber, TooLarge };

@@ -407,9 +407,12 @@ TEST_F(LengthModeItem, BadPositionsBeepAndKeepTheStoredOne) {
         const char* pszShown;
         bool bRefused;
         const char* pszStored; // after ﾋﾞｭｰ更新
+        bool bRefusedOnUpdate;
     } kRows[] = {
-        {"a", "254", true, "100"}, {"-5", "254", true, "100"},   {"", "", false, "100"},
-        {"９", "９", false, "4"},  {"910", "910", false, "358"}, {"920", "91", true, "36"},
+        {"a", "254", true, "100", false}, {"-5", "254", true, "100", false},
+        {"", "", false, "100", true},     {"-", "-", false, "100", true},
+        {"９", "９", false, "4", false},  {"910", "910", false, "358", false},
+        {"920", "91", true, "36", false},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.pszTyped);
@@ -420,6 +423,13 @@ TEST_F(LengthModeItem, BadPositionsBeepAndKeepTheStoredOne) {
         EXPECT_EQ(m_capture.BeepedTexts().size(), row.bRefused ? 1 : 0);
         Messages();
         d.Click(I::IDC_ITEM_UPDATE_VIEW);
+        EXPECT_EQ(m_capture.BeepedTexts(),
+                  row.bRefusedOnUpdate ? QStringList{kInvalid} : QStringList());
+        Messages();
+        EXPECT_EQ(Value("Default", "氏名1xpos"), row.pszStored);
+        // The text's keystrokes store the rest of the item meanwhile.
+        d.Type(I::IDC_ITEM_CONTENT, "A");
+        EXPECT_EQ(Value("Default", "氏名1"), "A");
         EXPECT_EQ(Value("Default", "氏名1xpos"), row.pszStored);
         d.Click(IDCANCEL);
         m_pDlg = nullptr;
