@@ -1,7 +1,12 @@
 #include "dialogs/DecoLineDlg.h"
 
+#include "dialogs/LengthMode.h"
 #include "platform/ColorDialog.h"
+#include "platform/MessageBox.h"
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/ColorProfile.h"
+#include "settings/DesignReader.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
@@ -34,10 +39,14 @@ void CDecoLineDlg::DoDataExchange(CDataExchange* pDX) {
 bool CDecoLineDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     MoveToTopRight();
+    m_unit = CurrentLengthUnit();
+    if (m_unit.IsCenti())
+        SetDlgItemText(IDC_LINE_UNIT_NOTE, LoadResString(IDS_LENGTH_LINE_NOTE));
     m_strTitle = LineTitle();
     CProfileStore& profile = GetAppProfile();
     auto text = [&](const ProfileKeys::CKey& key) {
-        return profile.GetProfileString(m_strTitle, key.ForLine(m_nLine), key.strDefault);
+        return m_unit.ShownText(
+            profile.GetProfileString(m_strTitle, key.ForLine(m_nLine), key.strDefault));
     };
     m_strStartX = text(ProfileKeys::kLineStartXKey);
     m_strStartY = text(ProfileKeys::kLineStartYKey);
@@ -45,15 +54,64 @@ bool CDecoLineDlg::OnInitDialog() {
     m_strEndY = text(ProfileKeys::kLineEndYKey);
     m_strWidth = text(ProfileKeys::kLineWidthKey);
     UpdateData(false);
+    ShowMillimetres();
     return true;
+}
+
+bool CDecoLineDlg::CheckValues() {
+    if (!m_unit.IsCenti())
+        return true;
+    const CTitleDesign title = CDesignReader(GetAppProfile()).ReadTitle(CurrentTitle());
+    const struct {
+        const QString& strValue;
+        int nID;
+        int nMax; // the card's side; the pen only has to read
+    } values[] = {
+        {m_strStartX, IDC_LINE_START_X, title.nWidth},
+        {m_strStartY, IDC_LINE_START_Y, title.nHeight},
+        {m_strEndX, IDC_LINE_END_X, title.nWidth},
+        {m_strEndY, IDC_LINE_END_Y, title.nHeight},
+        {m_strWidth, IDC_LINE_WIDTH, CLengthUnit::kMaxStored},
+    };
+    for (const auto& value : values) {
+        int nStored = 0;
+        QString strMessage;
+        if (m_unit.Read(value.strValue, &nStored) != CLengthUnit::ERead::Ok || nStored < 0)
+            strMessage = LoadResString(IDS_ITEM_INVALID_VALUE);
+        else if (nStored > value.nMax)
+            strMessage = LoadResString(IDS_LENGTH_LINE_OFF_CARD)
+                             .arg(m_unit.Show(title.nWidth), m_unit.Show(title.nHeight));
+        if (strMessage.isEmpty())
+            continue;
+        CMessageBox::Show(GetSafeHwnd(), strMessage, CMessageBox::NoBeep);
+        if (QWidget* pEdit = GetDlgItem(value.nID))
+            pEdit->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void CDecoLineDlg::ShowMillimetres() {
+    QString strNote = LoadResString(IDS_LENGTH_LINE_MM);
+    bool bRounded = false;
+    for (const QString& str : {m_strStartX, m_strStartY, m_strEndX, m_strEndY, m_strWidth}) {
+        bool bThisRounded = false;
+        const QString strMm = MillimetreText(m_unit, str, &bThisRounded);
+        bRounded = bRounded || bThisRounded;
+        strNote = strNote.arg(strMm.isEmpty() ? QStringLiteral("-") : strMm);
+    }
+    if (bRounded)
+        strNote += LoadResString(IDS_LENGTH_ROUNDED_NOTE);
+    SetDlgItemText(IDC_LINE_MM_NOTE, strNote);
 }
 
 void CDecoLineDlg::WriteLineValues() {
     // The current title afresh: it may have changed while the dialog was open.
     m_strTitle = LineTitle();
     CProfileStore& profile = GetAppProfile();
+    // In inch mode as typed.
     auto write = [&](const ProfileKeys::CKey& key, const QString& strValue) {
-        profile.WriteProfileString(m_strTitle, key.ForLine(m_nLine), strValue);
+        profile.WriteProfileString(m_strTitle, key.ForLine(m_nLine), m_unit.StoredText(strValue));
     };
     write(ProfileKeys::kLineStartXKey, m_strStartX);
     write(ProfileKeys::kLineStartYKey, m_strStartY);
@@ -68,16 +126,21 @@ QString CDecoLineDlg::LineTitle() const {
 
 void CDecoLineDlg::OnChangeField() {
     UpdateData(true);
+    ShowMillimetres();
 }
 
 void CDecoLineDlg::OnOK() {
     UpdateData(true);
+    if (!CheckValues())
+        return;
     WriteLineValues();
     CDialog::OnOK();
 }
 
 void CDecoLineDlg::OnUpdateView() {
     UpdateData(true);
+    if (!CheckValues())
+        return;
     WriteLineValues();
     if (m_pView)
         m_pView->UpdateAllViews();

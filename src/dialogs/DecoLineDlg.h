@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "settings/LengthUnit.h"
 
 class CZarvokView;
 
@@ -19,10 +20,14 @@ public:
         IDC_LINE_COLOR = 162,
         IDC_LINE_UPDATE_VIEW = 188,
         IDC_LINE_STRAIGHT = 202,
+        // The unit of the width, and the values in millimetres.
+        IDC_LINE_UNIT_NOTE = 32851,
+        IDC_LINE_MM_NOTE = 32852,
     };
 
     explicit CDecoLineDlg(CZarvokView* pView);
 
+    // As typed: hundredths of an inch, or of a centimetre in ｾﾝﾁﾓｰﾄﾞ.
     QString m_strStartX;
     QString m_strStartY;
     QString m_strEndX;
@@ -45,8 +50,13 @@ protected:
     void OnStraight();
 
 private:
+    // ｾﾝﾁﾓｰﾄﾞ: every value read and on the card, or false with the message shown.
+    bool CheckValues();
     void WriteLineValues();
     QString LineTitle() const;
+    void ShowMillimetres();
+
+    CLengthUnit m_unit;
 };
 
 // Line nLine (1 to 3) of title strTitle in the dialog, modally; IDOK or IDCANCEL.

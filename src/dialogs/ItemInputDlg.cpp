@@ -1,6 +1,7 @@
 #include "dialogs/ItemInputDlg.h"
 
 #include "dialogs/DecoLineDlg.h"
+#include "dialogs/LengthMode.h"
 #include "dialogs/PictureDlg.h"
 #include "dialogs/TitleListDlg.h"
 #include "platform/FontDialog.h"
@@ -9,6 +10,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/Cp932.h"
+#include "settings/DesignReader.h"
 #include "settings/FontProfile.h"
 #include "settings/ItemNames.h"
 #include "settings/LeadingInt.h"
@@ -67,6 +69,9 @@ bool CItemInputDlg::OnInitDialog() {
         LimitText(nID, kMaxFieldBytes, Cp932::ByteLength);
     CDialog::OnInitDialog();
     MoveToTopRight();
+    m_unit = CurrentLengthUnit();
+    if (m_unit.IsCenti())
+        SetDlgItemText(IDC_ITEM_POSITION_NOTE, LoadResString(IDS_LENGTH_ITEM_NOTE));
     m_strTitle = CurrentTitle();
     CListBox* pList = GetListBox(IDC_ITEM_LIST);
     // The list box shows them sorted.
@@ -111,10 +116,11 @@ void CItemInputDlg::FollowItem(const QString& strTitle, const QString& strItem) 
         return;
     CProfileStore& profile = GetAppProfile();
     // Each field's change reads every field back, so both values are taken first.
-    const QString strX = profile.GetProfileString(
-        m_strTitle, ProfileKeys::kItemXKey.ForItem(strItem), ProfileKeys::kItemXKey.strDefault);
-    const QString strY = profile.GetProfileString(
-        m_strTitle, ProfileKeys::kItemYKey.ForItem(strItem), ProfileKeys::kItemYKey.strDefault);
+    // Shown in the dialog's unit, as LoadItem shows them.
+    const QString strX = m_unit.ShownText(profile.GetProfileString(
+        m_strTitle, ProfileKeys::kItemXKey.ForItem(strItem), ProfileKeys::kItemXKey.strDefault));
+    const QString strY = m_unit.ShownText(profile.GetProfileString(
+        m_strTitle, ProfileKeys::kItemYKey.ForItem(strItem), ProfileKeys::kItemYKey.strDefault));
     m_bFollowing = true;
     SetDlgItemText(IDC_ITEM_X, strX);
     SetDlgItemText(IDC_ITEM_Y, strY);
@@ -132,11 +138,17 @@ void CItemInputDlg::LoadItem() {
     m_strContent = text(kItemTextKey, kItemTextKey.ForItem(m_strItemName));
     m_strX = text(kItemXKey, kItemXKey.ForItem(m_strItemName));
     m_strY = text(kItemYKey, kItemYKey.ForItem(m_strItemName));
+    // Where the card draws it, for a refused text to go back to.
+    m_nGoodX = LeadingDecimalInt(m_strX);
+    m_nGoodY = LeadingDecimalInt(m_strY);
+    m_strX = m_unit.ShownText(m_strX);
+    m_strY = m_unit.ShownText(m_strY);
     if (m_strItemName == SerialItemName()) {
         m_strSerialInitial = text(kSerialInitialKey, kSerialInitialKey.strName);
         m_strSerialMax = text(kSerialMaxKey, kSerialMaxKey.strName);
     }
     UpdateData(false);
+    ShowMillimetres();
 }
 
 void CItemInputDlg::SaveItem() {
@@ -145,9 +157,21 @@ void CItemInputDlg::SaveItem() {
     // the work.
     std::vector<std::pair<QString, QString>> entries = {
         {ProfileKeys::kItemTextKey.ForItem(m_strItemName), m_strContent},
-        {ProfileKeys::kItemXKey.ForItem(m_strItemName), m_strX},
-        {ProfileKeys::kItemYKey.ForItem(m_strItemName), m_strY},
     };
+    // In ｾﾝﾁﾓｰﾄﾞ a position is stored converted, and one that is not taken keeps the stored one.
+    const struct {
+        const ProfileKeys::CKey& key;
+        const QString& strValue;
+        bool bAcross;
+    } positions[] = {{ProfileKeys::kItemXKey, m_strX, true},
+                     {ProfileKeys::kItemYKey, m_strY, false}};
+    for (const auto& position : positions) {
+        int nStored = 0;
+        if (!m_unit.IsCenti())
+            entries.emplace_back(position.key.ForItem(m_strItemName), position.strValue);
+        else if (StoredPosition(position.strValue, position.bAcross, &nStored))
+            entries.emplace_back(position.key.ForItem(m_strItemName), QString::number(nStored));
+    }
     if (m_strItemName == SerialItemName()) {
         entries.emplace_back(ProfileKeys::kSerialInitialKey.strName, m_strSerialInitial);
         entries.emplace_back(ProfileKeys::kSerialMaxKey.strName, m_strSerialMax);
@@ -203,19 +227,77 @@ void CItemInputDlg::CheckPosition(QString* pstrValue, int nMax) {
     UpdateData(false);
 }
 
+bool CItemInputDlg::StoredPosition(const QString& strValue, bool bAcross, int* pnStored) const {
+    if (m_unit.Read(strValue, pnStored) != CLengthUnit::ERead::Ok || *pnStored < 0)
+        return false;
+    // The card of the title the position is stored in, whatever its size.
+    const CTitleDesign title = CDesignReader(GetAppProfile()).ReadTitle(m_strTitle);
+    return *pnStored <= (bAcross ? title.nWidth : title.nHeight);
+}
+
+void CItemInputDlg::CheckCentiPosition(QString* pstrValue, bool bAcross, int* pnGood) {
+    int nStored = 0;
+    if (StoredPosition(*pstrValue, bAcross, &nStored)) {
+        *pnGood = nStored;
+        return;
+    }
+    // Blank or a sign alone is still being typed: nothing is stored for it meanwhile.
+    if (CLengthUnit::IsUnfinished(*pstrValue))
+        return;
+    CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_ITEM_INVALID_VALUE), CMessageBox::Beep);
+    *pstrValue = m_unit.Show(*pnGood);
+    UpdateData(false);
+}
+
+void CItemInputDlg::ShowMillimetres() {
+    auto mm = [&](int nID) {
+        const QString str = MillimetreText(m_unit, GetDlgItemText(nID));
+        return str.isEmpty() ? QStringLiteral("-") : str;
+    };
+    SetDlgItemText(IDC_ITEM_MM_NOTE,
+                   LoadResString(IDS_LENGTH_ITEM_MM).arg(mm(IDC_ITEM_X), mm(IDC_ITEM_Y)));
+}
+
 void CItemInputDlg::OnChangeX() {
     UpdateData(true);
-    CheckPosition(&m_strX, kMaxX);
+    if (m_unit.IsCenti())
+        CheckCentiPosition(&m_strX, true, &m_nGoodX);
+    else
+        CheckPosition(&m_strX, kMaxX);
+    ShowMillimetres();
 }
 
 void CItemInputDlg::OnChangeY() {
     UpdateData(true);
-    CheckPosition(&m_strY, kMaxY);
+    if (m_unit.IsCenti())
+        CheckCentiPosition(&m_strY, false, &m_nGoodY);
+    else
+        CheckPosition(&m_strY, kMaxY);
+    ShowMillimetres();
 }
 
 void CItemInputDlg::OnUpdateView() {
     if (!m_pView)
         return;
+    // Asked to store it, an empty position is refused rather than left as it was unseen.
+    if (m_unit.IsCenti()) {
+        UpdateData(true);
+        const struct {
+            const QString& strValue;
+            bool bAcross;
+            int nID;
+        } positions[] = {{m_strX, true, IDC_ITEM_X}, {m_strY, false, IDC_ITEM_Y}};
+        for (const auto& position : positions) {
+            int nStored = 0;
+            if (StoredPosition(position.strValue, position.bAcross, &nStored))
+                continue;
+            CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_ITEM_INVALID_VALUE),
+                              CMessageBox::Beep);
+            if (QWidget* pEdit = GetDlgItem(position.nID))
+                pEdit->setFocus();
+            return;
+        }
+    }
     SaveItem();
     m_pView->UpdateAllViews();
 }
@@ -308,8 +390,9 @@ void CItemInputDlg::Align(EAlign eAlign) {
     int nX = 0;
     if (nWidth < nCardWidth)
         nX = eAlign == AlignCenter ? (nCardWidth - nWidth) / 2 : nCardWidth - nWidth;
-    m_strX = QString::number(nX);
+    m_strX = m_unit.Show(nX);
     UpdateData(false);
+    ShowMillimetres();
     SaveItem();
     m_pView->UpdateAllViews();
     m_bAligning = 0;

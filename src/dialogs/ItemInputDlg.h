@@ -5,6 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/GlyphNotice.h"
+#include "settings/LengthUnit.h"
 #include "wintypes/WinTypes.h"
 
 class CZarvokView;
@@ -32,6 +33,8 @@ public:
         IDC_ITEM_CENTER = 203,
         IDC_ITEM_RIGHT = 204,
         IDC_ITEM_PICTURE = 205,
+        // The position in millimetres.
+        IDC_ITEM_MM_NOTE = 32856,
     };
 
     // The most a profile read gives back, so the most a saved field may hold.
@@ -43,6 +46,7 @@ public:
     QString m_strContent;
     QString m_strItemName;
     QString m_strTitle;
+    // As typed: hundredths of an inch, or of a centimetre in ｾﾝﾁﾓｰﾄﾞ.
     QString m_strX;
     QString m_strY;
     QString m_strSerialInitial;
@@ -90,6 +94,12 @@ protected:
 private:
     enum EAlign { AlignCenter, AlignRight };
     void CheckPosition(QString* pstrValue, int nMax);
+    // ｾﾝﾁﾓｰﾄﾞ: anywhere on the title's card; a refused text goes back to *pnGood, the last
+    // position taken.
+    void CheckCentiPosition(QString* pstrValue, bool bAcross, int* pnGood);
+    // The position as stored, when the field holds one that the card takes.
+    bool StoredPosition(const QString& strValue, bool bAcross, int* pnStored) const;
+    void ShowMillimetres();
     void CheckGlyphs();
     void EnableSerialFields();
     void RunDecoLine(int nLine);
@@ -100,6 +110,9 @@ private:
     CGlyphNotice m_glyphNotice;
     // Set while the position fields take a place the card gave: it is checked there.
     bool m_bFollowing = false;
+    CLengthUnit m_unit;
+    int m_nGoodX = 0;
+    int m_nGoodY = 0;
 };
 
 // Creates the dialog's window beside pView, as the view's 入力 command does; false when the

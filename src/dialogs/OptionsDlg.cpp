@@ -1,6 +1,7 @@
 #include "dialogs/OptionsDlg.h"
 
 #include "dialogs/AlignmentDlg.h"
+#include "dialogs/LengthMode.h"
 #include "dialogs/SheetPresetDlg.h"
 #include "dialogs/TitleListDlg.h"
 #include "gdi/printer/PrinterDevice.h"
@@ -21,6 +22,31 @@ namespace {
 using namespace ProfileKeys;
 const QString kStandardWidth = QString::number(ProfileKeys::kDefaultCardWidth);
 const QString kStandardHeight = QString::number(ProfileKeys::kDefaultCardHeight);
+// What every title's "UnitMode" is written as: older readers take anything else for centimetres.
+constexpr int kStoredUnitMode = 1;
+
+// The lengths among the fields, in the order OK checks them, and which way each runs on the
+// paper.
+struct CLengthField {
+    QString COptionsDlg::*pstrField;
+    int nID;
+    bool bAcross;
+};
+const CLengthField kLengthFields[] = {
+    {&COptionsDlg::m_strHeight, COptionsDlg::IDC_OPT_HEIGHT, false},
+    {&COptionsDlg::m_strWidth, COptionsDlg::IDC_OPT_WIDTH, true},
+    {&COptionsDlg::m_strGap, COptionsDlg::IDC_OPT_GAP, false},
+    {&COptionsDlg::m_strGapLR, COptionsDlg::IDC_OPT_GAP_LR, true},
+    {&COptionsDlg::m_strTop, COptionsDlg::IDC_OPT_TOP, false},
+    {&COptionsDlg::m_strLeft, COptionsDlg::IDC_OPT_LEFT, true},
+};
+
+// The paper the sheet prints on, in millimetres: the printer's, or A4 without one.
+QSizeF PaperMillimetres() {
+    if (CWinApp* pApp = AfxGetApp())
+        return PrintableAreaLayout(pApp->GetPrinter()).fullRect(QPageLayout::Millimeter).size();
+    return {210, 297};
+}
 
 } // namespace
 
@@ -31,6 +57,11 @@ COptionsDlg::COptionsDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
     BindNotify(IDC_OPT_WIDTH, EN_CHANGE, &COptionsDlg::OnChangeWidth);
     BindNotify(IDC_OPT_HEIGHT, EN_CHANGE, &COptionsDlg::OnChangeHeight);
     BindNotify(IDC_OPT_INCH_MODE, BN_CLICKED, &COptionsDlg::OnInchMode);
+    BindNotify(IDC_OPT_CENTI_MODE, BN_CLICKED, &COptionsDlg::OnCentiMode);
+    BindNotify(IDC_OPT_GAP, EN_CHANGE, &COptionsDlg::OnChangeGap);
+    BindNotify(IDC_OPT_GAP_LR, EN_CHANGE, &COptionsDlg::OnChangeGapLR);
+    BindNotify(IDC_OPT_TOP, EN_CHANGE, &COptionsDlg::OnChangeTop);
+    BindNotify(IDC_OPT_LEFT, EN_CHANGE, &COptionsDlg::OnChangeLeft);
     BindNotify(IDC_OPT_STANDARD_SIZE, BN_CLICKED, &COptionsDlg::OnStandardSize);
     BindNotify(IDC_OPT_SELECT_SETTING, BN_CLICKED, &COptionsDlg::OnSelectSetting);
     BindNotify(IDC_OPT_GUIDE_COLOR, BN_CLICKED, &COptionsDlg::OnGuideColor);
@@ -59,6 +90,8 @@ void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
 bool COptionsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CProfileStore& profile = GetAppProfile();
+    m_unit = CurrentLengthUnit();
+    m_bOpenedCenti = m_unit.IsCenti();
     m_strSetting = CurrentTitle();
     const QString& strTitle = m_strSetting;
     // Each value as stored, for the fields.
@@ -81,22 +114,27 @@ bool COptionsDlg::OnInitDialog() {
     m_strGap = text(kGapKey);
     m_strGapLR = profile.GetProfileString(strTitle, kGapLRKey.strName, m_strGap);
     if (LeadingDecimalInt(m_strHeight) == 0 || LeadingDecimalInt(m_strWidth) == 0) {
-        const bool bInch = m_nUnitMode == 1;
+        // A title an older program marked as centimetres keeps that program's numbers; in
+        // ｾﾝﾁﾓｰﾄﾞ the sizes are the one standard card whatever the title says.
+        const bool bInch = m_nUnitMode == 1 || m_unit.IsCenti();
         m_strWidth = bInch ? kStandardWidth : QStringLiteral("910");
         m_strHeight = bInch ? kStandardHeight : QStringLiteral("540");
     }
+    if (m_unit.IsCenti()) {
+        for (const CLengthField& field : kLengthFields)
+            this->*field.pstrField = m_unit.ShownText(this->*field.pstrField);
+    }
     UpdateData(false);
-    // The labels keep the stored unit's wording although only inch mode can be chosen.
-    SetUnitLabels(m_nUnitMode);
-    m_bCentiMode = 0;
-    m_nUnitMode = 1;
+    // In inch mode the labels keep the stored unit's wording, as the title's own program had it.
+    SetUnitLabels(m_unit.IsCenti() ? 0 : m_nUnitMode);
+    m_bCentiMode = m_unit.IsCenti() ? 1 : 0;
+    m_nUnitMode = m_unit.IsCenti() ? 0 : 1;
     m_bTransparent = number(kTransparentKey);
     m_bCropMarks = number(kCropMarksKey) != 0 ? 1 : 0;
     if (QWidget* pCropMarks = GetDlgItem(IDC_OPT_CROP_MARKS))
         pCropMarks->setEnabled(true);
-    if (QWidget* pCenti = GetDlgItem(IDC_OPT_CENTI_MODE))
-        pCenti->setEnabled(false);
     UpdateData(false);
+    ShowMillimetres();
     return true;
 }
 
@@ -131,25 +169,134 @@ void COptionsDlg::OnChangeMaxPage() {
 }
 
 void COptionsDlg::OnChangeWidth() {
-    CheckNotNegative(m_strWidth, kStandardWidth);
+    if (m_unit.IsCenti())
+        CheckLength(m_strWidth, kDefaultCardWidth);
+    else
+        CheckNotNegative(m_strWidth, kStandardWidth);
+    ShowMillimetres();
 }
 
 void COptionsDlg::OnChangeHeight() {
-    CheckNotNegative(m_strHeight, kStandardHeight);
+    if (m_unit.IsCenti())
+        CheckLength(m_strHeight, kDefaultCardHeight);
+    else
+        CheckNotNegative(m_strHeight, kStandardHeight);
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeGap() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strGap, ProfileKeys::kGapKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeGapLR() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strGapLR, ProfileKeys::kGapKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeTop() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strTop, ProfileKeys::kTopKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::OnChangeLeft() {
+    if (m_unit.IsCenti())
+        CheckLength(m_strLeft, ProfileKeys::kLeftKey.DefaultNumber());
+    ShowMillimetres();
+}
+
+void COptionsDlg::CheckLength(QString& strField, int nResetStored) {
+    UpdateData(true);
+    // Blank or a sign alone is still being typed; OK refuses it if it stays.
+    if (CLengthUnit::IsUnfinished(strField))
+        return;
+    int nStored = 0;
+    if (m_unit.Read(strField, &nStored) == CLengthUnit::ERead::Ok && nStored >= 0)
+        return;
+    CMessageBox::Show(GetSafeHwnd(), LoadResString(IDS_OPT_INVALID_VALUE), CMessageBox::NoBeep);
+    strField = m_unit.Show(nResetStored);
+    UpdateData(false);
+}
+
+bool COptionsDlg::CheckLengthsOnOK() {
+    const QSizeF sizePaper = PaperMillimetres();
+    for (const CLengthField& field : kLengthFields) {
+        int nStored = 0;
+        QString strMessage;
+        if (m_unit.Read(this->*field.pstrField, &nStored) != CLengthUnit::ERead::Ok ||
+            nStored < 0) {
+            strMessage = LoadResString(IDS_OPT_INVALID_VALUE);
+        } else {
+            const double dPaperMm = field.bAcross ? sizePaper.width() : sizePaper.height();
+            // Compared in the stored unit, as the sheet will place it.
+            if (nStored > qint64(dPaperMm * 100 / 25.4 + 0.5))
+                strMessage = LoadResString(IDS_LENGTH_BEYOND_PAPER)
+                                 .arg(QString::number(sizePaper.width(), 'f', 1),
+                                      QString::number(sizePaper.height(), 'f', 1));
+        }
+        if (strMessage.isEmpty())
+            continue;
+        CMessageBox::Show(GetSafeHwnd(), strMessage, CMessageBox::NoBeep);
+        if (QWidget* pEdit = GetDlgItem(field.nID))
+            pEdit->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void COptionsDlg::ShowMillimetres() {
+    const QString strTexts[] = {GetDlgItemText(IDC_OPT_WIDTH), GetDlgItemText(IDC_OPT_HEIGHT),
+                                GetDlgItemText(IDC_OPT_GAP),   GetDlgItemText(IDC_OPT_GAP_LR),
+                                GetDlgItemText(IDC_OPT_TOP),   GetDlgItemText(IDC_OPT_LEFT)};
+    QString strNote = LoadResString(IDS_LENGTH_OPT_MM);
+    bool bRounded = false;
+    for (const QString& str : strTexts) {
+        bool bThisRounded = false;
+        const QString strMm = MillimetreText(m_unit, str, &bThisRounded);
+        bRounded = bRounded || bThisRounded;
+        strNote = strNote.arg(strMm.isEmpty() ? QStringLiteral("-") : strMm);
+    }
+    if (bRounded)
+        strNote += LoadResString(IDS_LENGTH_ROUNDED_NOTE);
+    SetDlgItemText(IDC_OPT_MM_NOTE, strNote);
+}
+
+void COptionsDlg::SwitchUnit(bool bCenti) {
+    UpdateData(true);
+    if (bCenti != m_unit.IsCenti()) {
+        // Each length as stored, in the new unit; a text that does not read stays as typed.
+        const CLengthUnit unitNew(bCenti);
+        for (const CLengthField& field : kLengthFields) {
+            QString& strField = this->*field.pstrField;
+            strField = unitNew.ShownText(m_unit.StoredText(strField));
+        }
+        m_unit = unitNew;
+        SetUnitLabels(bCenti ? 0 : 1);
+    }
+    // The two boxes are a pair: a click never clears the one clicked.
+    m_bCentiMode = bCenti ? 1 : 0;
+    m_nUnitMode = bCenti ? 0 : 1;
+    UpdateData(false);
+    ShowMillimetres();
 }
 
 void COptionsDlg::OnInchMode() {
-    // Inch mode is the only one this dialog offers: a click that clears the box is undone.
-    UpdateData(true);
-    m_nUnitMode = 1;
-    UpdateData(false);
+    SwitchUnit(false);
+}
+
+void COptionsDlg::OnCentiMode() {
+    SwitchUnit(true);
 }
 
 void COptionsDlg::OnStandardSize() {
     UpdateData(true);
-    m_strWidth = kStandardWidth;
-    m_strHeight = kStandardHeight;
+    m_strWidth = m_unit.Show(kDefaultCardWidth);
+    m_strHeight = m_unit.Show(kDefaultCardHeight);
     UpdateData(false);
+    ShowMillimetres();
 }
 
 void COptionsDlg::OnSelectSetting() {
@@ -194,6 +341,8 @@ void COptionsDlg::OnOK() {
             pEdit->setFocus();
         return;
     }
+    if (m_unit.IsCenti() && !CheckLengthsOnOK())
+        return;
     // The name becomes a section and the current title: it must read back as typed.
     if (RefuseTitleName(GetSafeHwnd(), m_strSetting)) {
         if (QWidget* pEdit = GetDlgItem(IDC_OPT_SETTING))
@@ -208,39 +357,48 @@ void COptionsDlg::OnOK() {
     auto writeNumber = [&](const CKey& key, int nValue) {
         profile.WriteProfileInt(key.Section(strTitle), key.strName, nValue);
     };
+    // A length as stored: in inch mode the text as typed.
+    auto writeLength = [&](const CKey& key, const QString& strValue) {
+        write(key, m_unit.StoredText(strValue));
+    };
     write(kCurTitleKey, strTitle);
     write(kColumnKey, m_strColumns);
     write(kLineKey, m_strLines);
     write(kMaxPageKey, m_strMaxPage);
-    writeNumber(kUnitModeKey, m_nUnitMode);
-    write(kHeightKey, m_strHeight);
-    write(kWidthKey, m_strWidth);
-    write(kGapKey, m_strGap);
-    write(kGapLRKey, m_strGapLR);
-    write(kTopKey, m_strTop);
-    write(kLeftKey, m_strLeft);
+    writeNumber(kUnitModeKey, kStoredUnitMode);
+    writeLength(kHeightKey, m_strHeight);
+    writeLength(kWidthKey, m_strWidth);
+    writeLength(kGapKey, m_strGap);
+    writeLength(kGapLRKey, m_strGapLR);
+    writeLength(kTopKey, m_strTop);
+    writeLength(kLeftKey, m_strLeft);
     writeNumber(kNoCutLineKey, m_bNoCutLine);
     writeNumber(kTransparentKey, m_bTransparent);
     // A title that never had crop marks keeps its section as it was.
     if (m_bCropMarks || profile.HasKey(strTitle, kCropMarks))
         writeNumber(kCropMarksKey, m_bCropMarks);
+    // Only a change of mode: an inch-mode OK leaves the program's settings as they were.
+    if (m_unit.IsCenti() != m_bOpenedCenti)
+        SetCentiMode(m_unit.IsCenti());
     EndDialog(IDOK);
 }
 
 CSheetValues COptionsDlg::GetSheetValues() const {
-    return {m_strColumns, m_strLines, m_strWidth, m_strHeight,
-            m_strGap,     m_strGapLR, m_strTop,   m_strLeft};
+    // The other dialogs work in the stored unit.
+    auto stored = [&](const QString& str) { return m_unit.StoredText(str); };
+    return {m_strColumns,     m_strLines,         stored(m_strWidth), stored(m_strHeight),
+            stored(m_strGap), stored(m_strGapLR), stored(m_strTop),   stored(m_strLeft)};
 }
 
 void COptionsDlg::SetSheetValues(const CSheetValues& values) {
     m_strColumns = values.strColumns;
     m_strLines = values.strLines;
-    m_strWidth = values.strWidth;
-    m_strHeight = values.strHeight;
-    m_strGap = values.strGap;
-    m_strGapLR = values.strGapLR;
-    m_strTop = values.strTop;
-    m_strLeft = values.strLeft;
+    m_strWidth = m_unit.ShownText(values.strWidth);
+    m_strHeight = m_unit.ShownText(values.strHeight);
+    m_strGap = m_unit.ShownText(values.strGap);
+    m_strGapLR = m_unit.ShownText(values.strGapLR);
+    m_strTop = m_unit.ShownText(values.strTop);
+    m_strLeft = m_unit.ShownText(values.strLeft);
 }
 
 void COptionsDlg::OnSheetPresets() {
@@ -257,6 +415,7 @@ void COptionsDlg::OnSheetPresets() {
         return;
     SetSheetValues(dlg.m_values);
     UpdateData(false);
+    ShowMillimetres();
 }
 
 void COptionsDlg::OnAlignment() {
@@ -269,6 +428,7 @@ void COptionsDlg::OnAlignment() {
         return;
     SetSheetValues(dlg.m_values);
     UpdateData(false);
+    ShowMillimetres();
 }
 
 int RunOptionsDialog(CZarvokView*) {

@@ -5,6 +5,7 @@
 
 #include "dialogs/SheetValues.h"
 #include "platform/Dialog.h"
+#include "settings/LengthUnit.h"
 
 class CZarvokView;
 
@@ -35,11 +36,14 @@ public:
         IDC_OPT_TRANSPARENT = 187,
         IDC_OPT_SHEET_PRESETS = 190,
         IDC_OPT_ALIGNMENT = 191,
+        // The lengths in millimetres.
+        IDC_OPT_MM_NOTE = 32850,
     };
 
     explicit COptionsDlg(QWidget* pParentWnd = nullptr);
 
-    // Texts hold exactly what was typed; the profile receives them unchanged.
+    // Texts hold exactly what was typed; the profile receives them unchanged. In ｾﾝﾁﾓｰﾄﾞ the
+    // lengths are typed in hundredths of a centimetre and stored as hundredths of an inch.
     QString m_strLines;
     QString m_strColumns;
     QString m_strMaxPage;
@@ -66,6 +70,12 @@ protected:
     void OnChangeWidth();
     void OnChangeHeight();
     void OnInchMode();
+    void OnCentiMode();
+    // The gaps and offsets: checked in ｾﾝﾁﾓｰﾄﾞ only.
+    void OnChangeGap();
+    void OnChangeGapLR();
+    void OnChangeTop();
+    void OnChangeLeft();
     void OnStandardSize();
     void OnSelectSetting();
     void OnGuideColor();
@@ -78,6 +88,14 @@ private:
     void SetSheetValues(const CSheetValues& values);
     void CheckNotNegative(QString& strField, const QString& strReset);
     void SetUnitLabels(int nUnitMode);
+    // ｾﾝﾁﾓｰﾄﾞ: the fields' lengths into the other unit, the checks and the millimetres.
+    void SwitchUnit(bool bCenti);
+    void CheckLength(QString& strField, int nResetStored);
+    bool CheckLengthsOnOK();
+    void ShowMillimetres();
+
+    CLengthUnit m_unit;
+    bool m_bOpenedCenti = false;
 };
 
 // Runs the options dialog modally, without a parent window; IDOK or IDCANCEL. What the view

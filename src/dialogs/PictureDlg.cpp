@@ -1,5 +1,6 @@
 #include "dialogs/PictureDlg.h"
 
+#include "dialogs/LengthMode.h"
 #include "gdi/Picture.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -66,8 +67,25 @@ void CPictureDlg::SetFileHook(FileHook fn) {
 
 CPictureDlg::CPictureDlg(CZarvokView* pView) : CDialog(IDD, pView), m_pView(pView) {}
 
+std::optional<int> CPictureDlg::ReadLength(int nID) const {
+    const QString str = GetDlgItemText(nID);
+    if (!m_unit.IsCenti())
+        return WholeNumber(str);
+    int nStored = 0;
+    if (m_unit.Read(str, &nStored) != CLengthUnit::ERead::Ok)
+        return std::nullopt;
+    return nStored;
+}
+
+void CPictureDlg::ShowLength(int nID, int nStored) {
+    SetDlgItemText(nID, m_unit.Show(nStored));
+}
+
 bool CPictureDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_unit = CurrentLengthUnit();
+    if (m_unit.IsCenti())
+        SetDlgItemText(IDC_PICTURE_UNIT_NOTE, LoadResString(IDS_LENGTH_PICTURE_NOTE));
     m_strTitle = CurrentTitle();
     CProfileStore& profile = GetAppProfile();
     CDesignReader reader(profile);
@@ -89,10 +107,10 @@ bool CPictureDlg::OnInitDialog() {
             CPicture::Decode(bytes, QFileInfo(picture.strSource).suffix(), &pPicture) ==
                 CPicture::EError::None)
             slot.sizeNatural = pPicture->GetNaturalSize();
-        SetDlgItemText(ControlId(n, IDC_X), QString::number(picture.nX));
-        SetDlgItemText(ControlId(n, IDC_Y), QString::number(picture.nY));
-        SetDlgItemText(ControlId(n, IDC_WIDTH), QString::number(picture.nWidth));
-        SetDlgItemText(ControlId(n, IDC_HEIGHT), QString::number(picture.nHeight));
+        ShowLength(ControlId(n, IDC_X), picture.nX);
+        ShowLength(ControlId(n, IDC_Y), picture.nY);
+        ShowLength(ControlId(n, IDC_WIDTH), picture.nWidth);
+        ShowLength(ControlId(n, IDC_HEIGHT), picture.nHeight);
         if (auto* pKeep = qobject_cast<QAbstractButton*>(GetDlgItem(ControlId(n, IDC_KEEP_RATIO))))
             pKeep->setChecked(true);
         if (auto* pOver = qobject_cast<QAbstractButton*>(GetDlgItem(ControlId(n, IDC_OVER))))
@@ -133,6 +151,25 @@ void CPictureDlg::ShowSlot(int nPicture) {
 }
 
 void CPictureDlg::ShowMillimetres(int nPicture) {
+    if (m_unit.IsCenti()) {
+        for (const int nControl : {int(IDC_X), int(IDC_Y), int(IDC_WIDTH), int(IDC_HEIGHT)})
+            SetDlgItemText(ControlId(nPicture, nControl + 1),
+                           MillimetreText(m_unit, GetDlgItemText(ControlId(nPicture, nControl))));
+        // The note below tells of any rounding on the three.
+        bool bRounded = false;
+        for (int n = 1; n <= kPictureCount; ++n) {
+            for (const int nControl : {int(IDC_X), int(IDC_Y), int(IDC_WIDTH), int(IDC_HEIGHT)}) {
+                bool bThisRounded = false;
+                MillimetreText(m_unit, GetDlgItemText(ControlId(n, nControl)), &bThisRounded);
+                bRounded = bRounded || bThisRounded;
+            }
+        }
+        SetDlgItemText(IDC_PICTURE_UNIT_NOTE,
+                       LoadResString(IDS_LENGTH_PICTURE_NOTE) +
+                           (bRounded ? QLatin1Char('\n') + LoadResString(IDS_LENGTH_ROUNDED_NOTE)
+                                     : QString()));
+        return;
+    }
     for (const int nControl : {int(IDC_X), int(IDC_Y), int(IDC_WIDTH), int(IDC_HEIGHT)}) {
         const std::optional<int> n = WholeNumber(GetDlgItemText(ControlId(nPicture, nControl)));
         SetDlgItemText(ControlId(nPicture, nControl + 1),
@@ -149,7 +186,7 @@ void CPictureDlg::OnEdit(int nPicture, int nControl) {
         qobject_cast<QAbstractButton*>(GetDlgItem(ControlId(nPicture, IDC_KEEP_RATIO)));
     const bool bSize = nControl == IDC_WIDTH || nControl == IDC_HEIGHT;
     if (bSize && pKeep && pKeep->isChecked() && !slot.sizeNatural.isEmpty()) {
-        const std::optional<int> n = WholeNumber(GetDlgItemText(ControlId(nPicture, nControl)));
+        const std::optional<int> n = ReadLength(ControlId(nPicture, nControl));
         if (n && *n > 0) {
             // The other side follows, rounded to the nearest unit.
             const bool bWidth = nControl == IDC_WIDTH;
@@ -157,8 +194,7 @@ void CPictureDlg::OnEdit(int nPicture, int nControl) {
                                          : slot.sizeNatural.width() / slot.sizeNatural.height();
             const int nOther = int(std::max(1.0, std::round(*n * dRatio)));
             m_bSetting = true;
-            SetDlgItemText(ControlId(nPicture, bWidth ? IDC_HEIGHT : IDC_WIDTH),
-                           QString::number(nOther));
+            ShowLength(ControlId(nPicture, bWidth ? IDC_HEIGHT : IDC_WIDTH), nOther);
             m_bSetting = false;
         }
     }
@@ -224,8 +260,7 @@ bool CPictureDlg::TakeBytes(int nPicture, const QByteArray& bytes, const QString
     slot.strShown = strFile;
     slot.sizeNatural = pPicture->GetNaturalSize();
     // A new picture starts at its own shape, a third of the card wide or as tall as fits.
-    const std::optional<int> nWidthNow =
-        WholeNumber(GetDlgItemText(ControlId(nPicture, IDC_WIDTH)));
+    const std::optional<int> nWidthNow = ReadLength(ControlId(nPicture, IDC_WIDTH));
     int nWidth = nWidthNow && *nWidthNow > 0 ? *nWidthNow : std::max(1, m_nCardWidth / 3);
     const double dRatio = slot.sizeNatural.height() / slot.sizeNatural.width();
     int nHeight = int(std::max(1.0, std::round(nWidth * dRatio)));
@@ -234,8 +269,8 @@ bool CPictureDlg::TakeBytes(int nPicture, const QByteArray& bytes, const QString
         nWidth = int(std::max(1.0, std::round(nHeight / dRatio)));
     }
     m_bSetting = true;
-    SetDlgItemText(ControlId(nPicture, IDC_WIDTH), QString::number(nWidth));
-    SetDlgItemText(ControlId(nPicture, IDC_HEIGHT), QString::number(nHeight));
+    ShowLength(ControlId(nPicture, IDC_WIDTH), nWidth);
+    ShowLength(ControlId(nPicture, IDC_HEIGHT), nHeight);
     m_bSetting = false;
     ShowSlot(nPicture);
     return true;
@@ -260,10 +295,10 @@ void CPictureDlg::OnOK() {
         const CSlot& slot = m_slots[size_t(n) - 1];
         if (slot.strSource.isEmpty())
             continue;
-        const std::optional<int> nX = WholeNumber(GetDlgItemText(ControlId(n, IDC_X)));
-        const std::optional<int> nY = WholeNumber(GetDlgItemText(ControlId(n, IDC_Y)));
-        const std::optional<int> nWidth = WholeNumber(GetDlgItemText(ControlId(n, IDC_WIDTH)));
-        const std::optional<int> nHeight = WholeNumber(GetDlgItemText(ControlId(n, IDC_HEIGHT)));
+        const std::optional<int> nX = ReadLength(ControlId(n, IDC_X));
+        const std::optional<int> nY = ReadLength(ControlId(n, IDC_Y));
+        const std::optional<int> nWidth = ReadLength(ControlId(n, IDC_WIDTH));
+        const std::optional<int> nHeight = ReadLength(ControlId(n, IDC_HEIGHT));
         if (!nX || !nY || !nWidth || !nHeight || *nWidth < 1 || *nHeight < 1) {
             Fail(LoadResString(IDS_PICTURE_NO_SIZE).arg(n));
             return;
@@ -271,8 +306,8 @@ void CPictureDlg::OnOK() {
         if (*nX < 0 || *nY < 0 || qint64(*nX) + *nWidth > m_nCardWidth ||
             qint64(*nY) + *nHeight > m_nCardHeight) {
             Fail(LoadResString(IDS_PICTURE_OFF_CARD)
-                     .arg(QString::number(n), QString::number(m_nCardWidth),
-                          QString::number(m_nCardHeight)));
+                     .arg(QString::number(n), m_unit.Show(m_nCardWidth),
+                          m_unit.Show(m_nCardHeight)));
             return;
         }
         boxes[size_t(n) - 1] = {*nX, *nY, *nWidth, *nHeight};

@@ -6,6 +6,7 @@
 
 #include "platform/Dialog.h"
 #include "settings/CardDesign.h"
+#include "settings/LengthUnit.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -36,6 +37,8 @@ public:
         IDC_KEEP_RATIO = 11,
         IDC_OVER = 12,
     };
+    // The unit of the positions and sizes, below the three.
+    enum { IDC_PICTURE_UNIT_NOTE = 32853 };
     static int ControlId(int nPicture, int nControl) {
         return IDC_PICTURE_FIRST + IDC_PICTURE_STEP * (nPicture - 1) + nControl;
     }
@@ -78,6 +81,9 @@ private:
     // cannot be taken.
     bool TakePasted();
     void Fail(const QString& strMessage);
+    // A field's length as stored, or nothing when it does not read; and the other way.
+    std::optional<int> ReadLength(int nID) const;
+    void ShowLength(int nID, int nStored);
 
     CZarvokView* m_pView;
     QString m_strTitle;
@@ -86,6 +92,7 @@ private:
     std::array<CSlot, 3> m_slots;
     bool m_bSetting = false;
     QByteArray m_bytesPasted;
+    CLengthUnit m_unit;
 };
 
 // Opens the current title's picture dialog with bytes, the clipboard's picture, in it; IDOK or

@@ -1,5 +1,6 @@
 #include "dialogs/QrCodeDlg.h"
 
+#include "dialogs/LengthMode.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
@@ -36,10 +37,25 @@ bool ReadNumber(const QString& str, int* pn) {
 CQrCodeDlg::CQrCodeDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
     for (const int nID : {int(IDC_QR_TEXT), int(IDC_QR_SIZE)})
         BindNotify(nID, EN_CHANGE, &CQrCodeDlg::OnChange);
+    for (const int nID : {int(IDC_QR_X), int(IDC_QR_Y)})
+        BindNotify(nID, EN_CHANGE, &CQrCodeDlg::OnChangePlace);
+}
+
+void CQrCodeDlg::OnChangePlace() {
+    auto mm = [&](int nID) {
+        const QString str = MillimetreText(m_unit, GetDlgItemText(nID));
+        return str.isEmpty() ? QStringLiteral("-") : str;
+    };
+    SetDlgItemText(
+        IDC_QR_MM,
+        LoadResString(IDS_LENGTH_QR_MM).arg(mm(IDC_QR_X), mm(IDC_QR_Y), mm(IDC_QR_SIZE)));
 }
 
 bool CQrCodeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_unit = CurrentLengthUnit();
+    if (m_unit.IsCenti())
+        SetDlgItemText(IDC_QR_UNIT, LoadResString(IDS_LENGTH_QR_GROUP));
     CProfileStore& profile = GetAppProfile();
     m_strTitle = profile.GetProfileString(kOption, kCurTitleKey.strName, kCurTitleKey.strDefault);
     m_title = CDesignReader(profile).ReadTitle(m_strTitle);
@@ -63,9 +79,9 @@ bool CQrCodeDlg::OnInitDialog() {
     }
     SetDlgItemText(IDC_QR_TEXT,
                    profile.GetProfileString(m_strTitle, kQrTextKey.strName, kQrTextKey.strDefault));
-    SetDlgItemText(IDC_QR_X, QString::number(code.nX));
-    SetDlgItemText(IDC_QR_Y, QString::number(code.nY));
-    SetDlgItemText(IDC_QR_SIZE, QString::number(code.nSize));
+    SetDlgItemText(IDC_QR_X, m_unit.Show(code.nX));
+    SetDlgItemText(IDC_QR_Y, m_unit.Show(code.nY));
+    SetDlgItemText(IDC_QR_SIZE, m_unit.Show(code.nSize));
     // A click changes what is encoded as much as a key does.
     for (CListBox* pList : {pForm, pLevel}) {
         if (pList)
@@ -90,7 +106,10 @@ bool CQrCodeDlg::ReadFields(CCodeDesign* pCode, bool* pbNone, int* pnBadID) {
         int* pn;
     } numbers[] = {{IDC_QR_X, &pCode->nX}, {IDC_QR_Y, &pCode->nY}, {IDC_QR_SIZE, &pCode->nSize}};
     for (const auto& number : numbers) {
-        if (!ReadNumber(GetDlgItemText(number.nID), number.pn)) {
+        const QString str = GetDlgItemText(number.nID);
+        const bool bRead = m_unit.IsCenti() ? m_unit.Read(str, number.pn) == CLengthUnit::ERead::Ok
+                                            : ReadNumber(str, number.pn);
+        if (!bRead) {
             *pnBadID = number.nID;
             return false;
         }
@@ -148,6 +167,7 @@ void CQrCodeDlg::OnChange() {
                    QString(strContent).replace(QStringLiteral("\r\n"), QStringLiteral(" ↵ ")));
     SetDlgItemText(IDC_QR_MODULE, strModule);
     SetDlgItemText(IDC_QR_WARNING, strWarning);
+    OnChangePlace();
 }
 
 void CQrCodeDlg::OnOK() {
@@ -174,8 +194,8 @@ void CQrCodeDlg::OnOK() {
     if (code.nSize <= 0 || code.nX < 0 || code.nY < 0 ||
         std::int64_t(code.nX) + code.nSize > m_title.nWidth ||
         std::int64_t(code.nY) + code.nSize > m_title.nHeight) {
-        refuse(LoadResString(IDS_QR_NOT_ON_CARD)
-                   .arg(QString::number(m_title.nWidth), QString::number(m_title.nHeight)),
+        refuse(LoadResString(m_unit.IsCenti() ? IDS_LENGTH_QR_NOT_ON_CARD : IDS_QR_NOT_ON_CARD)
+                   .arg(m_unit.Show(m_title.nWidth), m_unit.Show(m_title.nHeight)),
                IDC_QR_SIZE);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/Dialog.h"
 #include "settings/CardDesign.h"
+#include "settings/LengthUnit.h"
 
 class CZarvokView;
 
@@ -21,6 +22,9 @@ public:
         IDC_QR_CONTENT = 148,
         IDC_QR_MODULE = 149,
         IDC_QR_WARNING = 150,
+        // The place's unit, and the place in millimetres.
+        IDC_QR_UNIT = 32854,
+        IDC_QR_MM = 32855,
     };
 
     explicit CQrCodeDlg(QWidget* pParentWnd = nullptr);
@@ -29,6 +33,7 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override;
     void OnChange();
+    void OnChangePlace();
 
 private:
     // The code as the dialog's fields give it; false (and the field's ID) for a number that
@@ -38,6 +43,7 @@ private:
 
     QString m_strTitle;
     CTitleDesign m_title;
+    CLengthUnit m_unit;
 };
 
 // Runs the dialog modally for the current title; IDOK or IDCANCEL.

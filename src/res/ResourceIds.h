@@ -91,6 +91,23 @@ constexpr int IDS_OPT_INCH_NOTE = 6508;
 constexpr int IDS_OPT_CENTI_UNIT = 6509;
 constexpr int IDS_OPT_CENTI_NOTE = 6510;
 
+// Lengths in ｾﾝﾁﾓｰﾄﾞ: the millimetres beside them, the dialogs' centimetre wording and
+// refusals (lengths.json).
+constexpr int IDS_LENGTH_MM = 7801;
+constexpr int IDS_LENGTH_MM_ROUNDED = 7802;
+constexpr int IDS_LENGTH_ROUNDED_NOTE = 7803;
+constexpr int IDS_LENGTH_OPT_MM = 7804;
+constexpr int IDS_LENGTH_BEYOND_PAPER = 7805;
+constexpr int IDS_LENGTH_ITEM_NOTE = 7806;
+constexpr int IDS_LENGTH_ITEM_MM = 7807;
+constexpr int IDS_LENGTH_LINE_NOTE = 7808;
+constexpr int IDS_LENGTH_LINE_MM = 7809;
+constexpr int IDS_LENGTH_LINE_OFF_CARD = 7810;
+constexpr int IDS_LENGTH_PICTURE_NOTE = 7811;
+constexpr int IDS_LENGTH_QR_GROUP = 7812;
+constexpr int IDS_LENGTH_QR_MM = 7813;
+constexpr int IDS_LENGTH_QR_NOT_ON_CARD = 7814;
+
 // The sheet presets: messages and label patterns (presets.json).
 constexpr int IDS_PRESET_NONE_SELECTED = 6601;
 constexpr int IDS_PRESET_NO_MARGIN = 6602;

@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/DesignReader.h"
+#include "settings/LengthUnit.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/CardEditHooks.h"
@@ -531,8 +532,7 @@ constexpr double kHitPixels = 4;
 
 bool IsCentiMode() {
     CWinApp* pApp = AfxGetApp();
-    return pApp &&
-           pApp->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("CentiMode"), 0) == 1;
+    return pApp && pApp->GetProfileInt(kSettingsSection, kCentiModeKey, 0) == 1;
 }
 
 } // namespace

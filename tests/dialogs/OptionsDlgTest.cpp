@@ -131,7 +131,7 @@ TEST_F(OptionsDialog, EmptyProfileOpensWithTheDefaults) {
                                                        "10", "10", "10"}));
                       EXPECT_EQ(Labels(d), QStringList({kInchUnit, kInchUnit, kInchNote}));
                       EXPECT_EQ(Boxes(d), std::vector<bool>({true, false, false, false, false}));
-                      EXPECT_FALSE(dlg.GetDlgItem(O::IDC_OPT_CENTI_MODE)->isEnabled());
+                      EXPECT_TRUE(dlg.GetDlgItem(O::IDC_OPT_CENTI_MODE)->isEnabled());
                       EXPECT_TRUE(dlg.GetDlgItem(O::IDC_OPT_CROP_MARKS)->isEnabled());
                       EXPECT_TRUE(dlg.GetDlgItem(O::IDC_OPT_INCH_MODE)->isEnabled());
                       EXPECT_EQ(dlg.GetSafeHwnd()->windowTitle(), "オプション設定");
@@ -207,7 +207,7 @@ TEST_F(OptionsDialog, OpeningReadsTheCurrentTitleAndTheSharedValues) {
                 EXPECT_EQ(Edits(d), row.edits);
                 EXPECT_EQ(Labels(d), row.labels);
                 EXPECT_EQ(Boxes(d), row.boxes);
-                EXPECT_FALSE(dlg.GetDlgItem(O::IDC_OPT_CENTI_MODE)->isEnabled());
+                EXPECT_TRUE(dlg.GetDlgItem(O::IDC_OPT_CENTI_MODE)->isEnabled());
             },
             {}, &dlg);
         EXPECT_EQ(dlg.m_nUnitMode, 1);
@@ -304,14 +304,12 @@ TEST_F(OptionsDialog, StandardSizeChangesOnlyTheCardSize) {
     EXPECT_TRUE(m_capture.m_records.empty());
 }
 
-TEST_F(OptionsDialog, InchModeStaysOnAndCentimetreModeCannotBeChosen) {
+TEST_F(OptionsDialog, InchModeStaysOnWhenItsBoxIsClicked) {
     m_profile.Set("Default", "UnitMode", "0");
     Run([](CDialogDriver& d) {
         d.Type(O::IDC_OPT_WIDTH, "123");
         for (int i = 0; i < 3; ++i) {
             d.Click(O::IDC_OPT_INCH_MODE);
-            EXPECT_TRUE(d.Checked(O::IDC_OPT_INCH_MODE));
-            d.Click(O::IDC_OPT_CENTI_MODE);
             EXPECT_EQ(Boxes(d), std::vector<bool>({true, false, false, false, false}));
             EXPECT_EQ(d.Text(O::IDC_OPT_WIDTH), "123");
             EXPECT_EQ(Labels(d), QStringList({kCentiUnit, kCentiUnit, kCentiNote}));

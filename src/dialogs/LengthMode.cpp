@@ -1,0 +1,27 @@
+#include "dialogs/LengthMode.h"
+
+#include "platform/WinApp.h"
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
+
+CLengthUnit CurrentLengthUnit() {
+    CWinApp* pApp = AfxGetApp();
+    return CLengthUnit(pApp && pApp->GetProfileInt(kSettingsSection, kCentiModeKey, 0) == 1);
+}
+
+bool SetCentiMode(bool bCenti) {
+    CWinApp* pApp = AfxGetApp();
+    return pApp && pApp->WriteProfileInt(kSettingsSection, kCentiModeKey, bCenti ? 1 : 0);
+}
+
+QString MillimetreText(const CLengthUnit& unit, const QString& strTyped, bool* pbRounded) {
+    int nStored = 0;
+    bool bExact = true;
+    const bool bRead = unit.Read(strTyped, &nStored, &bExact) == CLengthUnit::ERead::Ok;
+    if (pbRounded)
+        *pbRounded = bRead && !bExact;
+    if (!bRead)
+        return {};
+    return LoadResString(bExact ? IDS_LENGTH_MM : IDS_LENGTH_MM_ROUNDED)
+        .arg(CLengthUnit::Millimetres(nStored));
+}
