@@ -25,8 +25,6 @@ public:
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
-    // Keeps the zoom in the profile, saying nothing when it cannot.
-    void OnZoomChanged() override;
 
     // The editing dialogs: item input (modeless), options, odd/even titles.
     void OnInputItems();
@@ -40,11 +38,6 @@ public:
     void OnUpdateInputMergeOff(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
-    // Nothing is ever opened or saved.
-    void OnUpdateFileNew(CCmdUI* pCmdUI);
-    void OnUpdateFileOpen(CCmdUI* pCmdUI);
-    void OnUpdateFileSave(CCmdUI* pCmdUI);
-    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
 
     // Width of an item's text of a title (by default the current title of the design last drawn) in
     // hundredths of an inch, measured on the window's device context in the item's font: 0 for an
