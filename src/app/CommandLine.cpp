@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/ProfileCheckText.h"
+#include "dialogs/ProfileCheckText.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ProfileFileCheck.h"

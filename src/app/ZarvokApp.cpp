@@ -5,7 +5,7 @@
 #include "gdi/printer/CupsSpooler.h"
 #endif
 #include "app/MainFrame.h"
-#include "app/ProfileCheckText.h"
+#include "dialogs/ProfileCheckText.h"
 #include "app/WriteFailureText.h"
 #include "app/ZarvokDoc.h"
 #include "dialogs/ItemInputDlg.h"

@@ -29,7 +29,8 @@ bool LooksLikeUtf16(const QByteArray& bytes) {
         nOddNul += bytes[i + 1] == '\0';
     }
     const int nPairs = int(n / 2);
-    return std::max(nEvenNul, nOddNul) * 10 >= nPairs * 8 && std::min(nEvenNul, nOddNul) == 0;
+    return std::max(nEvenNul, nOddNul) * 10 >= nPairs * 8 &&
+           std::min(nEvenNul, nOddNul) * 10 <= nPairs;
 }
 
 bool HasSectionLine(const QByteArray& bytes) {

@@ -578,6 +578,7 @@ void CProfileStore::SetFilePath(const QByteArray& path) {
     m_bSnapshotTaken = false;
     m_strLastError.clear();
     m_bInFailureRun = false;
+    m_bReadOnly = false;
     SetWriteBehind(bWriteBehind);
 }
 

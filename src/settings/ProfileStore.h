@@ -62,7 +62,8 @@ public:
                              const std::vector<std::pair<QString, QString>>& entries);
 
     // A store opened read-only refuses every write (eKind ReadOnly) without touching the file:
-    // a profile the user opened to look at stays as it is, for root too.
+    // a profile the user opened to look at stays as it is, for root too. A new path starts
+    // writable.
     void SetReadOnly(bool bReadOnly) { m_bReadOnly = bReadOnly; }
     bool IsReadOnly() const { return m_bReadOnly; }
 

@@ -144,6 +144,11 @@ bool CTitleImport::HasTitle(CProfileStore& target, const QString& strTitle) {
 bool CTitleImport::Import(CProfileStore& target, const QString& strTitle,
                           int* pnPicturesMissed) const {
     *pnPicturesMissed = 0;
+    // A read-only profile takes nothing, its picture folder neither; the refused write tells why.
+    if (target.IsReadOnly()) {
+        target.WriteProfileString(strTitle, kCurTitle, strTitle);
+        return false;
+    }
     const QStringList keys = KeysOf(m_bytes, strTitle);
     std::vector<std::pair<QString, QString>> entries;
     QSet<QString> copied;

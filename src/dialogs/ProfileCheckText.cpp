@@ -1,4 +1,4 @@
-#include "app/ProfileCheckText.h"
+#include "dialogs/ProfileCheckText.h"
 
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
