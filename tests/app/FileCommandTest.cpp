@@ -39,6 +39,12 @@ void WriteAll(const QString& strPath, const QByteArray& bytes) {
 
 const QString kAppTitle = QStringLiteral(" - 名刺印刷ソフト Zarvok");
 
+// A path as the recent-file list shows it: under the home folder as "~/…".
+QString Shown(const QString& strPath) {
+    const QString strHome = QDir::homePath();
+    return strPath.startsWith(strHome + "/") ? "~" + strPath.mid(strHome.size()) : strPath;
+}
+
 class FileCommandTest : public AppTest {
 protected:
     void TearDown() override {
@@ -293,11 +299,11 @@ TEST_F(FileCommandTest, TheRecentListOpensAndLosesAFileThatIsGone) {
     Send(ID_FILE_OPEN, File("b.ini"));
     const QStringList texts = RecentMenuTexts();
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts[0], "&1 " + File("b.ini"));
-    EXPECT_EQ(texts[1], "&2 " + File("a.ini"));
+    EXPECT_EQ(texts[0], "&1 " + Shown(File("b.ini")));
+    EXPECT_EQ(texts[1], "&2 " + Shown(File("a.ini")));
     Send(ID_FILE_MRU_FILE2);
     EXPECT_EQ(ProfilePath(), File("a.ini"));
-    EXPECT_EQ(RecentMenuTexts()[0], "&1 " + File("a.ini"));
+    EXPECT_EQ(RecentMenuTexts()[0], "&1 " + Shown(File("a.ini")));
 
     // Kept in the program's own file, and read again at the next start.
     Stop();
@@ -308,7 +314,7 @@ TEST_F(FileCommandTest, TheRecentListOpensAndLosesAFileThatIsGone) {
     EXPECT_EQ(m_pApp->m_messages,
               QStringList{File("b.ini") +
                           " が見つからないため、以前開いたファイルの一覧から外しました。"});
-    EXPECT_EQ(RecentMenuTexts(), QStringList{"&1 " + File("a.ini")});
+    EXPECT_EQ(RecentMenuTexts(), QStringList{"&1 " + Shown(File("a.ini"))});
     CProfileStore own(m_profile.Path());
     EXPECT_EQ(own.GetProfileString("Recent File List", "File1", ""), File("a.ini"));
     EXPECT_EQ(own.GetProfileString("Recent File List", "File2", "?"), "");
