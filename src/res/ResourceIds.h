@@ -229,8 +229,6 @@ constexpr int IDS_CMD_TOO_MANY_FILES = 7883;
 constexpr int IDS_CMD_CANNOT_OPEN = 7884;
 constexpr int IDS_FILE_OPENED = 7885;
 constexpr int IDS_FILE_CREATED = 7886;
-constexpr int IDS_FILE_ALL_WRITTEN = 7887;
-constexpr int IDS_FILE_NEW_STARTED = 7888;
 
 // The title list's 取り込み... button (dialog 105).
 constexpr int IDC_TITLE_IMPORT = 32810;
