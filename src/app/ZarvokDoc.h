@@ -10,6 +10,13 @@ class CZarvokDoc : public CDocument {
 public:
     bool OnNewDocument() override;
 
+    // The application switched the profile store to another file (CZarvokApp::SwitchProfile):
+    // everything that belongs to one profile starts afresh here, the watch on the file, the
+    // views' design and their list on screen, and the title (strTitle, or the document's
+    // default title when empty). Whatever else holds state of one profile resets here too.
+    void OnProfileSwitched(const QString& strTitle);
+
 private:
+    void WatchProfile();
     CProfileWatcher m_profileWatcher;
 };

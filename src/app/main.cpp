@@ -1,4 +1,5 @@
 // Zarvok: the business-card designer.
+#include "app/CommandLine.h"
 #include "app/ZarvokApp.h"
 
 #include <QApplication>
@@ -32,8 +33,16 @@ void EnsureRuntimeDir() {
 } // namespace
 
 int main(int argc, char** argv) {
+    int nExit = 0;
+    if (CCommandLine::HandleEarly(argc, argv, &nExit))
+        return nExit;
     EnsureRuntimeDir();
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style …) out of argv by now.
+    CCommandLine commandLine;
+    if (!commandLine.Parse(argc, argv, &nExit))
+        return nExit;
     CZarvokApp theApp;
+    theApp.SetStartFile(commandLine.GetFile());
     return theApp.Run();
 }

@@ -1,14 +1,21 @@
 #include "dialogs/TitleListDlg.h"
 
+#include "dialogs/ProfileCheckText.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/Cp932.h"
+#include "settings/ProfileCopy.h"
+#include "settings/ProfileFileCheck.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "settings/ProfileText.h"
+#include "settings/TitleImport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -66,6 +73,7 @@ CTitleListDlg::CTitleListDlg(QWidget* pParentWnd) : CDialog(IDD, pParentWnd) {
     BindNotify(IDC_TITLE_LIST, LBN_DBLCLK, &CTitleListDlg::OnDblclkList);
     BindNotify(IDC_TITLE_ADD, BN_CLICKED, &CTitleListDlg::OnAdd);
     BindNotify(IDC_TITLE_DELETE, BN_CLICKED, &CTitleListDlg::OnDelete);
+    BindNotify(IDC_TITLE_IMPORT, BN_CLICKED, &CTitleListDlg::OnImport);
 }
 
 void CTitleListDlg::DoDataExchange(CDataExchange* pDX) {
@@ -165,4 +173,53 @@ void CTitleListDlg::OnOK() {
     }
     GetAppProfile().WriteProfileString(m_strSection, m_strKey, strList);
     CDialog::OnOK();
+}
+
+void CTitleListDlg::OnImport() {
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return;
+    CProfileStore& profile = GetAppProfile();
+    QString strPath = QFileInfo(profile.GetPath()).absolutePath();
+    if (!pApp->DoPromptFileName(&strPath, LoadResString(IDS_IMPORT_CAPTION),
+                                LoadResString(IDS_FILE_FILTER), true))
+        return;
+    const QByteArray path = QFile::encodeName(strPath);
+    const CProfileFileCheck::CResult check = CProfileFileCheck::Check(path);
+    // Read-only is no matter here: the file is only read.
+    if (!check.IsOpenable()) {
+        pApp->DoMessageBox(ProfileCheckText(check, strPath));
+        return;
+    }
+    if (CProfileCopy::IsSameFile(path, profile.GetFilePath())) {
+        pApp->DoMessageBox(LoadResString(IDS_FILE_SAME_FILE).arg(strPath));
+        return;
+    }
+    const CTitleImport import(path);
+    const QStringList titles = import.Titles();
+    if (titles.isEmpty()) {
+        pApp->DoMessageBox(LoadResString(IDS_IMPORT_NONE).arg(strPath));
+        return;
+    }
+    int nImported = 0;
+    int nPicturesMissed = 0;
+    for (const QString& strTitle : titles) {
+        if (CTitleImport::HasTitle(profile, strTitle) &&
+            pApp->DoQuestionBox(LoadResString(IDS_IMPORT_REPLACE).arg(strTitle)) != IDYES)
+            continue;
+        int nMissed = 0;
+        if (!import.Import(profile, strTitle, &nMissed)) {
+            // The store has said why; the titles after it would fail the same way.
+            pApp->DoMessageBox(LoadResString(IDS_IMPORT_FAILED).arg(strTitle));
+            break;
+        }
+        nPicturesMissed += nMissed;
+        ++nImported;
+        if (List()->FindStringExact(-1, strTitle) == LB_ERR)
+            List()->AddString(strTitle);
+    }
+    if (nPicturesMissed > 0)
+        pApp->DoMessageBox(LoadResString(IDS_FILE_PICTURES_MISSED).arg(nPicturesMissed));
+    if (nImported > 0)
+        pApp->DoMessageBox(LoadResString(IDS_IMPORT_DONE).arg(nImported));
 }

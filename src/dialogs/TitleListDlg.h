@@ -31,6 +31,9 @@ protected:
     void OnAdd();
     void OnDelete();
     void OnDblclkList();
+    // Copies the titles of another profile, with their pictures, into this one; a title of the
+    // same name is replaced only when the user says so.
+    void OnImport();
 
 private:
     CListBox* List() const;

@@ -7,6 +7,7 @@
 #include "platform/Icon.h"
 #include "platform/KanaMnemonicFilter.h"
 #include "platform/MenuBuilder.h"
+#include "platform/RecentFileList.h"
 #include "platform/ScrollView.h"
 #include "platform/StatusBar.h"
 #include "platform/WinApp.h"
@@ -14,9 +15,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
@@ -25,6 +29,17 @@
 #include <cstdio>
 
 namespace {
+
+// The first local file of a drop, or empty.
+QString DroppedFile(const QMimeData* pData) {
+    if (!pData || !pData->hasUrls())
+        return {};
+    for (const QUrl& url : pData->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
 
 bool IsLockKey(int nKey) {
     return nKey == Qt::Key_CapsLock || nKey == Qt::Key_NumLock || nKey == Qt::Key_ScrollLock;
@@ -67,6 +82,7 @@ bool CFrameWnd::LoadFrame(int nIDResource, CCreateContext* pContext) {
         return false;
     }
     setMenuBar(m_pMenuBar);
+    setAcceptDrops(true);
     for (QMenu* pMenu : CMenuBuilder::AllMenus(m_pMenuBar))
         HookMenu(pMenu);
     connect(m_pMenuBar, &QMenuBar::hovered, this, [this](QAction* pAction) {
@@ -238,6 +254,9 @@ void CFrameWnd::ShowMenuPrompt(const QAction* pAction) {
 }
 
 void CFrameWnd::UpdateMenu(QMenu* pMenu) {
+    // The recent-file list has as many items as entries: made before they are asked about.
+    if (CWinApp* pApp = AfxGetApp(); pApp && pApp->GetRecentFileList())
+        pApp->GetRecentFileList()->UpdateMenu(pMenu, m_pActions);
     for (QAction* pAction : pMenu->actions()) {
         const int nID = CMenuBuilder::CommandId(pAction);
         if (nID == 0)
@@ -438,4 +457,19 @@ void CFrameWnd::closeEvent(QCloseEvent* pEvent) {
         fnClose();
     }
     QMainWindow::closeEvent(pEvent);
+}
+
+void CFrameWnd::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (!m_bPreview && !DroppedFile(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CFrameWnd::dropEvent(QDropEvent* pEvent) {
+    const QString strPath = DroppedFile(pEvent->mimeData());
+    CWinApp* pApp = AfxGetApp();
+    if (m_bPreview || strPath.isEmpty() || !pApp)
+        return;
+    pEvent->acceptProposedAction();
+    pApp->OpenDocumentFile(strPath);
+    OnIdleUpdateCmdUI();
 }

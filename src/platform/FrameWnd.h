@@ -106,6 +106,10 @@ protected:
 
     bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    // A file dropped on the window is opened by the application (OpenDocumentFile), one at a
+    // time: the first local file of the drop.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
     // Watches the whole program: lock keys and other windows showing or hiding.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 

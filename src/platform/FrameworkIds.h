@@ -12,6 +12,11 @@ constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_PREVIEW = 57608;
 constexpr int ID_FILE_MRU_FILE1 = 57616;
+// The recent-file list takes the ids from ID_FILE_MRU_FILE1 on, one for each entry.
+constexpr int ID_FILE_MRU_FILE2 = 57617;
+constexpr int ID_FILE_MRU_FILE3 = 57618;
+constexpr int ID_FILE_MRU_FILE4 = 57619;
+constexpr int ID_FILE_MRU_LAST = 57631;
 constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;

@@ -8,6 +8,7 @@
 #include "platform/FrameworkIds.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/RecentFileList.h"
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPageSetupDialog>
@@ -126,7 +128,63 @@ int CWinApp::ExitInstance() {
 }
 
 bool CWinApp::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
+    if (m_pRecentFileList && nID >= ID_FILE_MRU_FILE1 &&
+        nID < ID_FILE_MRU_FILE1 + m_pRecentFileList->GetMaxSize()) {
+        const int nIndex = nID - ID_FILE_MRU_FILE1;
+        const bool bThere = nIndex < m_pRecentFileList->GetSize();
+        switch (nCode) {
+        case CN_COMMAND:
+            if (!bThere)
+                return false;
+            OnOpenRecentFile(nIndex);
+            return true;
+        case CN_UPDATE_COMMAND_UI:
+            if (pCmdUI)
+                pCmdUI->Enable(bThere);
+            return pCmdUI != nullptr;
+        default:
+            return bThere;
+        }
+    }
     return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI);
+}
+
+QString CWinApp::GetProfileString(const QString&, const QString&, const QString& strDefault) {
+    return strDefault;
+}
+
+bool CWinApp::WriteProfileString(const QString&, const QString&, const QString&) {
+    return false;
+}
+
+void CWinApp::AddToRecentFileList(const QString& strPath) {
+    if (!m_pRecentFileList)
+        return;
+    m_pRecentFileList->Add(strPath);
+    m_pRecentFileList->WriteList(this);
+}
+
+bool CWinApp::OpenDocumentFile(const QString&) {
+    return false;
+}
+
+void CWinApp::OnOpenRecentFile(int nIndex) {
+    if (!m_pRecentFileList || OpenDocumentFile((*m_pRecentFileList)[nIndex]))
+        return;
+    m_pRecentFileList->Remove(nIndex);
+    m_pRecentFileList->WriteList(this);
+}
+
+bool CWinApp::DoPromptFileName(QString* pstrFileName, const QString& strTitle,
+                               const QString& strFilter, bool bOpenFileDialog) {
+    const QString strName =
+        bOpenFileDialog
+            ? QFileDialog::getOpenFileName(GetMainWnd(), strTitle, *pstrFileName, strFilter)
+            : QFileDialog::getSaveFileName(GetMainWnd(), strTitle, *pstrFileName, strFilter);
+    if (strName.isEmpty())
+        return false;
+    *pstrFileName = strName;
+    return true;
 }
 
 void CWinApp::SetDialogBkColor(COLORREF colorBk, COLORREF colorText) {
@@ -136,9 +194,13 @@ void CWinApp::SetDialogBkColor(COLORREF colorBk, COLORREF colorText) {
     qApp->installEventFilter(m_pDialogColors.get());
 }
 
-void CWinApp::LoadStdProfileSettings() {
+void CWinApp::LoadStdProfileSettings(int nMaxMRU) {
     m_nNumPreviewPages =
         GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
+    if (nMaxMRU > 0) {
+        m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
+        m_pRecentFileList->ReadList(this);
+    }
 }
 
 void CWinApp::SaveStdProfileSettings() {

@@ -15,6 +15,7 @@
 class CFrameWnd;
 class CHelpWindow;
 class CPrintSpooler;
+class CRecentFileList;
 class CSingleDocTemplate;
 class CView;
 class QPrinter;
@@ -38,9 +39,23 @@ public:
 
     // Dialogs and message boxes get this background and text colour.
     void SetDialogBkColor(COLORREF colorBk = RGB(192, 192, 192), COLORREF colorText = RGB(0, 0, 0));
-    // The framework's settings of the profile: "Settings"/"PreviewPages".
-    void LoadStdProfileSettings();
+    // The framework's settings of the profile: "Settings"/"PreviewPages" and the recent-file
+    // list of nMaxMRU entries ("Recent File List"/"File%d"; 0: no list).
+    void LoadStdProfileSettings(int nMaxMRU = 4);
     void SaveStdProfileSettings();
+    // The file goes first on the recent-file list, which is written at once.
+    virtual void AddToRecentFileList(const QString& strPath);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    // Opens a file as the document (the recent-file list and dropped files come here); false
+    // when it did not open. Nothing opens by default.
+    virtual bool OpenDocumentFile(const QString& strPath);
+    // Entry nIndex of the recent-file list was chosen: opened, and taken off the list when it
+    // does not open.
+    virtual void OnOpenRecentFile(int nIndex);
+    // Asks for a file name in the system's file dialog: one to open, or one to save as (a file
+    // there is replaced only when the user says so). False when cancelled.
+    virtual bool DoPromptFileName(QString* pstrFileName, const QString& strTitle,
+                                  const QString& strFilter, bool bOpenFileDialog);
     void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate);
     CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     // Qt's own dialogs and buttons in the language of the program (qtbase_<strLanguage>); false
@@ -71,6 +86,10 @@ public:
     virtual int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) = 0;
     virtual bool WriteProfileInt(const QString& strSection, const QString& strEntry,
                                  int nValue) = 0;
+    virtual QString GetProfileString(const QString& strSection, const QString& strEntry,
+                                     const QString& strDefault);
+    virtual bool WriteProfileString(const QString& strSection, const QString& strEntry,
+                                    const QString& strValue);
 
     // Shows a message box with the application's title; the button pressed.
     virtual int DoMessageBox(const QString& strPrompt) = 0;
@@ -109,6 +128,7 @@ private:
     std::unique_ptr<QObject> m_pDialogColors;
     std::unique_ptr<QObject> m_pTranslator;
     std::unique_ptr<CHelpWindow> m_pHelpWnd;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
 };
 
 // The application object, or nullptr before it exists.

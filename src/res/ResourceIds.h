@@ -225,3 +225,45 @@ constexpr int IDS_COPY_FAILED = 7902;
 constexpr int IDS_COPY_DONE = 7903;
 constexpr int IDS_PICTURE_PASTED = 7904;
 constexpr int IDS_PICTURE_NO_FREE_SLOT = 7905;
+// Profiles as files: 新規作成, 開く, 上書き保存, 名前を付けて保存, the recent-file list, 取り込み
+// and the command line (files.json).
+constexpr int IDS_FILE_FILTER = 7850;
+constexpr int IDS_FILE_OPEN_CAPTION = 7851;
+constexpr int IDS_FILE_NEW_CAPTION = 7852;
+constexpr int IDS_FILE_SAVE_AS_CAPTION = 7853;
+constexpr int IDS_FILE_MISSING = 7854;
+constexpr int IDS_FILE_IS_FOLDER = 7855;
+constexpr int IDS_FILE_NOT_REGULAR = 7856;
+constexpr int IDS_FILE_UNREADABLE = 7857;
+constexpr int IDS_FILE_TOO_LARGE = 7858;
+constexpr int IDS_FILE_UTF16 = 7859;
+constexpr int IDS_FILE_BINARY = 7860;
+constexpr int IDS_FILE_NOT_PROFILE = 7861;
+constexpr int IDS_FILE_BAD_UTF8 = 7862;
+constexpr int IDS_FILE_OTHER_USER = 7863;
+constexpr int IDS_FILE_READ_ONLY_OPENED = 7864;
+constexpr int IDS_FILE_READ_ONLY_TITLE = 7865;
+constexpr int IDS_FILE_SAVED = 7866;
+constexpr int IDS_FILE_SAVE_FAILED = 7867;
+constexpr int IDS_FILE_SAME_FILE = 7868;
+constexpr int IDS_FILE_FOLDER_NOT_WRITABLE = 7869;
+constexpr int IDS_FILE_TARGET_NOT_FILE = 7870;
+constexpr int IDS_FILE_WRITE_FAILED = 7871;
+constexpr int IDS_FILE_PICTURES_MISSED = 7872;
+constexpr int IDS_FILE_RECENT_GONE = 7873;
+constexpr int IDS_FILE_CLOSE_ITEM_DIALOG = 7874;
+constexpr int IDS_FILE_READ_ONLY_NOT_SAVED = 7875;
+constexpr int IDS_IMPORT_CAPTION = 7876;
+constexpr int IDS_IMPORT_REPLACE = 7877;
+constexpr int IDS_IMPORT_NONE = 7878;
+constexpr int IDS_IMPORT_DONE = 7879;
+constexpr int IDS_IMPORT_FAILED = 7880;
+constexpr int IDS_CMD_USAGE = 7881;
+constexpr int IDS_CMD_UNKNOWN_OPTION = 7882;
+constexpr int IDS_CMD_TOO_MANY_FILES = 7883;
+constexpr int IDS_CMD_CANNOT_OPEN = 7884;
+constexpr int IDS_FILE_OPENED = 7885;
+constexpr int IDS_FILE_CREATED = 7886;
+
+// The title list's 取り込み... button (dialog 105).
+constexpr int IDC_TITLE_IMPORT = 32810;

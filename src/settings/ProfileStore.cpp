@@ -578,6 +578,7 @@ void CProfileStore::SetFilePath(const QByteArray& path) {
     m_bSnapshotTaken = false;
     m_strLastError.clear();
     m_bInFailureRun = false;
+    m_bReadOnly = false;
     SetWriteBehind(bWriteBehind);
 }
 
@@ -678,10 +679,21 @@ bool CProfileStore::WriteProfileString(const QString& strSection, const QString&
     return WriteProfileStrings(strSection, {{strKey, strValue}});
 }
 
+bool CProfileStore::RefuseReadOnly() {
+    CWriteFailure failure;
+    failure.eKind = CWriteFailure::ReadOnly;
+    failure.nErrno = EACCES;
+    failure.strPath = m_strPath;
+    return Fail(failure,
+                QStringLiteral("Cannot write the profile %1: it is open read-only").arg(m_strPath));
+}
+
 bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
                                         const std::vector<std::pair<QString, QString>>& entries) {
     // Names are matched without their surrounding blanks, so they are written without them too.
     const QString strSection = TrimProfileBlanks(strSectionIn);
+    if (m_bReadOnly)
+        return RefuseReadOnly();
     // Whatever this write finds on disk, the next read under a snapshot looks again.
     m_bSnapshotTaken = false;
 

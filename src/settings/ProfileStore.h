@@ -61,6 +61,12 @@ public:
     bool WriteProfileStrings(const QString& strSection,
                              const std::vector<std::pair<QString, QString>>& entries);
 
+    // A store opened read-only refuses every write (eKind ReadOnly) without touching the file:
+    // a profile the user opened to look at stays as it is, for root too. A new path starts
+    // writable.
+    void SetReadOnly(bool bReadOnly) { m_bReadOnly = bReadOnly; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+
     QString GetLastError() const { return m_strLastError; }
     // How long a write waits for another writer of this user's (10 s by default); a window
     // waits only a moment.
@@ -133,6 +139,7 @@ private:
     const CParsed& Current();
     std::unique_ptr<CParsed> Parse(const QByteArray& bytes);
     bool Fail(const CWriteFailure& failure, const QString& strReason);
+    bool RefuseReadOnly();
     // A write in its steps, each returning what it came to; WriteNow runs them in turn.
     struct CWrite;
     struct CWriteTry;
@@ -158,6 +165,7 @@ private:
     CWriteFailure m_lastFailure;
     std::chrono::milliseconds m_lockTimeout{10000};
     bool m_bInFailureRun = false;
+    bool m_bReadOnly = false;
     int m_nSnapshots = 0;
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began
     std::function<void(const QString&)> m_fnWriteFailure;

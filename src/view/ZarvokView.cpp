@@ -39,10 +39,6 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_MERGE_OFF, &CZarvokView::OnInputMergeOff, &CZarvokView::OnUpdateInputMergeOff},
     {ID_FILE_PRINT, &CZarvokView::OnFilePrint, &CZarvokView::OnUpdateFilePrint},
     {ID_FILE_PRINT_PREVIEW, &CZarvokView::OnFilePrintPreview, nullptr},
-    {ID_FILE_NEW, nullptr, &CZarvokView::OnUpdateFileNew},
-    {ID_FILE_OPEN, nullptr, &CZarvokView::OnUpdateFileOpen},
-    {ID_FILE_SAVE, nullptr, &CZarvokView::OnUpdateFileSave},
-    {ID_FILE_SAVE_AS, nullptr, &CZarvokView::OnUpdateFileSaveAs},
     {ID_VIEW_PREV_PAGE, &CZarvokView::OnViewPrevPage, &CZarvokView::OnUpdateViewPrevPage},
     {ID_VIEW_NEXT_PAGE, &CZarvokView::OnViewNextPage, &CZarvokView::OnUpdateViewNextPage},
     {ID_INDICATOR_PAGE, nullptr, &CZarvokView::OnUpdateIndicatorPage},
@@ -321,18 +317,6 @@ bool CZarvokView::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
     return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI);
 }
 
-void CZarvokView::OnZoomChanged() {
-    // The zoom belongs to the window, not to a design: a profile that cannot take it (read-only,
-    // say) is no reason for a message box at each step. It goes through a store of its own, so
-    // that its failure does not use up the message the next failed design change gets either;
-    // a writer holding the lock is waited for only a moment.
-    CProfileStore store{QString()};
-    store.SetFilePath(GetAppProfile().GetFilePath());
-    store.SetLockTimeout(std::chrono::milliseconds(250));
-    store.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Zoom"),
-                          int(std::lround(GetZoom() * 100)));
-}
-
 void CZarvokView::OnInputItems() {
     if (IsItemDialogOpen())
         return;
@@ -419,22 +403,6 @@ void CZarvokView::OnUpdateInputItems(CCmdUI* pCmdUI) {
 
 void CZarvokView::OnUpdateFilePrint(CCmdUI* pCmdUI) {
     pCmdUI->Enable(!IsItemDialogOpen());
-}
-
-void CZarvokView::OnUpdateFileNew(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(false);
-}
-
-void CZarvokView::OnUpdateFileOpen(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(false);
-}
-
-void CZarvokView::OnUpdateFileSave(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(false);
-}
-
-void CZarvokView::OnUpdateFileSaveAs(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(false);
 }
 
 void CZarvokView::OnRButtonDown(unsigned nFlags, const CPoint& point) {

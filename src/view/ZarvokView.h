@@ -28,8 +28,6 @@ public:
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
-    // Keeps the zoom in the profile, saying nothing when it cannot.
-    void OnZoomChanged() override;
 
     // The editing dialogs: item input (modeless), options, odd/even titles.
     void OnInputItems();
@@ -43,11 +41,6 @@ public:
     void OnUpdateInputMergeOff(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
-    // Nothing is ever opened or saved.
-    void OnUpdateFileNew(CCmdUI* pCmdUI);
-    void OnUpdateFileOpen(CCmdUI* pCmdUI);
-    void OnUpdateFileSave(CCmdUI* pCmdUI);
-    void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
 
     // 前のページ, 次のページ: the window shows the job's pages one at a time, as they print.
     // After PgDn at the bottom of the sheet the next page shows from its top, and after PgUp at

@@ -29,6 +29,18 @@ public:
         m_questions << strPrompt;
         return m_nAnswer;
     }
+    // File dialogs are recorded by their captions and answered from m_fileNames, first first;
+    // with none left, as cancelled.
+    QStringList m_fileDialogs;
+    QStringList m_fileNames;
+    bool DoPromptFileName(QString* pstrFileName, const QString& strTitle, const QString&,
+                          bool) override {
+        m_fileDialogs << strTitle;
+        if (m_fileNames.isEmpty())
+            return false;
+        *pstrFileName = m_fileNames.takeFirst();
+        return true;
+    }
 };
 
 class AppTest : public ::testing::Test {

@@ -317,7 +317,7 @@ TEST_F(CommandTest, ADisabledMenuItemShowsItsPrompt) {
     QMenu* pFileMenu = nullptr;
     for (QMenu* pMenu : CMenuBuilder::AllMenus(Frame()->GetMenu())) {
         for (QAction* pAction : pMenu->actions())
-            if (CMenuBuilder::CommandId(pAction) == ID_FILE_NEW)
+            if (CMenuBuilder::CommandId(pAction) == ID_FILE_MRU_FILE1)
                 pFileMenu = pMenu;
     }
     ASSERT_NE(pFileMenu, nullptr);
@@ -326,13 +326,14 @@ TEST_F(CommandTest, ADisabledMenuItemShowsItsPrompt) {
     pFileMenu->popup(Frame()->mapToGlobal(QPoint(10, 10)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pFileMenu));
     QAction* pPrint = MenuAction(ID_FILE_PRINT);
-    QAction* pNew = MenuAction(ID_FILE_NEW);
+    // The recent-file list's place, disabled while the list is empty.
+    QAction* pRecent = MenuAction(ID_FILE_MRU_FILE1);
     ASSERT_TRUE(pPrint->isEnabled());
-    ASSERT_FALSE(pNew->isEnabled());
+    ASSERT_FALSE(pRecent->isEnabled());
     QTest::mouseMove(pFileMenu, pFileMenu->actionGeometry(pPrint).center());
     EXPECT_EQ(Frame()->GetMessageText(), "作業中の文書を印刷");
-    QTest::mouseMove(pFileMenu, pFileMenu->actionGeometry(pNew).center());
-    EXPECT_EQ(Frame()->GetMessageText(), "新規にﾌｧｲﾙを作成");
+    QTest::mouseMove(pFileMenu, pFileMenu->actionGeometry(pRecent).center());
+    EXPECT_EQ(Frame()->GetMessageText(), "この文書を開く");
     pFileMenu->close();
     pFileMenu->setStyle(nullptr);
 }

@@ -174,6 +174,8 @@ TEST_F(AppTest, KanaSelectsAsTheLatinLetterDoes) {
 
 TEST_F(AppTest, KanaOfAnotherMenuOrADisabledItemDoesNothing) {
     Start();
+    // While the item dialog is open 新規作成 is disabled.
+    View()->SetItemDialogOpen(true);
     QMenu* pFile = MenuOf(Frame()->GetMenu(), 0);
     QSignalSpy spy(Frame(), &CFrameWnd::commandSent);
     pFile->popup(Frame()->mapToGlobal(QPoint(10, 10)));
@@ -181,6 +183,7 @@ TEST_F(AppTest, KanaOfAnotherMenuOrADisabledItemDoesNothing) {
     SendText(pFile, "ｽ"); // ステータス バー is in 表示
     SendText(pFile, "ｼ"); // 新規作成 is disabled
     EXPECT_EQ(spy.count(), 0);
+    View()->SetItemDialogOpen(false);
     EXPECT_TRUE(Frame()->GetStatusBar()->isVisible());
     pFile->close();
 }

@@ -35,13 +35,16 @@ struct CCommandState {
     bool bOpen;
 };
 const CCommandState kCommands[] = {
-    {ID_FILE_NEW, false, false},
-    {ID_FILE_OPEN, false, false},
-    {ID_FILE_SAVE, false, false},
-    {ID_FILE_SAVE_AS, false, false},
+    // The profile changes under the item dialog only while it is closed; 上書き保存 only waits
+    // for the writes.
+    {ID_FILE_NEW, true, false},
+    {ID_FILE_OPEN, true, false},
+    {ID_FILE_SAVE, true, true},
+    {ID_FILE_SAVE_AS, true, false},
     {ID_FILE_PRINT, true, false},
     {ID_FILE_PRINT_PREVIEW, true, true},
     {ID_FILE_PRINT_SETUP, true, true},
+    // The recent-file list is empty on a fresh profile.
     {ID_FILE_MRU_FILE1, false, false},
     {ID_APP_EXIT, true, true},
     {ID_EDIT_UNDO, false, false},

@@ -27,7 +27,7 @@ const CTemplateRow kTemplates[] = {
     {105,
      "タイトル一覧",
      183,
-     92,
+     100,
      {
          {IDC_STATIC, K::Static, "選択されるﾀﾞｲﾄﾙ名", 5, 5, 70, 8, 0},
          {115, K::Edit, "", 10, 15, 100, 13, 0},
@@ -36,6 +36,8 @@ const CTemplateRow kTemplates[] = {
          {2, K::Button, "ｷｬﾝｾﾙ", 127, 23, 50, 14, 0},
          {119, K::Button, "追加", 130, 50, 50, 14, 0},
          {120, K::Button, "削除", 130, 65, 50, 14, 0},
+         // Added: titles taken over from another profile.
+         {32810, K::Button, "取り込み...", 130, 80, 50, 14, 0},
      }},
     {107,
      "装飾線設定",

@@ -153,12 +153,17 @@ TEST_F(InstallTest, TheInstalledToolsRunAndPrintTheProjectVersion) {
         EXPECT_EQ(run.nExit, 0) << pszTool;
         EXPECT_EQ(run.out, QByteArray(pszTool) + " " ZARVOK_VERSION "\n");
     }
+    // The program too, without a window.
+    const CRun run = RunProgram(Path("bin/zarvok"), {"--version"});
+    EXPECT_EQ(run.nExit, 0);
+    EXPECT_EQ(run.out, QByteArray("zarvok " ZARVOK_VERSION "\n"));
 }
 
 TEST_F(InstallTest, TheDesktopEntryStartsTheProgramWithItsNameAndIcon) {
     const QMap<QString, QString> keys = DesktopEntry();
     EXPECT_EQ(keys.value("Type"), "Application");
-    EXPECT_EQ(keys.value("Exec"), "zarvok");
+    // A profile opened from the file manager is handed to the program, which opens it.
+    EXPECT_EQ(keys.value("Exec"), "zarvok %f");
     EXPECT_EQ(keys.value("Icon"), "zarvok");
     EXPECT_EQ(keys.value("Terminal"), "false");
     EXPECT_EQ(keys.value("Name"), "Zarvok");

@@ -75,7 +75,8 @@ const std::vector<CLayerRule>& LayerRules() {
         {"app",
          {"app", "dialogs", "view", "platform", "gdi", "gdi/printer", "settings", "res",
           "wintypes"},
-         {}},
+         // The command line reads as the batch tools' do.
+         {"tools/ToolArguments.h"}},
     };
     return s_rules;
 }

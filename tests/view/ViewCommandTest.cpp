@@ -33,14 +33,23 @@ TEST(ViewCommandTest, EnabledStatesWithTheItemDialogClosedAndOpen) {
         EAnswer eClosed;
         EAnswer eOpen;
     } cases[] = {
-        {ID_INPUT_ITEMS, Enabled, Disabled},       {ID_OPTIONS, Enabled, Enabled},
-        {ID_INPUT_SPECIAL, Enabled, Enabled},      {ID_FILE_PRINT, Enabled, Disabled},
-        {ID_FILE_PRINT_PREVIEW, Enabled, Enabled}, {ID_FILE_NEW, Disabled, Disabled},
-        {ID_FILE_OPEN, Disabled, Disabled},        {ID_FILE_SAVE, Disabled, Disabled},
-        {ID_FILE_SAVE_AS, Disabled, Disabled},     {ID_INPUT_MULTIPLE, Enabled, Disabled},
-        {ID_VIEW_PREV_PAGE, Disabled, Disabled},   {ID_VIEW_NEXT_PAGE, Disabled, Disabled},
-        {ID_EDIT_UNDO, NotHandled, NotHandled},    {ID_EDIT_CUT, NotHandled, NotHandled},
-        {ID_EDIT_COPY, Enabled, Enabled},          {ID_EDIT_PASTE, Disabled, Disabled},
+        {ID_INPUT_ITEMS, Enabled, Disabled},
+        {ID_OPTIONS, Enabled, Enabled},
+        {ID_INPUT_SPECIAL, Enabled, Enabled},
+        {ID_FILE_PRINT, Enabled, Disabled},
+        {ID_FILE_PRINT_PREVIEW, Enabled, Enabled},
+        {ID_INPUT_MULTIPLE, Enabled, Disabled},
+        // The profile's file commands are the application's.
+        {ID_FILE_NEW, NotHandled, NotHandled},
+        {ID_FILE_OPEN, NotHandled, NotHandled},
+        {ID_FILE_SAVE, NotHandled, NotHandled},
+        {ID_FILE_SAVE_AS, NotHandled, NotHandled},
+        {ID_VIEW_PREV_PAGE, Disabled, Disabled},
+        {ID_VIEW_NEXT_PAGE, Disabled, Disabled},
+        {ID_EDIT_UNDO, NotHandled, NotHandled},
+        {ID_EDIT_CUT, NotHandled, NotHandled},
+        {ID_EDIT_COPY, Enabled, Enabled},
+        {ID_EDIT_PASTE, Disabled, Disabled},
     };
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
         view.SetItemDialogOpen(bOpen);
