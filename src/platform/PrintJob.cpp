@@ -82,6 +82,17 @@ CPrintJob::EResult CPrintJob::Run() {
     QPrinter* pTarget = bSpool ? pSpoolFile.get() : m_pPrinter;
 
     m_pPrinter->setDocName(m_strDocTitle);
+    // A job of fronts and backs turns each paper over between them; the printer's own choice
+    // is back for the next job.
+    struct CDuplexScope {
+        QPrinter* pPrinter;
+        QPrinter::DuplexMode eWas;
+        ~CDuplexScope() { pPrinter->setDuplex(eWas); }
+    } duplexScope{m_pPrinter, m_pPrinter->duplex()};
+    if (info.m_eDuplex == CPrintInfo::EDuplex::LongEdge)
+        m_pPrinter->setDuplex(QPrinter::DuplexLongSide);
+    else if (info.m_eDuplex == CPrintInfo::EDuplex::ShortEdge)
+        m_pPrinter->setDuplex(QPrinter::DuplexShortSide);
     CPrinterDevice device(pTarget);
     if (bSpool)
         device.SetPrintableArea(rcSpoolArea);
@@ -97,6 +108,12 @@ CPrintJob::EResult CPrintJob::Run() {
     CPainterDC dc(&device);
     dc.SetMapMode(MM_LOENGLISH);
     info.m_rectDraw = dc.GetClipBox();
+    {
+        const QPageLayout area = PrintableAreaLayout(m_pPrinter);
+        const QRectF rcFull = area.fullRect(QPageLayout::Inch);
+        const QRectF rcPaint = ExactPaintRectInches(area);
+        info.SetPaperInches(rcFull.width(), rcFull.height(), rcPaint.left(), rcPaint.top());
+    }
 
     const QString strPort = m_fnPort ? m_fnPort(m_pPrinter) : m_pPrinter->printerName();
     CPrintProgressDlg dlg(m_pParentWnd, m_strCaption, m_strDocTitle, PrinterDisplayName(m_pPrinter),
