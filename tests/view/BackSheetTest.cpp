@@ -315,3 +315,41 @@ TEST_F(BackSheetTest, AMergedBackShowsItsPersonsBackColumns) {
         EXPECT_TRUE(back.contains(u"03-0000"_s));
     }
 }
+
+TEST_F(BackSheetTest, ABackPageOfAHugeGridDrawsAsTheCardByCardOne) {
+    CCardDesign design = Design(kLayouts[3]);
+    design.back2->FindItem(u"氏名1"_s)->strText = u"裏"_s;
+    design.back2->lines[0] = CLineDesign{0, 0, 250, 200, 1, 0};
+    const CRect rcPaper{-30, 20, 820, -1080};
+    auto trace = [&](std::int64_t nThreshold, const CRect& rcClip, EFlip eFlip) {
+        CCardSheet::SetCullThreshold(nThreshold);
+        CCardSheet sheet;
+        sheet.SetDesign(design);
+        sheet.SetPrintSides({ESides::Duplex, eFlip});
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        CTraceDC dc(&buffer, rcClip);
+        CPrintInfo info;
+        info.m_bDirect = true;
+        EXPECT_TRUE(sheet.OnPreparePrinting(&info));
+        info.m_rectPaper = rcPaper;
+        RunPrintLoop(&sheet, &dc, &info);
+        CCardSheet::SetCullThreshold(4096);
+        return ParseTrace(buffer.data());
+    };
+    for (const EFlip eFlip : {EFlip::LongEdge, EFlip::ShortEdge}) {
+        SCOPED_TRACE(int(eFlip));
+        const CRect rcWhole{0, 0, 790, -1060};
+        const auto full = trace(4096, rcWhole, eFlip);
+        ASSERT_GT(Texts(full).size(), 40);
+        EXPECT_EQ(trace(1, rcWhole, eFlip), full);
+        // With part of the page off the surface the cards there are left out, and the numbers
+        // of those drawn are still their own.
+        const auto part = trace(1, CRect{0, 0, 400, -500}, eFlip);
+        EXPECT_LT(Texts(part).size(), Texts(full).size());
+        EXPECT_GT(Texts(part).size(), 0);
+        for (const QJsonObject& r : OfKind(part, "text"))
+            EXPECT_NE(std::find(full.begin(), full.end(), r), full.end())
+                << qPrintable(r["text"].toString());
+    }
+}
