@@ -862,8 +862,53 @@ int CCardSheet::MeasureItemText(CDC* pDC, const CItemDesign& item) {
     return rc.right - rc.left;
 }
 
-QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
+QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches, const CPrintInfo* pInfo) {
     ReadDesign();
+    const QString strFront = FrontAreaProblem(sizeSurfaceInches);
+    if (!strFront.isEmpty() || m_printSides.eSides == ESides::Front || !pInfo ||
+        pInfo->m_rectPaper.left == pInfo->m_rectPaper.right)
+        return strFront;
+    return BackAreaProblem(sizeSurfaceInches, pInfo->m_rectPaper);
+}
+
+QString CCardSheet::BackAreaProblem(const QSizeF& sizeSurfaceInches, const CRect& rcPaper) {
+    const CCardLayout& layout = m_design.layout;
+    const std::int64_t nColumns = m_bSingleCard ? 1 : std::max(layout.nColumns, 1);
+    const std::int64_t nRows = m_bSingleCard ? 1 : layout.nLines;
+    if (nRows <= 0)
+        return {};
+    m_rcPaper = rcPaper;
+    const CCardGrid grid = BackGrid();
+    const std::int64_t nAreaWidth = std::llround(sizeSurfaceInches.width() * 100);
+    const std::int64_t nAreaHeight = std::llround(sizeSurfaceInches.height() * 100);
+    auto mm = [](std::int64_t nUnits) { return QString::number(double(nUnits) * 0.254, 'f', 1); };
+    auto back = [](const QString& strProblem) {
+        return LoadResString(IDS_PRINT_BACK_OFF).arg(strProblem);
+    };
+    // The cards' extent on the back page, and the columns and rows as the back page has them
+    // from its left and top.
+    const std::int64_t xA = grid.nX0;
+    const std::int64_t xB = grid.nX0 + (nColumns - 1) * grid.nStepX;
+    const std::int64_t nLeft = std::min(xA, xB);
+    const std::int64_t nRight = std::max(xA, xB) + layout.nWidth;
+    const std::int64_t yA = -grid.nY0;
+    const std::int64_t yB = -(grid.nY0 + (nRows - 1) * grid.nStepY);
+    const std::int64_t nTop = std::min(yA, yB);
+    const std::int64_t nBottom = std::max(yA, yB) + layout.nHeight;
+    if (nLeft < 0)
+        return back(LoadResString(IDS_PRINT_OFF_LEFT).arg(QString::number(1), mm(-nLeft)));
+    if (nTop < 0)
+        return back(LoadResString(IDS_PRINT_OFF_TOP).arg(QString::number(1), mm(-nTop)));
+    if (nRight > nAreaWidth)
+        return back(LoadResString(IDS_PRINT_OFF_RIGHT)
+                        .arg(QString::number(nColumns), mm(nRight - nAreaWidth)));
+    if (nBottom > nAreaHeight)
+        return back(LoadResString(IDS_PRINT_OFF_BOTTOM)
+                        .arg(QString::number(nRows), mm(nBottom - nAreaHeight)));
+    return {};
+}
+
+QString CCardSheet::FrontAreaProblem(const QSizeF& sizeSurfaceInches) {
     const CCardLayout& layout = m_design.layout;
     const std::int64_t nGap = layout.nGap;
     const std::int64_t nGapLR = layout.nGapLR;

@@ -50,8 +50,10 @@ public:
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
     // The first column or row of cards that passes an edge of the printable area, and by how
-    // much; empty when the sheet fits.
-    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) override;
+    // much; empty when the sheet fits. In a job with backs and pInfo's paper, the back pages'
+    // cards too.
+    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches,
+                                const CPrintInfo* pInfo = nullptr) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     // One card of a title with its top-left corner at (x, y); a numbered card takes the serial
@@ -101,6 +103,8 @@ private:
         std::int64_t nStepY = 0;
     };
     CCardGrid FrontGrid() const;
+    QString FrontAreaProblem(const QSizeF& sizeSurfaceInches);
+    QString BackAreaProblem(const QSizeF& sizeSurfaceInches, const CRect& rcPaper);
     // The grid of a back page: each card's box mirrored about the paper's centre line across
     // the turning edge, then moved by the back correction.
     CCardGrid BackGrid() const;

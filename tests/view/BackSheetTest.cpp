@@ -353,3 +353,26 @@ TEST_F(BackSheetTest, ABackPageOfAHugeGridDrawsAsTheCardByCardOne) {
                 << qPrintable(r["text"].toString());
     }
 }
+
+TEST_F(BackSheetTest, ABackThatThePrinterCannotReachIsSaidBeforeTheJob) {
+    // The printable area starts 0.6 in from the paper's left edge and ends 0.1 in from its
+    // right: the fronts fit, their backs reach 0.5 in past the left of the area.
+    CCardDesign design = Design(kLayouts[0]);
+    design.layout.nLeft = 0;
+    design.layout.nColumns = 2;
+    design.layout.nGapLR = 0;
+    m_sheet.SetDesign(design);
+    CPrintInfo info;
+    info.SetPaperInches(8.27, 11.69, 0.6, 0.2);
+    const QSizeF sizeArea(8.27 - 0.7, 11.69 - 0.4);
+    m_sheet.SetPrintSides({ESides::Front, EFlip::LongEdge});
+    EXPECT_EQ(m_sheet.GetPrintAreaProblem(sizeArea, &info), "");
+    m_sheet.SetPrintSides({ESides::Duplex, EFlip::LongEdge});
+    // 827 - 2 × 60 - 5 - 716 = -14 units: 3.6 mm off the left.
+    EXPECT_EQ(m_sheet.GetPrintAreaProblem(sizeArea, &info),
+              "裏面のﾍﾟｰｼﾞでは、名刺の1列目が用紙の印刷できる範囲から左に 3.6 mm はみ出します。");
+    // Without the paper nothing is known of the backs; about the short edge they fit.
+    EXPECT_EQ(m_sheet.GetPrintAreaProblem(sizeArea), "");
+    m_sheet.SetPrintSides({ESides::Manual, EFlip::ShortEdge});
+    EXPECT_EQ(m_sheet.GetPrintAreaProblem(sizeArea, &info), "");
+}
