@@ -115,12 +115,6 @@ CPrintJob::EResult CPrintJob::Run() {
     CPainterDC dc(&device);
     dc.SetMapMode(MM_LOENGLISH);
     info.m_rectDraw = dc.GetClipBox();
-    {
-        const QPageLayout area = PrintableAreaLayout(m_pPrinter);
-        const QRectF rcFull = area.fullRect(QPageLayout::Inch);
-        const QRectF rcPaint = ExactPaintRectInches(area);
-        info.SetPaperInches(rcFull.width(), rcFull.height(), rcPaint.left(), rcPaint.top());
-    }
 
     const QString strPort = m_fnPort ? m_fnPort(m_pPrinter) : m_pPrinter->printerName();
     CPrintProgressDlg dlg(m_pParentWnd, m_strCaption, m_strDocTitle, PrinterDisplayName(m_pPrinter),
