@@ -376,3 +376,38 @@ TEST_F(BackSheetTest, ABackThatThePrinterCannotReachIsSaidBeforeTheJob) {
     m_sheet.SetPrintSides({ESides::Manual, EFlip::ShortEdge});
     EXPECT_EQ(m_sheet.GetPrintAreaProblem(sizeArea, &info), "");
 }
+
+TEST_F(BackSheetTest, AMergedBackPageCulledIsTheSame) {
+    CTempProfile profile;
+    const QString strPath = profile.Dir() + "/list.csv";
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray csv = u"氏名1,裏:氏名1,裏:電話\n"_s.toUtf8();
+    for (int n = 0; n < 30; ++n)
+        csv += QString("人%1,Person number %1 with a long name,0%1\n").arg(n).toUtf8();
+    file.write(csv);
+    file.close();
+    CMergeList list;
+    ASSERT_TRUE(list.Load(strPath));
+    CCardDesign design = Design(kLayouts[1]);
+    // The back's texts reach far along the card only from the list.
+    design.back->FindItem(u"氏名1"_s)->nY = 60;
+    design.back->FindItem(u"電話"_s)->nY = 120;
+    design.back2 = design.back;
+    auto trace = [&](std::int64_t nThreshold, EFlip eFlip) {
+        CCardSheet::SetCullThreshold(nThreshold);
+        CCardSheet sheet;
+        sheet.SetDesign(design);
+        sheet.SetMerge(&list);
+        sheet.SetPrintSides({ESides::Back, eFlip});
+        const auto records = TracePrint(sheet);
+        CCardSheet::SetCullThreshold(4096);
+        return records;
+    };
+    for (const EFlip eFlip : {EFlip::LongEdge, EFlip::ShortEdge}) {
+        const auto full = trace(4096, eFlip);
+        EXPECT_TRUE(Texts(full).contains("Person number 29 with a long name"));
+        EXPECT_TRUE(Texts(full).contains("029"));
+        EXPECT_EQ(trace(1, eFlip), full);
+    }
+}
