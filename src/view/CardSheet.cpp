@@ -975,7 +975,21 @@ bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
                                                                  : CPrintInfo::EDuplex::ShortEdge;
     }
     pInfo->SetMaxPage(nMaxPage);
-    return DoPreparePrinting(pInfo);
+    if (!DoPreparePrinting(pInfo))
+        return false;
+    if (m_printSides.eSides == ESides::Duplex) {
+        // The printer puts pages 1 and 2, 3 and 4 … on one paper: a range of whole papers,
+        // or a back would print on the face of the next one.
+        int nFrom = pInfo->GetFromPage();
+        int nTo = pInfo->GetToPage();
+        if (nFrom % 2 == 0)
+            --nFrom;
+        if (nTo % 2 == 1 && nTo < nMaxPage)
+            ++nTo;
+        if (nFrom != pInfo->GetFromPage() || nTo != pInfo->GetToPage())
+            pInfo->SetPageRange(nFrom, nTo);
+    }
+    return true;
 }
 
 bool CCardSheet::IsBackPage(int nPage) const {

@@ -411,3 +411,33 @@ TEST_F(BackSheetTest, AMergedBackPageCulledIsTheSame) {
         EXPECT_EQ(trace(1, eFlip), full);
     }
 }
+
+TEST_F(BackSheetTest, ADuplexJobPrintsWholePapers) {
+    m_sheet.SetDesign(Design(kLayouts[0]));
+    m_sheet.SetPrintSides({ESides::Duplex, EFlip::LongEdge});
+    struct {
+        int nFrom, nTo, nWantFrom, nWantTo;
+    } kCases[] = {{2, 3, 1, 4}, {1, 2, 1, 2}, {3, 3, 3, 4}, {4, 4, 3, 4}, {1, 4, 1, 4}};
+    for (const auto& c : kCases) {
+        // As the print dialog gives the pages the user chose.
+        CView::SetPrintDialogHandler([&](CPrintInfo* pInfo) {
+            pInfo->SetPageRange(c.nFrom, c.nTo);
+            return true;
+        });
+        CPrintInfo info;
+        ASSERT_TRUE(m_sheet.OnPreparePrinting(&info));
+        EXPECT_EQ(info.GetFromPage(), c.nWantFrom) << c.nFrom << "-" << c.nTo;
+        EXPECT_EQ(info.GetToPage(), c.nWantTo) << c.nFrom << "-" << c.nTo;
+    }
+    // A fronts-only job keeps the pages as chosen.
+    CView::SetPrintDialogHandler([](CPrintInfo* pInfo) {
+        pInfo->SetPageRange(2, 2);
+        return true;
+    });
+    m_sheet.SetPrintSides({ESides::Front, EFlip::LongEdge});
+    CPrintInfo info;
+    ASSERT_TRUE(m_sheet.OnPreparePrinting(&info));
+    EXPECT_EQ(info.GetFromPage(), 2);
+    EXPECT_EQ(info.GetToPage(), 2);
+    CView::SetPrintDialogHandler({});
+}
