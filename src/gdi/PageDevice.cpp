@@ -395,6 +395,7 @@ public:
         return {std::max(0.0, size.width() - m_ptOffset.x()),
                 std::max(0.0, size.height() - m_ptOffset.y())};
     }
+    QRectF PaperInches() const override { return QRectF(-m_ptOffset, m_pDevice->SurfaceInches()); }
 
 private:
     bool Keep(bool bOk) {

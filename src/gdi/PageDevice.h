@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     virtual double DpiY() const = 0;
     // Size of the drawing surface in inches (the whole page for files).
     virtual QSizeF SurfaceInches() const = 0;
+    // The whole paper in inches, from the surface's corner (right and down); the surface itself
+    // unless the device is a printer whose printable area starts inside the paper.
+    virtual QRectF PaperInches() const { return QRectF(QPointF(0, 0), SurfaceInches()); }
     QString GetError() const { return m_strError; }
     // Where a PDF's drawing notes the texts of its glyphs; nullptr for other formats.
     virtual CPdfTextRecord* PdfText() { return nullptr; }

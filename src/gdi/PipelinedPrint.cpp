@@ -10,6 +10,8 @@ bool RunPrintLoopPipelined(CView* pView, CPageDevice* pDevice, CPrintInfo* pInfo
     CPageChannel channel;
     CComposingDC composer(pDevice, &channel);
     pInfo->m_rectDraw = composer.GetClipBox();
+    const QRectF rcPaper = pDevice->PaperInches();
+    pInfo->SetPaperInches(rcPaper.width(), rcPaper.height(), -rcPaper.left(), -rcPaper.top());
     bool bComposed = false;
     std::thread thread([&] {
         // Only the main thread realises fonts; the sheet's measuring goes to it.

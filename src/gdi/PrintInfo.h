@@ -3,6 +3,8 @@
 
 #include "wintypes/WinTypes.h"
 
+#include <cmath>
+
 class CPrintInfo {
 public:
     void SetMinPage(int nPage) { m_nMinPage = nPage; }
@@ -25,6 +27,20 @@ public:
     bool m_bDirect = false;
     // The page's drawing surface in logical units.
     CRect m_rectDraw;
+    // The whole sheet of paper in the same units, the printable area's corner at the origin;
+    // empty when the device does not say (the surface is then the paper).
+    CRect m_rectPaper;
+    // What the job asks of the printer about printing on both faces of the paper.
+    enum class EDuplex { AsChosen, LongEdge, ShortEdge };
+    EDuplex m_eDuplex = EDuplex::AsChosen;
+
+    // The paper of dWidth × dHeight inches whose printable area starts dLeft right of and dTop
+    // below its corner, in MM_LOENGLISH units (y up).
+    void SetPaperInches(double dWidth, double dHeight, double dLeft, double dTop) {
+        auto units = [](double dInches) { return int(std::lround(dInches * 100)); };
+        m_rectPaper =
+            CRect{-units(dLeft), units(dTop), units(dWidth - dLeft), -units(dHeight - dTop)};
+    }
 
 private:
     int m_nMinPage = 1;

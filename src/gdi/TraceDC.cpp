@@ -86,7 +86,9 @@ QByteArray FontObject(const LOGFONT& lf) {
 CTraceDC::CTraceDC(QIODevice* pOut, const CRect& rcClip) : m_pOut(pOut), m_rcClip(rcClip) {}
 
 bool CTraceDC::StartPage(int nPage) {
-    Emit("{\"op\":\"page\",\"n\":" + QByteArray::number(nPage) + '}');
+    const QByteArray fields = m_fnPageFields ? m_fnPageFields(nPage) : QByteArray();
+    Emit("{\"op\":\"page\",\"n\":" + QByteArray::number(nPage) +
+         (fields.isEmpty() ? QByteArray() : ',' + fields) + '}');
     return m_bOk;
 }
 

@@ -3,7 +3,9 @@
 
 #include "gdi/DC.h"
 
+#include <QByteArray>
 #include <QIODevice>
+#include <functional>
 
 class CTraceDC : public CDC {
 public:
@@ -12,6 +14,9 @@ public:
 
     CRect GetClipBox() const override { return m_rcClip; }
     bool StartPage(int nPage) override;
+    // Members that follow "n" in page nPage's record, such as "\"side\":\"back\"" (JSON, no
+    // leading comma); none while fn is empty or gives an empty text.
+    void SetPageFields(std::function<QByteArray(int nPage)> fn) { m_fnPageFields = std::move(fn); }
     bool EndPage(int nPage) override;
     // False once a write to the output failed.
     bool IsOk() const { return m_bOk; }
@@ -33,4 +38,5 @@ private:
     QIODevice* m_pOut;
     CRect m_rcClip;
     bool m_bOk = true;
+    std::function<QByteArray(int nPage)> m_fnPageFields;
 };

@@ -20,9 +20,11 @@ public:
     virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
 
     // What of the drawing falls outside a printable area of sizeSurfaceInches, for the user;
-    // empty when it all fits.
-    virtual QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
+    // empty when it all fits. pInfo, when given, is the job's, with its paper.
+    virtual QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches,
+                                        const CPrintInfo* pInfo = nullptr) {
         (void)sizeSurfaceInches;
+        (void)pInfo;
         return {};
     }
 

@@ -46,6 +46,12 @@ CPreviewView::CPreviewView(CFrameWnd* pFrame, CScrollView* pView, QPrinter* pPri
       m_pnNumPages(pnNumPages), m_layout(PrintableAreaLayout(pPrinter)),
       m_dPrinterDpi(pPrinter->resolution()) {
     m_info.m_bPreview = true;
+    // A back page is placed on the paper it lands on.
+    {
+        const QRectF rcFull = m_layout.fullRect(QPageLayout::Inch);
+        const QRectF rcPaint = ExactPaintRectInches(m_layout);
+        m_info.SetPaperInches(rcFull.width(), rcFull.height(), rcPaint.left(), rcPaint.top());
+    }
     m_nPages = *pnNumPages == 2 ? 2 : 1;
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);

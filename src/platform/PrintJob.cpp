@@ -43,8 +43,15 @@ CPrintJob::EResult CPrintJob::Run() {
         return Refuse(CannotStart, LoadResString(IDS_PRINT_NO_PAGE_LAYOUT)
                                        .arg(bToFile ? PrinterDisplayName(m_pPrinter) : strQueue));
     // The sheet against the page that will print, before anything is sent.
-    const QString strProblem =
-        m_pView->GetPrintAreaProblem(ExactPaintRectInches(PrintableAreaLayout(m_pPrinter)).size());
+    {
+        // Back pages lie where the paper's edges put them.
+        const QPageLayout area = PrintableAreaLayout(m_pPrinter);
+        const QRectF rcFull = area.fullRect(QPageLayout::Inch);
+        const QRectF rcPaint = ExactPaintRectInches(area);
+        info.SetPaperInches(rcFull.width(), rcFull.height(), rcPaint.left(), rcPaint.top());
+    }
+    const QString strProblem = m_pView->GetPrintAreaProblem(
+        ExactPaintRectInches(PrintableAreaLayout(m_pPrinter)).size(), &info);
     if (!strProblem.isEmpty() && m_fnConfirm && !m_fnConfirm(strProblem))
         return Cancelled;
     const bool bSpool = !bToFile && m_pSpooler;
@@ -82,6 +89,17 @@ CPrintJob::EResult CPrintJob::Run() {
     QPrinter* pTarget = bSpool ? pSpoolFile.get() : m_pPrinter;
 
     m_pPrinter->setDocName(m_strDocTitle);
+    // A job of fronts and backs turns each paper over between them; the printer's own choice
+    // is back for the next job.
+    struct CDuplexScope {
+        QPrinter* pPrinter;
+        QPrinter::DuplexMode eWas;
+        ~CDuplexScope() { pPrinter->setDuplex(eWas); }
+    } duplexScope{m_pPrinter, m_pPrinter->duplex()};
+    if (info.m_eDuplex == CPrintInfo::EDuplex::LongEdge)
+        m_pPrinter->setDuplex(QPrinter::DuplexLongSide);
+    else if (info.m_eDuplex == CPrintInfo::EDuplex::ShortEdge)
+        m_pPrinter->setDuplex(QPrinter::DuplexShortSide);
     CPrinterDevice device(pTarget);
     if (bSpool)
         device.SetPrintableArea(rcSpoolArea);

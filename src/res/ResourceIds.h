@@ -53,6 +53,8 @@ constexpr int IDS_PRINT_OFF_RIGHT = 6814;
 constexpr int IDS_PRINT_OFF_BOTTOM = 6815;
 constexpr int IDS_PRINT_OFF_LEFT = 6816;
 constexpr int IDS_PRINT_OFF_TOP = 6817;
+// The same of a back page (backs.json).
+constexpr int IDS_PRINT_BACK_OFF = 7950;
 
 // The title list and title names (dialogs.json, names.json).
 constexpr int IDS_TITLE_REGISTERED = 6001;

@@ -8,6 +8,8 @@
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
+#include <QStringList>
+
 using namespace ProfileKeys;
 
 QString CDesignReader::Text(const QString& strSection, const QString& strKey,
@@ -94,6 +96,7 @@ CTitleDesign CDesignReader::ReadTitle(const QString& strTitle) {
     CCodeDesign code;
     if (ReadCode(strTitle, &code))
         title.codes.push_back(code);
+    title.strBackTitle = Text(strTitle, kBackTitleKey.strName, kBackTitleKey.strDefault);
     return title;
 }
 
@@ -134,11 +137,79 @@ CCardDesign CDesignReader::Read() {
     layout.nTop = m_profile.GetProfileInt(kOption, kTopKey.strName, kTopKey.DefaultNumber());
     layout.nLeft = m_profile.GetProfileInt(kOption, kLeftKey.strName, kLeftKey.DefaultNumber());
 
+    design.back = ReadBack(design.title);
+    design.back2 = strTitle2 == strTitle ? design.back : ReadBack(design.title2);
+    design.nBackTop =
+        m_profile.GetProfileInt(kOption, kBackTopKey.strName, kBackTopKey.DefaultNumber());
+    design.nBackLeft =
+        m_profile.GetProfileInt(kOption, kBackLeftKey.strName, kBackLeftKey.DefaultNumber());
+
     design.bLinesUnderTexts = m_profile.GetProfileInt(kPrintMode, kTransparentKey.strName,
                                                       kTransparentKey.DefaultNumber()) == 1;
     design.colorGuide = CColorProfile::ReadColor(m_profile, kOption, kGuideColorKey.strName,
                                                  kGuideColorKey.strDefault);
     return design;
+}
+
+bool CDesignReader::IsTitle(const QString& strTitle) {
+    // The titles the title list offers: "Default" and those it holds, each ended by "|".
+    if (strTitle.compare(kDefaultTitle, Qt::CaseInsensitive) == 0)
+        return true;
+    const QStringList titles =
+        Text(QStringLiteral("CurSetting"), QStringLiteral("Titles"), QString())
+            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& strListed : titles) {
+        // Sections match without regard to the case of their letters.
+        if (strListed.compare(strTitle, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CDesignReader::CheckBack(const QString& strTitle, const QString& strBack,
+                              CBackProblem* pProblem) {
+    pProblem->strTitle = strTitle;
+    pProblem->strBack = strBack;
+    if (strBack.compare(strTitle, Qt::CaseInsensitive) == 0) {
+        pProblem->eKind = CBackProblem::Itself;
+        return false;
+    }
+    if (!IsTitle(strBack)) {
+        pProblem->eKind = CBackProblem::Missing;
+        return false;
+    }
+    return true;
+}
+
+std::optional<CTitleDesign> CDesignReader::ReadBack(const CTitleDesign& title) {
+    const QString strBack = title.strBackTitle.trimmed();
+    CBackProblem problem;
+    if (strBack.isEmpty() || !CheckBack(title.strName, strBack, &problem))
+        return std::nullopt;
+    // A back's own BackTitle is never followed: a card has two faces.
+    return ReadTitle(strBack);
+}
+
+std::vector<CBackProblem> CDesignReader::BackProblems() {
+    const CProfileStore::CSnapshot snapshot(m_profile);
+    std::vector<CBackProblem> problems;
+    const QString strTitle = Text(kOption, kCurTitleKey.strName, kCurTitleKey.strDefault);
+    const QString strTitle2 = Text(kOption, kCurTitle2Key.strName, strTitle);
+    QStringList titles{strTitle};
+    if (strTitle2 != strTitle)
+        titles << strTitle2;
+    for (const QString& strName : titles) {
+        const QString strBack =
+            Text(strName, kBackTitleKey.strName, kBackTitleKey.strDefault).trimmed();
+        CBackProblem problem;
+        if (!strBack.isEmpty() && !CheckBack(strName, strBack, &problem))
+            problems.push_back(problem);
+    }
+    return problems;
+}
+
+std::vector<CBackProblem> ReadAppBackProblems() {
+    return CDesignReader(GetAppProfile()).BackProblems();
 }
 
 CCardDesign ReadAppDesign() {

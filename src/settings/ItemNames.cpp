@@ -1,5 +1,7 @@
 #include "settings/ItemNames.h"
 
+#include <algorithm>
+
 const std::array<QString, ITEM_COUNT>& ItemNames() {
     static const std::array<QString, ITEM_COUNT> s_names = {
         QStringLiteral("シリアル"), QStringLiteral("氏名1"),   QStringLiteral("氏名2"),
@@ -13,4 +15,18 @@ const std::array<QString, ITEM_COUNT>& ItemNames() {
 
 const QString& SerialItemName() {
     return ItemNames()[0];
+}
+
+const QString& BackItemPrefix() {
+    static const QString s_strPrefix = QStringLiteral("裏:");
+    return s_strPrefix;
+}
+
+bool IsItemName(const QString& strName) {
+    const auto& names = ItemNames();
+    return std::find(names.begin(), names.end(), strName) != names.end();
+}
+
+bool IsBackItemName(const QString& strName) {
+    return strName.startsWith(BackItemPrefix()) && IsItemName(strName.mid(BackItemPrefix().size()));
 }

@@ -490,13 +490,15 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
             return notText();
         header << Decode(p, n);
     }
-    const auto& names = ItemNames();
+    // An item of the cards' backs is named with the back's prefix ("裏:氏名1").
+    auto isItem = [](const QString& strName) {
+        return IsItemName(strName) || IsBackItemName(strName);
+    };
     std::vector<int> itemOfColumn(size_t(header.size()), -1);
     for (int c = 0; c < header.size(); ++c) {
         const QString& strName = header[c];
         if (const int nFirst = int(header.indexOf(strName));
-            nFirst < c &&
-            (strName == kCopies || std::find(names.begin(), names.end(), strName) != names.end())) {
+            nFirst < c && (strName == kCopies || isItem(strName))) {
             CMergeProblem p;
             p.eKind = CMergeProblem::TwoColumns;
             p.nColumn = c + 1;
@@ -508,7 +510,7 @@ bool CMergeList::Analyse(const std::atomic<bool>* pbCancel) {
             m_nCopiesColumn = c;
             continue;
         }
-        if (std::find(names.begin(), names.end(), strName) == names.end()) {
+        if (!isItem(strName)) {
             CMergeProblem p;
             p.eKind = CMergeProblem::UnknownHeader;
             p.nColumn = c + 1;

@@ -1,6 +1,7 @@
 // A list of people for one sheet of many people's cards: a CSV file whose header names card items
-// by their profile names (氏名1, 肩書き1, 電話 …) and an optional 枚数 column (copies of that
-// person's card). Each data row is one person.
+// by their profile names (氏名1, 肩書き1, 電話 …), the items of the cards' backs with the
+// prefix "裏:" (裏:氏名1), and an optional 枚数 column (copies of that person's card). Each data
+// row is one person.
 #pragma once
 
 #include <QByteArray>

@@ -30,11 +30,12 @@ QString CKey::ForPicture(int nPicture) const {
 
 const std::vector<const CKey*>& WholeKeys() {
     static const std::vector<const CKey*> s_keys = {
-        &kCurTitleKey, &kCurTitle2Key,     &kColumnKey,      &kLineKey,      &kTopKey,
-        &kLeftKey,     &kGuideColorKey,    &kTransparentKey, &kWidthKey,     &kHeightKey,
-        &kGapKey,      &kGapLRKey,         &kNoCutLineKey,   &kCropMarksKey, &kMaxPageKey,
-        &kUnitModeKey, &kSerialInitialKey, &kSerialMaxKey,   &kMergeFileKey, &kQrKey,
-        &kQrTextKey,   &kQrXKey,           &kQrYKey,         &kQrSizeKey,    &kQrLevelKey,
+        &kCurTitleKey,  &kCurTitle2Key,     &kColumnKey,      &kLineKey,      &kTopKey,
+        &kLeftKey,      &kGuideColorKey,    &kTransparentKey, &kWidthKey,     &kHeightKey,
+        &kGapKey,       &kGapLRKey,         &kNoCutLineKey,   &kCropMarksKey, &kMaxPageKey,
+        &kUnitModeKey,  &kSerialInitialKey, &kSerialMaxKey,   &kMergeFileKey, &kQrKey,
+        &kQrTextKey,    &kQrXKey,           &kQrYKey,         &kQrSizeKey,    &kQrLevelKey,
+        &kBackTitleKey, &kBackTopKey,       &kBackLeftKey,
     };
     return s_keys;
 }

@@ -66,6 +66,11 @@ inline const CKey kLeftKey{ESection::Option, QStringLiteral("Left"), EType::Int,
 // The guide grid's colour, red.
 inline const CKey kGuideColorKey{ESection::Option, QStringLiteral("Hojosen"), EType::Color,
                                  QStringLiteral("255")};
+// How far every back page is moved, down and right, so that it lands behind its front.
+inline const CKey kBackTopKey{ESection::Option, QStringLiteral("BackTop"), EType::Int,
+                              QStringLiteral("0")};
+inline const CKey kBackLeftKey{ESection::Option, QStringLiteral("BackLeft"), EType::Int,
+                               QStringLiteral("0")};
 
 // PrintMode
 inline const CKey kTransparentKey{ESection::PrintMode, QStringLiteral("bTransparent"), EType::Int,
@@ -91,6 +96,9 @@ inline const CKey kSerialInitialKey{ESection::Title, QStringLiteral("Initial"), 
 inline const CKey kSerialMaxKey{ESection::Title, QStringLiteral("Max"), EType::Number,
                                 QStringLiteral("1")};
 inline const CKey kMergeFileKey{ESection::Title, kMergeFile, EType::Text, QString()};
+// The title printed on the back of this title's cards; empty: none.
+inline const CKey kBackTitleKey{ESection::Title, QStringLiteral("BackTitle"), EType::Text,
+                                QString()};
 // The title's QR code: its form ("vCard", "MECARD" or "Text"; empty: none), the template of
 // "Text", its place (right and down from the card's corner), its side with the quiet zone, and
 // its error-correction level (L, M, Q or H).

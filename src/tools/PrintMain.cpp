@@ -6,6 +6,7 @@
 #include "gdi/TraceDC.h"
 #include "settings/DesignReader.h"
 #include "settings/MergeList.h"
+#include "settings/PrintSides.h"
 #include "settings/ProfileStore.h"
 #include "tools/ToolArguments.h"
 #include "view/CardSheet.h"
@@ -29,7 +30,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: zarvok-print [--profile FILE] [--pages A[-B]] [--single-card] [--paper NAME]\n"
-    "                    [--dpi N] [--offset X,Y] [--merge FILE] OUTPUT\n"
+    "                    [--dpi N] [--offset X,Y] [--merge FILE] [--sides SIDES] OUTPUT\n"
     "\n"
     "Renders the card sheet pages of the current title as printing does.\n"
     "OUTPUT's extension picks the format: .pdf (one file), .png or .svg (one file per page,\n"
@@ -46,6 +47,11 @@ const char kUsage[] =
     "                  in the view's own units and does not move\n"
     "  --merge FILE    print one card per person of a CSV list whose header names card\n"
     "                  items (氏名1, 電話 ...) and 枚数, the copies; the pages the cards fill\n"
+    "  --sides SIDES   front (default), back, duplex-long or duplex-short: the faces of the\n"
+    "                  cards in printing order; back-short, manual-long and manual-short\n"
+    "                  print the backs turned about the short edge, or the backs half of a\n"
+    "                  manual two-sided job; the trace's page records then say each page's\n"
+    "                  \"side\"\n"
     "  --help          show this text\n"
     "  --version       show the version\n";
 
@@ -99,6 +105,7 @@ struct COptions {
     QPageSize pageSize{QPageSize::A4};
     int nDpi = 0;
     QPointF ptOffsetMM;
+    CPrintSides sides;
 };
 
 // "X,Y" in millimetres, each from 0 to 100.
@@ -131,6 +138,7 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
         {"paper", "--paper needs a paper name such as A4"},
         {"dpi", "--dpi needs a number"},
         {"offset", "--offset needs X,Y in millimetres, such as 4.2,3"},
+        {"sides", "--sides needs front, back, duplex-long or duplex-short"},
     };
     CToolArguments parser;
     parser.AddHelpAndVersion();
@@ -190,6 +198,12 @@ int ParseArguments(int argc, char** argv, COptions* pOpt, bool* pbExit) {
         if (!ParseOffset(strValue, &pOpt->ptOffsetMM))
             return Usage(
                 QString("bad offset '%1': give X,Y in millimetres, 0 to 100").arg(strValue));
+    }
+    if (parser.IsSet("sides")) {
+        const QString strValue = CToolArguments::Text(parser.Value("sides"));
+        if (!ParsePrintSides(strValue, &pOpt->sides))
+            return Usage(QString("bad sides '%1': give front, back, duplex-long or duplex-short")
+                             .arg(strValue));
     }
     const QByteArrayList outputs = parser.Positional();
     if (outputs.isEmpty())
@@ -323,6 +337,7 @@ int Print(int argc, char** argv) {
     CCardSheet sheet;
     sheet.SetDesign(CDesignReader(profile).Read());
     sheet.SetSingleCard(opt.bSingleCard);
+    sheet.SetPrintSides(opt.sides);
     sheet.LoadPictures();
     for (auto it = sheet.GetPictureProblems().cbegin(); it != sheet.GetPictureProblems().cend();
          ++it)
@@ -402,8 +417,18 @@ int Print(int argc, char** argv) {
     if (opt.output == "-" || ext == "jsonl") {
         const CRect rcPage{0, 0, int(sizeInches.width() * 100), -int(sizeInches.height() * 100)};
         info.m_rectDraw = rcPage;
+        // The back pages of a printer with an offset lie where that printer puts them.
+        info.SetPaperInches(sizeInches.width(), sizeInches.height(), opt.ptOffsetMM.x() / 25.4,
+                            opt.ptOffsetMM.y() / 25.4);
+        const bool bTwoSided = opt.sides.eSides != ESides::Front;
         auto trace = [&](QIODevice* pOut) {
             CTraceDC dc(pOut, CRect{rcPage.left, rcPage.top, rcPage.right, rcPage.bottom});
+            // A front-only job's records stay as they always were.
+            if (bTwoSided)
+                dc.SetPageFields([&](int nPage) {
+                    return QByteArray(sheet.IsBackPage(nPage) ? "\"side\":\"back\""
+                                                              : "\"side\":\"front\"");
+                });
             return RunPrintLoop(&sheet, &dc, &info, progress) && dc.IsOk();
         };
         auto cannot = [&](const QString& strReason) {

@@ -148,7 +148,9 @@ void CCardSheet::DrawSheet(CDC* pDC) {
         m_nScreenPage = GetScreenPage();
         SetSerial(SerialBase(m_nScreenPage, false), title.serial.nMax);
     }
-    const bool bCutMarks = !title.bNoCutLine;
+    // A back page is printed only; its cards are cut along its front's lines.
+    const bool bBack = m_bBackPage && pDC->IsPrinting();
+    const bool bCutMarks = !title.bNoCutLine && !bBack;
     // Crop marks stand in for the cut lines; they are not drawn without them.
     const bool bCropMarks = bCutMarks && title.bCropMarks;
     const bool bCutLines = bCutMarks && !bCropMarks;
@@ -172,10 +174,16 @@ void CCardSheet::DrawSheet(CDC* pDC) {
         m_nMergeFirstCard = std::int64_t(std::max(m_nPrintPage, 1) - 1) * nCards;
     else if (m_pMerge)
         m_nMergeFirstCard = std::int64_t(m_nScreenPage - 1) * CardsPerJobPage(false);
+    if (bBack && m_rcPaper.left == m_rcPaper.right)
+        m_rcPaper = pDC->GetClipBox();
+    const bool bWasBack = m_bBackPage;
+    m_bBackPage = bBack;
+    const CCardGrid grid = bBack ? BackGrid() : FrontGrid();
     if (nCards > g_nCullThreshold)
-        ComposeSheetCulled(pDC, nColumns, nRows, bCutLines, bCropMarks);
+        ComposeSheetCulled(pDC, grid, nColumns, nRows, bCutLines, bCropMarks);
     else
-        ComposeSheet(pDC, nColumns, nRows, bCutLines, bCropMarks);
+        ComposeSheet(pDC, grid, nColumns, nRows, bCutLines, bCropMarks);
+    m_bBackPage = bWasBack;
     m_nMergeRow = -1;
     // The last position's column, counted from 0, says whose card it is.
     const bool bLastOdd = nRows > 0 && (std::max(nColumns, 1) - 1) % 2 == 1;
@@ -184,6 +192,63 @@ void CCardSheet::DrawSheet(CDC* pDC) {
     penDot.DeleteObject();
     penDashDotDot.DeleteObject();
     penDashDot.DeleteObject();
+}
+
+CCardSheet::CCardGrid CCardSheet::FrontGrid() const {
+    const CCardLayout& layout = m_design.layout;
+    CCardGrid grid;
+    grid.nX0 = std::int64_t(layout.nLeft) + 5;
+    grid.nStepX = std::int64_t(layout.nWidth) + layout.nGapLR;
+    grid.nY0 = SheetTopY(layout) + 5;
+    grid.nStepY = -(std::int64_t(layout.nHeight) + layout.nGap);
+    return grid;
+}
+
+CCardSheet::CCardGrid CCardSheet::BackGrid() const {
+    const CCardLayout& layout = m_design.layout;
+    CCardGrid grid = FrontGrid();
+    // About the long edge the paper's left and right change places: a box from x to x + w
+    // lies from left + right - x - w to left + right - x, in the printable area's units as
+    // any page's. About the short edge its top and bottom do, and a card's bottom edge becomes
+    // its top.
+    if (m_printSides.eFlip == EFlip::LongEdge) {
+        grid.nX0 = std::int64_t(m_rcPaper.left) + m_rcPaper.right - grid.nX0 - layout.nWidth;
+        grid.nStepX = -grid.nStepX;
+    } else {
+        grid.nY0 = std::int64_t(m_rcPaper.top) + m_rcPaper.bottom - grid.nY0 + layout.nHeight;
+        grid.nStepY = -grid.nStepY;
+    }
+    grid.nX0 += m_design.nBackLeft;
+    grid.nY0 -= m_design.nBackTop;
+    return grid;
+}
+
+void CCardSheet::DrawGridCard(CDC* pDC, int x, int y, std::int64_t nColumn) {
+    const bool bOdd = nColumn % 2 == 1;
+    const CTitleDesign& front = bOdd ? m_design.title2 : m_design.title;
+    if (!m_bBackPage) {
+        DrawCard(pDC, x, y, front);
+        return;
+    }
+    const std::optional<CTitleDesign>& back = bOdd ? m_design.back2 : m_design.back;
+    DrawBackCard(pDC, x, y, back ? &*back : nullptr, front);
+}
+
+void CCardSheet::DrawBackCard(CDC* pDC, int x, int y, const CTitleDesign* pBack,
+                              const CTitleDesign& front) {
+    // The front's serial text says whether the card takes a number, as DrawItem does.
+    const CItemDesign* pSerial = front.FindItem(SerialItemName());
+    const bool bNumbered = pSerial && CardTextOf(*pSerial, false).contains(QStringLiteral("%i"));
+    // A front whose number ran out was not drawn: nor is its back.
+    if (bNumbered && m_nSerial > m_nSerialMax)
+        return;
+    if (pBack) {
+        m_bSerialFixed = true;
+        DrawCard(pDC, x, y, *pBack);
+        m_bSerialFixed = false;
+    }
+    if (bNumbered)
+        ++m_nSerial;
 }
 
 void CCardSheet::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot) {
@@ -214,7 +279,8 @@ void CCardSheet::DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CP
     }
 }
 
-void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks) {
+void CCardSheet::ComposeSheet(CDC* pDC, const CCardGrid& grid, int nColumns, int nRows,
+                              bool bCutLines, bool bCropMarks) {
     const std::int64_t nLeft = m_design.layout.nLeft;
     const std::int64_t nTopY = SheetTopY(m_design.layout);
     const std::int64_t nStepX = std::int64_t(m_design.layout.nWidth) + m_design.layout.nGapLR;
@@ -224,12 +290,12 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
 
     for (int r = 0; r < nRows; ++r) {
         const std::int64_t y = nTopY + 5 - r * nStepY;
+        const std::int64_t yCard = grid.nY0 + r * grid.nStepY;
         if (BeginMergeCard(r * nCols))
-            DrawCard(pDC, ToInt(nLeft + 5), ToInt(y), m_design.title);
+            DrawGridCard(pDC, ToInt(grid.nX0), ToInt(yCard), 0);
         for (int c = 1; c < nColumns; ++c) {
-            const CTitleDesign& title = c % 2 == 0 ? m_design.title : m_design.title2;
             if (BeginMergeCard(r * nCols + c))
-                DrawCard(pDC, ToInt(nLeft + 5 + c * nStepX), ToInt(y), title);
+                DrawGridCard(pDC, ToInt(grid.nX0 + c * grid.nStepX), ToInt(yCard), c);
         }
         if (bCutLines) {
             pDC->MoveTo(ToInt(nLeft), ToInt(y));
@@ -257,8 +323,8 @@ void CCardSheet::ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines,
 // its ink can fall on the surface, the other cards only take their serial numbers, and only the
 // cut lines and crop marks that can reach the surface are drawn. What lands on the surface, and
 // its order, is the same.
-void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines,
-                                    bool bCropMarks) {
+void CCardSheet::ComposeSheetCulled(CDC* pDC, const CCardGrid& grid, int nColumns, int nRows,
+                                    bool bCutLines, bool bCropMarks) {
     const std::int64_t nLeft = m_design.layout.nLeft;
     const std::int64_t nTopY = SheetTopY(m_design.layout);
     const std::int64_t nStepX = std::int64_t(m_design.layout.nWidth) + m_design.layout.nGapLR;
@@ -272,19 +338,25 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
 
     const CTitleDesign& titleA = m_design.title;
     const CTitleDesign& titleB = m_design.title2;
+    // The fronts number the cards, on a back page too.
     const bool bNumberedA = titleA.IsNumbered();
     const bool bNumberedB = titleB.IsNumbered();
-    const CCardExtent extA = MeasureCard(pDC, titleA);
-    const CCardExtent extB = MeasureCard(pDC, titleB);
+    auto extentOf = [&](const CTitleDesign& front, const std::optional<CTitleDesign>& back) {
+        if (!m_bBackPage)
+            return MeasureCard(pDC, front);
+        return back ? MeasureCard(pDC, *back) : CCardExtent{};
+    };
+    const CCardExtent extA = extentOf(titleA, m_design.back);
+    const CCardExtent extB = extentOf(titleB, m_design.back2);
     const std::int64_t nCols = std::max(nColumns, 1);
 
     auto cardRange = [&](const CCardExtent& ext, bool bColumns) {
         if (ext.IsEmpty())
             return CIndexRange{};
         if (bColumns)
-            return VisibleRange(nX0, nStepX, nCols, rcClip.left - ext.nRight,
+            return VisibleRange(grid.nX0, grid.nStepX, nCols, rcClip.left - ext.nRight,
                                 rcClip.right - ext.nLeft);
-        return VisibleRange(nY0, -nStepY, nRows, rcClip.bottom - ext.nTop,
+        return VisibleRange(grid.nY0, grid.nStepY, nRows, rcClip.bottom - ext.nTop,
                             rcClip.top - ext.nBottom);
     };
     const CIndexRange colsA = cardRange(extA, true);
@@ -361,9 +433,9 @@ void CCardSheet::ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCut
                 if (!bVisible)
                     return;
                 CountCards(numberedAt(r * nCols + nNext, r * nCols + c));
-                const CTitleDesign& title = bOdd ? titleB : titleA;
                 if (BeginMergeCard(r * nCols + c))
-                    DrawCard(pDC, ToInt(nX0 + c * nStepX), ToInt(y), title);
+                    DrawGridCard(pDC, ToInt(grid.nX0 + c * grid.nStepX),
+                                 ToInt(grid.nY0 + r * grid.nStepY), c);
                 nNext = c + 1;
             };
             if (bRowA || bRowB) {
@@ -451,8 +523,9 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& ti
     const bool bPeople = m_pMerge && m_nMergeFirstCard >= 0;
     const QStringList listItems = bPeople ? m_pMerge->GetItems() : QStringList();
     for (const CItemDesign& item : title.items) {
-        if (listItems.contains(item.strName)) {
-            const CSize size = MergeTextBound(pDC, item);
+        if (const QString strListItem = ListItemName(item.strName);
+            listItems.contains(strListItem)) {
+            const CSize size = MergeTextBound(pDC, item, strListItem);
             if (size.cx <= 0)
                 continue;
             ext.Add(item.nX, -item.nY, std::int64_t(size.cx) + 2 * std::int64_t(size.cy) + 4);
@@ -501,8 +574,8 @@ CCardSheet::CCardExtent CCardSheet::MeasureCard(CDC* pDC, const CTitleDesign& ti
     return ext;
 }
 
-CSize CCardSheet::MergeTextBound(CDC* pDC, const CItemDesign& item) {
-    int nUnits = m_pMerge->GetLongestText(item.strName);
+CSize CCardSheet::MergeTextBound(CDC* pDC, const CItemDesign& item, const QString& strListItem) {
+    int nUnits = m_pMerge->GetLongestText(strListItem);
     if (nUnits == 0)
         return CSize{0, 0};
     const bool bSerial = item.strName == SerialItemName();
@@ -607,6 +680,15 @@ void CCardSheet::LoadPictures() {
         for (const CPictureDesign& picture : pTitle->pictures)
             LoadPicture(picture);
     }
+    // The backs print only in a two-sided job.
+    if (m_printSides.eSides == ESides::Front)
+        return;
+    for (const std::optional<CTitleDesign>* pBack : {&m_design.back, &m_design.back2}) {
+        if (!*pBack)
+            continue;
+        for (const CPictureDesign& picture : (*pBack)->pictures)
+            LoadPicture(picture);
+    }
 }
 
 std::shared_ptr<const CPicture> CCardSheet::LoadPicture(const CPictureDesign& picture) {
@@ -664,12 +746,22 @@ QString CCardSheet::ScreenCardText(std::int64_t nPosition, const CItemDesign& it
     return item.strText;
 }
 
+QString CCardSheet::ListItemName(const QString& strItem) const {
+    return m_bBackPage ? BackItemPrefix() + strItem : strItem;
+}
+
 QString CCardSheet::CardText(const CItemDesign& item) const {
-    // A person of the list is a set of texts laid over the design.
+    return CardTextOf(item, m_bBackPage);
+}
+
+QString CCardSheet::CardTextOf(const CItemDesign& item, bool bBack) const {
+    // A person of the list is a set of texts laid over the design; a back item the list does
+    // not name shows the back title's own text.
     bool bMerged = false;
     QString strText;
     if (m_nMergeRow >= 0)
-        strText = m_pMerge->GetText(m_nMergeRow, item.strName, &bMerged);
+        strText = m_pMerge->GetText(
+            m_nMergeRow, bBack ? BackItemPrefix() + item.strName : item.strName, &bMerged);
     if (!bMerged)
         strText = item.strText;
     return strText;
@@ -723,7 +815,8 @@ bool CCardSheet::DrawItem(CDC* pDC, int x, int y, const CItemDesign& item) {
             strText.replace(nAt, 2, QString::number(m_nSerial));
             if (m_nSerial > m_nSerialMax)
                 return false;
-            ++m_nSerial;
+            if (!m_bSerialFixed)
+                ++m_nSerial;
         }
     }
     if (strText.isEmpty())
@@ -779,8 +872,53 @@ CSize CCardSheet::MeasureItemExtent(CDC* pDC, const CItemDesign& item, const QSt
     return size;
 }
 
-QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
+QString CCardSheet::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches, const CPrintInfo* pInfo) {
     ReadDesign();
+    const QString strFront = FrontAreaProblem(sizeSurfaceInches);
+    if (!strFront.isEmpty() || m_printSides.eSides == ESides::Front || !pInfo ||
+        pInfo->m_rectPaper.left == pInfo->m_rectPaper.right)
+        return strFront;
+    return BackAreaProblem(sizeSurfaceInches, pInfo->m_rectPaper);
+}
+
+QString CCardSheet::BackAreaProblem(const QSizeF& sizeSurfaceInches, const CRect& rcPaper) {
+    const CCardLayout& layout = m_design.layout;
+    const std::int64_t nColumns = m_bSingleCard ? 1 : std::max(layout.nColumns, 1);
+    const std::int64_t nRows = m_bSingleCard ? 1 : layout.nLines;
+    if (nRows <= 0)
+        return {};
+    m_rcPaper = rcPaper;
+    const CCardGrid grid = BackGrid();
+    const std::int64_t nAreaWidth = std::llround(sizeSurfaceInches.width() * 100);
+    const std::int64_t nAreaHeight = std::llround(sizeSurfaceInches.height() * 100);
+    auto mm = [](std::int64_t nUnits) { return QString::number(double(nUnits) * 0.254, 'f', 1); };
+    auto back = [](const QString& strProblem) {
+        return LoadResString(IDS_PRINT_BACK_OFF).arg(strProblem);
+    };
+    // The cards' extent on the back page, and the columns and rows as the back page has them
+    // from its left and top.
+    const std::int64_t xA = grid.nX0;
+    const std::int64_t xB = grid.nX0 + (nColumns - 1) * grid.nStepX;
+    const std::int64_t nLeft = std::min(xA, xB);
+    const std::int64_t nRight = std::max(xA, xB) + layout.nWidth;
+    const std::int64_t yA = -grid.nY0;
+    const std::int64_t yB = -(grid.nY0 + (nRows - 1) * grid.nStepY);
+    const std::int64_t nTop = std::min(yA, yB);
+    const std::int64_t nBottom = std::max(yA, yB) + layout.nHeight;
+    if (nLeft < 0)
+        return back(LoadResString(IDS_PRINT_OFF_LEFT).arg(QString::number(1), mm(-nLeft)));
+    if (nTop < 0)
+        return back(LoadResString(IDS_PRINT_OFF_TOP).arg(QString::number(1), mm(-nTop)));
+    if (nRight > nAreaWidth)
+        return back(LoadResString(IDS_PRINT_OFF_RIGHT)
+                        .arg(QString::number(nColumns), mm(nRight - nAreaWidth)));
+    if (nBottom > nAreaHeight)
+        return back(LoadResString(IDS_PRINT_OFF_BOTTOM)
+                        .arg(QString::number(nRows), mm(nBottom - nAreaHeight)));
+    return {};
+}
+
+QString CCardSheet::FrontAreaProblem(const QSizeF& sizeSurfaceInches) {
     const CCardLayout& layout = m_design.layout;
     const std::int64_t nGap = layout.nGap;
     const std::int64_t nGapLR = layout.nGapLR;
@@ -842,15 +980,61 @@ bool CCardSheet::OnPreparePrinting(CPrintInfo* pInfo) {
                        : 1;
     }
     // Below 1 the page range would be empty; one page is printed instead.
-    pInfo->SetMaxPage(std::max(nMaxPage, 1));
-    return DoPreparePrinting(pInfo);
+    nMaxPage = std::max(nMaxPage, 1);
+    pInfo->m_eDuplex = CPrintInfo::EDuplex::AsChosen;
+    if (m_printSides.eSides == ESides::Duplex) {
+        // Each sheet prints its front and its back, on both faces of one paper.
+        nMaxPage = int(std::min<std::int64_t>(std::int64_t(nMaxPage) * 2, INT32_MAX - 1));
+        pInfo->m_eDuplex = m_printSides.eFlip == EFlip::LongEdge ? CPrintInfo::EDuplex::LongEdge
+                                                                 : CPrintInfo::EDuplex::ShortEdge;
+    }
+    pInfo->SetMaxPage(nMaxPage);
+    if (!DoPreparePrinting(pInfo))
+        return false;
+    if (m_printSides.eSides == ESides::Duplex) {
+        // The printer puts pages 1 and 2, 3 and 4 … on one paper: a range of whole papers,
+        // or a back would print on the face of the next one.
+        int nFrom = pInfo->GetFromPage();
+        int nTo = pInfo->GetToPage();
+        if (nFrom % 2 == 0)
+            --nFrom;
+        if (nTo % 2 == 1 && nTo < nMaxPage)
+            ++nTo;
+        if (nFrom != pInfo->GetFromPage() || nTo != pInfo->GetToPage())
+            pInfo->SetPageRange(nFrom, nTo);
+    }
+    return true;
+}
+
+bool CCardSheet::IsBackPage(int nPage) const {
+    switch (m_printSides.eSides) {
+    case ESides::Front:
+        return false;
+    case ESides::Back:
+    case ESides::Manual:
+        return true;
+    case ESides::Duplex:
+        return nPage % 2 == 0;
+    }
+    return false;
+}
+
+int CCardSheet::SheetOfPage(int nPage) const {
+    if (m_printSides.eSides == ESides::Duplex)
+        return (std::max(nPage, 1) + 1) / 2;
+    return nPage;
 }
 
 void CCardSheet::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     ReadDesign();
-    SetSerial(SerialBase(pInfo->m_nCurPage), m_design.title.serial.nMax);
-    m_nPrintPage = pInfo->m_nCurPage;
+    const int nSheet = SheetOfPage(pInfo->m_nCurPage);
+    SetSerial(SerialBase(nSheet), m_design.title.serial.nMax);
+    m_nPrintPage = nSheet;
+    m_bBackPage = IsBackPage(pInfo->m_nCurPage);
+    m_rcPaper = pInfo->m_rectPaper.left != pInfo->m_rectPaper.right ? pInfo->m_rectPaper
+                                                                    : pInfo->m_rectDraw;
     DrawSheet(pDC);
+    m_bBackPage = false;
     pInfo->m_bContinuePrinting = pInfo->GetMaxPage() > pInfo->m_nCurPage;
 }
 

@@ -6,6 +6,7 @@
 #include "gdi/ModuleGrid.h"
 #include "gdi/View.h"
 #include "settings/CardDesign.h"
+#include "settings/PrintSides.h"
 #include "view/MergeJob.h"
 
 #include <QHash>
@@ -34,11 +35,25 @@ public:
     void SetSingleCard(bool bSingle) { m_bSingleCard = bSingle; }
     bool IsSingleCard() const { return m_bSingleCard; }
 
+    // Which faces a job prints. Front: the fronts only, the job of a card without a back. Back
+    // and Manual: the back of sheet 1, 2 … (Manual is the second half of a job whose fronts
+    // were printed: the user puts the printed stack back turned over, as it left the printer,
+    // so that sheet 1 feeds first). Duplex: the front and back of sheet 1, then of sheet 2 ….
+    // A back page holds the back of every card of its front, where the paper turned about
+    // the chosen edge puts it behind that front; it has no cut lines or crop marks.
+    void SetPrintSides(const CPrintSides& sides) { m_printSides = sides; }
+    const CPrintSides& GetPrintSides() const { return m_printSides; }
+    // Whether page nPage (from 1) of the job is a back page, and the sheet whose face it is.
+    bool IsBackPage(int nPage) const;
+    int SheetOfPage(int nPage) const;
+
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
     // The first column or row of cards that passes an edge of the printable area, and by how
-    // much; empty when the sheet fits.
-    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) override;
+    // much; empty when the sheet fits. In a job with backs and pInfo's paper, the back pages'
+    // cards too.
+    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches,
+                                const CPrintInfo* pInfo = nullptr) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     // One card of a title with its top-left corner at (x, y); a numbered card takes the serial
@@ -98,10 +113,33 @@ public:
 
 private:
     struct CCardExtent;
+    // Where the cards of a page go: card (r, c) has its top-left corner at (nX0 + c * nStepX,
+    // nY0 + r * nStepY).
+    struct CCardGrid {
+        std::int64_t nX0 = 0;
+        std::int64_t nStepX = 0;
+        std::int64_t nY0 = 0;
+        std::int64_t nStepY = 0;
+    };
+    CCardGrid FrontGrid() const;
+    QString FrontAreaProblem(const QSizeF& sizeSurfaceInches);
+    QString BackAreaProblem(const QSizeF& sizeSurfaceInches, const CRect& rcPaper);
+    // The grid of a back page: each card's box mirrored about the paper's centre line across
+    // the turning edge, then moved by the back correction.
+    CCardGrid BackGrid() const;
     void DrawSheet(CDC* pDC);
+    // Card (r, c) of the page: its front, or its back on a back page.
+    void DrawGridCard(CDC* pDC, int x, int y, std::int64_t nColumn);
+    // The back of a card whose front is front: the front's number on it, the counter moved
+    // as the front moves it. pBack nullptr: the card has no back.
+    void DrawBackCard(CDC* pDC, int x, int y, const CTitleDesign* pBack, const CTitleDesign& front);
     bool DrawItem(CDC* pDC, int x, int y, const CItemDesign& item);
-    // The item's text on the card being drawn: the person's in a list job, else the title's.
+    // The item's text on the card being drawn: the person's in a list job (on a back page the
+    // list's "裏:" column of the item), else the title's.
     QString CardText(const CItemDesign& item) const;
+    QString CardTextOf(const CItemDesign& item, bool bBack) const;
+    // The list's name of an item of the page's cards.
+    QString ListItemName(const QString& strItem) const;
     // A QR code from the card's texts, the serial item's "%i" as nSerial.
     void DrawCode(CDC* pDC, int x, int y, const CTitleDesign& title, const CCodeDesign& code,
                   int nSerial);
@@ -145,22 +183,31 @@ private:
     std::int64_t m_nMergeFirstCard = -1;
     // The list row whose texts the card being drawn shows; -1: the title's own.
     int m_nMergeRow = -1;
+    // The sheet of the page being printed; whether it is its back.
     int m_nPrintPage = 1;
     int m_nScreenPage = 1;
+    bool m_bBackPage = false;
+    // While a back's serial item shows its front's number without moving the counter.
+    bool m_bSerialFixed = false;
+    // The paper of the page being printed (PrintInfo's m_rectPaper).
+    CRect m_rcPaper;
+    CPrintSides m_printSides;
     // By path: a name is its content, so a loaded picture never goes stale. Failures are kept
     // for the paint or page, so that a sheet of many cards reads a bad file once.
     QHash<QString, std::shared_ptr<const CPicture>> m_pictures;
     QMap<QString, QString> m_pictureProblems;
     void DrawGuideGrid(CDC* pDC, CPen* pPenDot, CPen* pPenDashDotDot, CPen* pPenDashDot);
-    void ComposeSheet(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
-    void ComposeSheetCulled(CDC* pDC, int nColumns, int nRows, bool bCutLines, bool bCropMarks);
+    void ComposeSheet(CDC* pDC, const CCardGrid& grid, int nColumns, int nRows, bool bCutLines,
+                      bool bCropMarks);
+    void ComposeSheetCulled(CDC* pDC, const CCardGrid& grid, int nColumns, int nRows,
+                            bool bCutLines, bool bCropMarks);
     // The crop marks of the cards in rows [nFirstRow, nLastRow] and columns [nFirstColumn,
     // nLastColumn], row by row.
     void DrawCropMarks(CDC* pDC, int nColumns, int nRows, std::int64_t nFirstRow,
                        std::int64_t nLastRow, std::int64_t nFirstColumn, std::int64_t nLastColumn);
     CCardExtent MeasureCard(CDC* pDC, const CTitleDesign& title);
     // With a list: an upper bound of the text size of an item the list gives, in its font.
-    CSize MergeTextBound(CDC* pDC, const CItemDesign& item);
+    CSize MergeTextBound(CDC* pDC, const CItemDesign& item, const QString& strListItem);
     std::int64_t NumberedCardsPerSheet(bool bSingleCard) const;
     void CountCards(std::int64_t nCards);
 };

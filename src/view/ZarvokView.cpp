@@ -475,8 +475,8 @@ bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
     return m_sheet.OnPreparePrinting(pInfo);
 }
 
-QString CZarvokView::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) {
-    return m_sheet.GetPrintAreaProblem(sizeSurfaceInches);
+QString CZarvokView::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches, const CPrintInfo* pInfo) {
+    return m_sheet.GetPrintAreaProblem(sizeSurfaceInches, pInfo);
 }
 
 void CZarvokView::OnBeginPrinting(CDC*, CPrintInfo*) {

@@ -22,7 +22,8 @@ public:
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
-    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches) override;
+    QString GetPrintAreaProblem(const QSizeF& sizeSurfaceInches,
+                                const CPrintInfo* pInfo = nullptr) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;

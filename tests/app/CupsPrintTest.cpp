@@ -25,6 +25,10 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#if __has_include(<cups/cups.h>)
+#include <cups/cups.h>
+#define ZARVOK_TEST_LIBCUPS 1
+#endif
 #include <unistd.h>
 
 namespace {
@@ -33,6 +37,8 @@ const char kQueue[] = "zarvok-test";
 // A queue whose PPD puts A4's printable area 0.25 in from the left and 0.5 in from the top.
 const char kMarginQueue[] = "zarvok-margins";
 const char kPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+// A queue whose PPD prints on both faces of the paper.
+const char kDuplexQueue[] = "zarvok-duplex";
 // The device of every queue: the backend below.
 const char kUri[] = "zarvok-pdf:/";
 
@@ -202,6 +208,49 @@ QByteArray PpdWithImageableArea(const QByteArray& area) {
     return out;
 }
 
+// The PPD of the test queues with a two-sided option.
+QByteArray PpdWithDuplex() {
+    QFile file(kPpd);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll() +
+           "\n*OpenUI *Duplex/Two-Sided: PickOne\n*OrderDependency: 50 AnySetup *Duplex\n"
+           "*DefaultDuplex: None\n*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+           "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
+           "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n"
+           "*CloseUI: *Duplex\n";
+}
+
+#ifdef ZARVOK_TEST_LIBCUPS
+// The newest job of a queue, and what CUPS holds as its "sides"; empty when it cannot say.
+QByteArray NewestJobSides(const char* pszQueue) {
+    cups_job_t* pJobs = nullptr;
+    const int nJobs = cupsGetJobs2(CUPS_HTTP_DEFAULT, &pJobs, pszQueue, 0, CUPS_WHICHJOBS_ALL);
+    int nNewest = 0;
+    for (int i = 0; i < nJobs; ++i)
+        nNewest = std::max(nNewest, pJobs[i].id);
+    cupsFreeJobs(nJobs, pJobs);
+    if (nNewest == 0)
+        return {};
+    ipp_t* pRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char szUri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, szUri, sizeof(szUri), "ipp", nullptr, "localhost", 0,
+                     "/jobs/%d", nNewest);
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, szUri);
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "sides");
+    ipp_t* pResponse = cupsDoRequest(CUPS_HTTP_DEFAULT, pRequest, "/");
+    QByteArray sides;
+    if (pResponse) {
+        if (ipp_attribute_t* pSides = ippFindAttribute(pResponse, "sides", IPP_TAG_KEYWORD))
+            sides = ippGetString(pSides, 0, nullptr);
+        ippDelete(pResponse);
+    }
+    return sides;
+}
+
+#endif
+
 class CupsPrintTest : public AppTest {
 protected:
     static QProcess* s_pCupsd;
@@ -286,8 +335,15 @@ protected:
         const QString strMarginPpd = strDir + "/margins.ppd";
         if (!WriteFile(strMarginPpd, PpdWithImageableArea("18 18 577 806")) ||
             RunTool("lpadmin", {"-p", kMarginQueue, "-E", "-v", kUri, "-P", strMarginPpd},
-                    &strOutput) != 0)
+                    &strOutput) != 0) {
             s_strSetupError = "lpadmin cannot add the margin queue: " + strOutput;
+            return;
+        }
+        const QString strDuplexPpd = strDir + "/duplex.ppd";
+        if (!WriteFile(strDuplexPpd, PpdWithDuplex()) ||
+            RunTool("lpadmin", {"-p", kDuplexQueue, "-E", "-v", kUri, "-P", strDuplexPpd},
+                    &strOutput) != 0)
+            s_strSetupError = "lpadmin cannot add the two-sided queue: " + strOutput;
     }
 
     static void TearDownTestSuite() {
@@ -797,3 +853,35 @@ TEST_F(CupsPrintTest, TheA4PresetOnALetterQueueIsNamedBeforeAnythingIsQueued) {
 }
 
 } // namespace
+
+#ifdef ZARVOK_TEST_LIBCUPS
+TEST_F(CupsPrintTest, ATwoSidedJobAsksTheQueueToPrintOnBothFaces) {
+    m_profile.Set("CurSetting", "Titles", "Default|Ura|");
+    m_profile.Set("Default", "BackTitle", "Ura");
+    m_profile.Set("Ura", "シリアル", "Back %i");
+    m_profile.Set("Ura", "氏名1", "Taro Meishi");
+    m_profile.Set("Ura", "氏名1ypos", "60");
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kDuplexQueue);
+    ASSERT_EQ(pPrinter->printerName(), kDuplexQueue);
+    const QPrinter::DuplexMode eBefore = pPrinter->duplex();
+
+    View()->m_sheet.SetPrintSides({ESides::Duplex, EFlip::LongEdge});
+    const std::vector<QImage> pages = PrintThroughQueue(kDuplexQueue, 50);
+    // Two sheets: the front and the back of each.
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(NewestJobSides(kDuplexQueue), "two-sided-long-edge");
+    EXPECT_GT(DifferentPixels(pages[0], pages[1]), 100) << "a back is not its front";
+    // The printer's own choice is back for the next job.
+    EXPECT_EQ(pPrinter->duplex(), eBefore);
+
+    View()->m_sheet.SetPrintSides({ESides::Duplex, EFlip::ShortEdge});
+    EXPECT_EQ(PrintThroughQueue(kDuplexQueue, 50).size(), 4u);
+    EXPECT_EQ(NewestJobSides(kDuplexQueue), "two-sided-short-edge");
+
+    View()->m_sheet.SetPrintSides({ESides::Front, EFlip::LongEdge});
+    // (The pages' images of the jobs before are still in the folder.)
+    EXPECT_FALSE(PrintThroughQueue(kDuplexQueue, 50).empty());
+    EXPECT_EQ(NewestJobSides(kDuplexQueue), "one-sided");
+}
+#endif

@@ -213,6 +213,31 @@ TEST_F(PreviewTest, PagesNumberAsPrintingDoes) {
     EXPECT_EQ(PageTexts(2).first(), "9");
 }
 
+TEST_F(PreviewTest, ATwoSidedJobShowsFrontsAndBacksInPrintingOrder) {
+    m_profile.Set("CurSetting", "Titles", "Default|Ura|");
+    m_profile.Set("Default", "BackTitle", "Ura");
+    m_profile.Set("Ura", "シリアル", "B%i");
+    Start();
+    View()->m_sheet.SetPrintSides({ESides::Duplex, EFlip::LongEdge});
+    m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_EQ(Preview()->GetPrintInfo().GetMaxPage(), 6);
+    EXPECT_EQ(PageTexts(1).first(), "1");
+    EXPECT_EQ(PageTexts(2).first(), "B1");
+    EXPECT_EQ(PageTexts(3).first(), "9");
+    EXPECT_EQ(PageTexts(6).size(), 8);
+    EXPECT_EQ(PageTexts(6).first(), "B17");
+    // The back of the first card is at the mirrored column: the right one on A4.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CTraceDC dc(&buffer, kA4);
+    Preview()->RenderPage(&dc, 2);
+    const std::vector<QJsonObject> texts = OfKind(ParseTrace(buffer.data()), "text");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_GT(texts.front()["x"].toInt(), 383);
+}
+
 TEST_F(PreviewTest, ItemDialogOpenShowsOneCardOverTheGuideGrid) {
     Start();
     View()->SetItemDialogOpen(1);

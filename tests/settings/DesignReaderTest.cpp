@@ -113,3 +113,81 @@ TEST(DesignReader, ReadsAStoreOtherThanTheProgramsOwn) {
     EXPECT_EQ(design.layout.nColumns, 1);
     EXPECT_EQ(ReadAppDesign().title.FindItem("氏名1")->strText, "app");
 }
+
+TEST(DesignReader, EachColumnsTitleBringsTheBackItNames) {
+    CTempProfile profile;
+    profile.Set("Option", "CurTitle", "A");
+    profile.Set("Option", "CurTitle2", "B");
+    profile.Set("CurSetting", "Titles", "A|B|A裏|B裏|");
+    profile.Set("A", "BackTitle", "A裏");
+    profile.Set("B", "BackTitle", "B裏");
+    profile.Set("A裏", "氏名1", "Taro Yamada");
+    profile.Set("A裏", "BackTitle", "A");
+    profile.Set("B裏", "Width", "300");
+    profile.Set("B裏", "Height", "200");
+    profile.Set("Option", "BackTop", "-4");
+    profile.Set("Option", "BackLeft", "6");
+    const CCardDesign design = ReadAppDesign();
+    EXPECT_EQ(design.title.strBackTitle, "A裏");
+    ASSERT_TRUE(design.back.has_value());
+    ASSERT_TRUE(design.back2.has_value());
+    EXPECT_EQ(design.back->strName, "A裏");
+    EXPECT_EQ(design.back->FindItem("氏名1")->strText, "Taro Yamada");
+    EXPECT_EQ(design.back2->strName, "B裏");
+    EXPECT_EQ(design.back2->nWidth, 300);
+    // The sheet stays the front's.
+    EXPECT_EQ(design.layout.nWidth, 358);
+    EXPECT_EQ(design.nBackTop, -4);
+    EXPECT_EQ(design.nBackLeft, 6);
+    EXPECT_TRUE(CDesignReader(GetAppProfile()).BackProblems().empty());
+}
+
+TEST(DesignReader, ABackThatIsNoOtherTitleGivesNoBackAndSaysWhy) {
+    const struct {
+        const char* pszBack;
+        bool bBack;
+        CBackProblem::EKind eKind;
+    } kCases[] = {
+        {"", false, CBackProblem::Missing},       {"Ura", true, CBackProblem::Missing},
+        {"Default", true, CBackProblem::Missing}, {"Nowhere", false, CBackProblem::Missing},
+        {"A", false, CBackProblem::Itself},       {"a", false, CBackProblem::Itself},
+        {" Ura ", true, CBackProblem::Missing},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszBack);
+        CTempProfile profile;
+        profile.Set("Option", "CurTitle", "A");
+        profile.Set("CurSetting", "Titles", "A|Ura|");
+        profile.Set("A", "BackTitle", c.pszBack);
+        const CCardDesign design = ReadAppDesign();
+        EXPECT_EQ(design.back.has_value(), c.bBack);
+        EXPECT_EQ(design.back2.has_value(), c.bBack) << "one title on every column";
+        const std::vector<CBackProblem> problems = ReadAppBackProblems();
+        if (c.bBack || QString(c.pszBack).isEmpty()) {
+            EXPECT_TRUE(problems.empty());
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].eKind, c.eKind);
+        EXPECT_EQ(problems[0].strTitle, "A");
+        EXPECT_EQ(problems[0].strBack, c.pszBack);
+        // The rest of the design is read as without a back.
+        EXPECT_EQ(design.title.strName, "A");
+    }
+}
+
+TEST(DesignReader, WithoutBackTitleTheDesignIsTheOneOfBefore) {
+    CTempProfile profile;
+    profile.Set("Default", "氏名1", "山田");
+    profile.Set("Option", "BackTop", "9");
+    CCardDesign design = ReadAppDesign();
+    EXPECT_FALSE(design.back.has_value());
+    EXPECT_FALSE(design.back2.has_value());
+    EXPECT_TRUE(design.title.strBackTitle.isEmpty());
+    EXPECT_EQ(design.nBackTop, 9);
+    design.nBackTop = 0;
+    CCardDesign expected;
+    expected.title.FindItem("氏名1")->strText = "山田";
+    expected.title2 = expected.title;
+    EXPECT_EQ(design, expected);
+}

@@ -171,6 +171,9 @@ TEST_F(ToolsTest, BadArgumentsExitTwo) {
         {"--offset", "-1,2", "-"},
         {"--offset", "1,200", "-"},
         {"--offset"},
+        {"--sides", "both", "-"},
+        {"--sides", "", "-"},
+        {"--sides"},
     };
     for (const QStringList& args : cases) {
         const CRun run = RunTool("zarvok-print", QStringList{"--profile", m_profile.Path()} + args);
@@ -993,3 +996,50 @@ TEST_F(ToolsTest, MergeTakesTheNamesBytesAndShowsTheListsControlsByTheirCode) {
 }
 
 } // namespace
+
+TEST_F(ToolsTest, SidesRenderTheJobInPrintingOrder) {
+    Design();
+    m_profile.Set("CurSetting", "Titles", "Default|Ura|");
+    m_profile.Set("Default", "BackTitle", "Ura");
+    m_profile.Set("Ura", "シリアル", "Back %i");
+    const QString strProfile = m_profile.Path();
+    // Each page's side and its first text.
+    auto pages = [&](const QStringList& extra) {
+        const CRun run = RunTool("zarvok-print", QStringList{"--profile", strProfile} + extra);
+        EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+        QStringList out;
+        bool bFirst = false;
+        for (const QByteArray& line : run.out.split('\n')) {
+            const QJsonObject r = QJsonDocument::fromJson(line).object();
+            if (r["op"].toString() == "page") {
+                out << (r.contains("side") ? r["side"].toString() : "-");
+                bFirst = true;
+            } else if (r["op"].toString() == "text" && bFirst) {
+                out.last() += " " + r["text"].toString();
+                bFirst = false;
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(pages({"-"}), (QStringList{"- No.1", "- No.9"}));
+    // A front-only job's records are those of every job before backs.
+    EXPECT_EQ(pages({"--sides", "front", "-"}), (QStringList{"- No.1", "- No.9"}));
+    EXPECT_EQ(pages({"--sides", "back", "-"}), (QStringList{"back Back 1", "back Back 9"}));
+    EXPECT_EQ(pages({"--sides", "duplex-long", "-"}),
+              (QStringList{"front No.1", "back Back 1", "front No.9", "back Back 9"}));
+    EXPECT_EQ(pages({"--sides=duplex-short", "--pages", "2-3", "-"}),
+              (QStringList{"back Back 1", "front No.9"}));
+    // A page past the job's last is refused as any other.
+    EXPECT_EQ(RunTool("zarvok-print",
+                      {"--profile", strProfile, "--sides", "duplex-long", "--pages", "5", "-"})
+                  .nExit,
+              2);
+    ASSERT_EQ(
+        RunTool("zarvok-print", {"--profile", strProfile, "--sides", "duplex-long", Out("d.pdf")})
+            .nExit,
+        0);
+    EXPECT_EQ(PdfPages(Out("d.pdf")), 4);
+    const QString strText = PdfText(Out("d.pdf"));
+    EXPECT_LT(strText.indexOf("No.1"), strText.indexOf("Back 1"));
+    EXPECT_LT(strText.indexOf("Back 8"), strText.indexOf("No.9"));
+}
