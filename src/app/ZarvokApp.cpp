@@ -11,6 +11,7 @@
 #include "dialogs/MergeDlg.h"
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
+#include "dialogs/PrintSidesDlg.h"
 #include "dialogs/QrCodeDlg.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "gdi/printer/PrinterPort.h"
@@ -50,7 +51,7 @@ bool CZarvokApp::InitInstance() {
 
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,
-                    RunQrCodeDialog});
+                    RunQrCodeDialog, RunPrintSidesDialog});
 
     SetDialogBkColor();
     LoadStdProfileSettings();
@@ -73,6 +74,16 @@ int CZarvokApp::GetProfileInt(const QString& strSection, const QString& strEntry
 
 bool CZarvokApp::WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue) {
     return GetAppProfile().WriteProfileInt(strSection, strEntry, nValue);
+}
+
+QString CZarvokApp::GetProfileString(const QString& strSection, const QString& strEntry,
+                                     const QString& strDefault) {
+    return GetAppProfile().GetProfileString(strSection, strEntry, strDefault);
+}
+
+bool CZarvokApp::WriteProfileString(const QString& strSection, const QString& strEntry,
+                                    const QString& strValue) {
+    return GetAppProfile().WriteProfileString(strSection, strEntry, strValue);
 }
 
 int CZarvokApp::DoMessageBox(const QString& strPrompt) {

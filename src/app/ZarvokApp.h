@@ -17,6 +17,10 @@ public:
 
     int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) override;
     bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue) override;
+    QString GetProfileString(const QString& strSection, const QString& strEntry,
+                             const QString& strDefault) override;
+    bool WriteProfileString(const QString& strSection, const QString& strEntry,
+                            const QString& strValue) override;
     int DoMessageBox(const QString& strPrompt) override;
     QString GetPrinterPort(QPrinter* pPrinter) override;
     CPrintSpooler* GetPrintSpooler() override;

@@ -14,6 +14,8 @@
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
+#include <QComboBox>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -21,6 +23,21 @@ namespace {
 using namespace ProfileKeys;
 const QString kStandardWidth = QString::number(ProfileKeys::kDefaultCardWidth);
 const QString kStandardHeight = QString::number(ProfileKeys::kDefaultCardHeight);
+
+// The title printed on the back of this title's cards; empty: none.
+const QString kBackTitle = QStringLiteral("BackTitle");
+
+// The titles the title list offers: "Default", then those stored, each ended by "|".
+QStringList KnownTitles() {
+    QStringList titles{kDefaultTitle};
+    const QString strStored = GetAppProfile().GetProfileString(QStringLiteral("CurSetting"),
+                                                               QStringLiteral("Titles"), QString());
+    for (const QString& strName : strStored.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        if (!titles.contains(strName, Qt::CaseInsensitive))
+            titles << strName;
+    }
+    return titles;
+}
 
 } // namespace
 
@@ -97,7 +114,47 @@ bool COptionsDlg::OnInitDialog() {
     if (QWidget* pCenti = GetDlgItem(IDC_OPT_CENTI_MODE))
         pCenti->setEnabled(false);
     UpdateData(false);
+    m_strBackTitle = profile.GetProfileString(strTitle, kBackTitle, QString()).trimmed();
+    FillBackTitles();
     return true;
+}
+
+void COptionsDlg::FillBackTitles() {
+    auto* pList = qobject_cast<QComboBox*>(GetDlgItem(IDC_OPT_BACK_TITLE));
+    if (!pList)
+        return;
+    pList->clear();
+    pList->addItem(LoadResString(IDS_OPT_NO_BACK), QString());
+    QStringList titles = KnownTitles();
+    titles.removeIf([this](const QString& strName) {
+        return strName.compare(m_strSetting, Qt::CaseInsensitive) == 0;
+    });
+    if (!m_strBackTitle.isEmpty() && !titles.contains(m_strBackTitle, Qt::CaseInsensitive))
+        titles << m_strBackTitle;
+    for (const QString& strName : titles)
+        pList->addItem(strName, strName);
+    int nIndex = 0;
+    for (int i = 1; i < pList->count() && !m_strBackTitle.isEmpty(); ++i) {
+        if (pList->itemData(i).toString().compare(m_strBackTitle, Qt::CaseInsensitive) == 0)
+            nIndex = i;
+    }
+    pList->setCurrentIndex(nIndex);
+}
+
+QString COptionsDlg::ChosenBackTitle() const {
+    auto* pList = qobject_cast<QComboBox*>(GetDlgItem(IDC_OPT_BACK_TITLE));
+    return pList ? pList->currentData().toString() : m_strBackTitle;
+}
+
+int COptionsDlg::BackTitleProblem(const QString& strBack) const {
+    if (strBack.isEmpty())
+        return 0;
+    // Sections match without regard to the case of their letters.
+    if (strBack.compare(m_strSetting, Qt::CaseInsensitive) == 0)
+        return IDS_OPT_BACK_ITSELF;
+    if (!KnownTitles().contains(strBack, Qt::CaseInsensitive))
+        return IDS_OPT_BACK_MISSING;
+    return 0;
 }
 
 void COptionsDlg::SetUnitLabels(int nUnitMode) {
@@ -163,6 +220,9 @@ void COptionsDlg::OnSelectSetting() {
         return;
     m_strSetting = dlg.m_strTitle;
     UpdateData(false);
+    // The chosen back stays; the list leaves out the name now in the box.
+    m_strBackTitle = ChosenBackTitle();
+    FillBackTitles();
 }
 
 void COptionsDlg::OnGuideColor() {
@@ -200,6 +260,14 @@ void COptionsDlg::OnOK() {
             pEdit->setFocus();
         return;
     }
+    // A back that names no title, or the title itself, would print no back at all.
+    const QString strBack = ChosenBackTitle();
+    if (const int nIDS = BackTitleProblem(strBack)) {
+        CMessageBox::Show(GetSafeHwnd(), LoadResString(nIDS).arg(strBack), CMessageBox::Beep);
+        if (QWidget* pList = GetDlgItem(IDC_OPT_BACK_TITLE))
+            pList->setFocus();
+        return;
+    }
     CProfileStore& profile = GetAppProfile();
     const QString& strTitle = m_strSetting;
     auto write = [&](const CKey& key, const QString& strValue) {
@@ -224,6 +292,10 @@ void COptionsDlg::OnOK() {
     // A title that never had crop marks keeps its section as it was.
     if (m_bCropMarks || profile.HasKey(strTitle, kCropMarks))
         writeNumber(kCropMarksKey, m_bCropMarks);
+    // Likewise a title that never had a back.
+    m_strBackTitle = strBack;
+    if (!strBack.isEmpty() || profile.HasKey(strTitle, kBackTitle))
+        profile.WriteProfileString(strTitle, kBackTitle, strBack);
     EndDialog(IDOK);
 }
 

@@ -35,6 +35,7 @@ public:
         IDC_OPT_TRANSPARENT = 187,
         IDC_OPT_SHEET_PRESETS = 190,
         IDC_OPT_ALIGNMENT = 191,
+        IDC_OPT_BACK_TITLE = 32800,
     };
 
     explicit COptionsDlg(QWidget* pParentWnd = nullptr);
@@ -55,6 +56,8 @@ public:
     QString m_strGapLR;
     int m_bCropMarks = 0;
     int m_bTransparent = 0;
+    // The title's "BackTitle" as stored, and after OK as chosen; empty: no back.
+    QString m_strBackTitle;
 
 protected:
     bool OnInitDialog() override;
@@ -78,6 +81,13 @@ private:
     void SetSheetValues(const CSheetValues& values);
     void CheckNotNegative(QString& strField, const QString& strReset);
     void SetUnitLabels(int nUnitMode);
+    // The back list: なし, then every known title but the one being set, and a stored back
+    // that is none of them, so that the dialog shows what the profile holds.
+    void FillBackTitles();
+    // The back chosen in the list; empty for なし.
+    QString ChosenBackTitle() const;
+    // The message ID of what keeps the chosen back from being the title's, or 0.
+    int BackTitleProblem(const QString& strBack) const;
 };
 
 // Runs the options dialog modally, without a parent window; IDOK or IDCANCEL. What the view

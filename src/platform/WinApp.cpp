@@ -129,6 +129,14 @@ bool CWinApp::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
     return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI);
 }
 
+QString CWinApp::GetProfileString(const QString&, const QString&, const QString& strDefault) {
+    return strDefault;
+}
+
+bool CWinApp::WriteProfileString(const QString&, const QString&, const QString&) {
+    return false;
+}
+
 void CWinApp::SetDialogBkColor(COLORREF colorBk, COLORREF colorText) {
     if (m_pDialogColors)
         qApp->removeEventFilter(m_pDialogColors.get());

@@ -71,6 +71,10 @@ public:
     virtual int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) = 0;
     virtual bool WriteProfileInt(const QString& strSection, const QString& strEntry,
                                  int nValue) = 0;
+    virtual QString GetProfileString(const QString& strSection, const QString& strEntry,
+                                     const QString& strDefault);
+    virtual bool WriteProfileString(const QString& strSection, const QString& strEntry,
+                                    const QString& strValue);
 
     // Shows a message box with the application's title; the button pressed.
     virtual int DoMessageBox(const QString& strPrompt) = 0;

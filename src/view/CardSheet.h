@@ -6,6 +6,7 @@
 #include "gdi/ModuleGrid.h"
 #include "gdi/View.h"
 #include "settings/CardDesign.h"
+#include "settings/PrintSides.h"
 #include "view/MergeJob.h"
 
 #include <QHash>
@@ -33,6 +34,9 @@ public:
     // One card over the guide grid, as while the item dialog is open.
     void SetSingleCard(bool bSingle) { m_bSingleCard = bSingle; }
     bool IsSingleCard() const { return m_bSingleCard; }
+
+    void SetPrintSides(const CPrintSides& sides) { m_printSides = sides; }
+    const CPrintSides& GetPrintSides() const { return m_printSides; }
 
     void OnDraw(CDC* pDC) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
@@ -126,6 +130,7 @@ private:
     // The list row whose texts the card being drawn shows; -1: the title's own.
     int m_nMergeRow = -1;
     int m_nPrintPage = 1;
+    CPrintSides m_printSides;
     // By path: a name is its content, so a loaded picture never goes stale. Failures are kept
     // for the paint or page, so that a sheet of many cards reads a bad file once.
     QHash<QString, std::shared_ptr<const CPicture>> m_pictures;

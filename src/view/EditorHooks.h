@@ -5,6 +5,7 @@
 #include <functional>
 
 class CZarvokView;
+struct CPrintSides;
 
 struct CEditorHooks {
     // Creates the modeless item-input dialog beside the view; false when its window could not be
@@ -17,6 +18,9 @@ struct CEditorHooks {
     std::function<int(CZarvokView*)> fnRunMerge;
     // Runs the current title's QR code dialog modally; IDOK or IDCANCEL.
     std::function<int(CZarvokView*)> fnRunQrCode;
+    // Asks which faces a job of a title with a back prints, starting from the remembered
+    // choice, and remembers the answer; IDOK with *pSides, or IDCANCEL.
+    std::function<int(CZarvokView*, CPrintSides* pSides)> fnChoosePrintSides;
 };
 
 void SetEditorHooks(CEditorHooks hooks);

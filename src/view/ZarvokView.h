@@ -40,6 +40,10 @@ public:
     void OnUpdateInputMergeOff(CCmdUI* pCmdUI);
     void OnUpdateInputItems(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
+    // Printing and its preview: a title with a back first asks which faces the job prints;
+    // without one they are the framework's own commands.
+    void OnFilePrintSides();
+    void OnFilePrintPreviewSides();
     // Nothing is ever opened or saved.
     void OnUpdateFileNew(CCmdUI* pCmdUI);
     void OnUpdateFileOpen(CCmdUI* pCmdUI);
@@ -82,6 +86,19 @@ protected:
     void OnMouseMove(unsigned nFlags, const CPoint& point) override;
 
 private:
+    // Whether the design drawn last gives a card of the sheet a back.
+    bool HasBack() const;
+    // Asks whether to go on when a back's card is not the size of its front; true: go on.
+    bool ConfirmBackSizes();
+    // Prints the job on the sides chosen: a manual one as its two halves around the prompt,
+    // a two-sided one the queue refuses as a manual one if the user says so.
+    void PrintSides(const CPrintSides& sides);
+    // One job of the sheet on its print sides through the application; true when it printed.
+    bool PrintOneJob();
+    // Between the halves of a manual job: true when the user put the stack back for the backs.
+    bool AskForBacks(const CPrintSides& sides);
+    bool CanPrintTwoSided() const;
+
     void EndMerge();
     // Says once for each picture that the sheet draws without it, and why.
     void TellPictureProblems();
@@ -92,5 +109,13 @@ private:
     QSet<QString> m_toldPictures;
     // Set when the framework begins printing the list's job.
     bool m_bMergeStarted = false;
+    // The second half of a manual job prints the pages of the first without the print dialog.
+    bool m_bSecondHalf = false;
+    int m_nHalfFrom = 1;
+    int m_nHalfTo = 1;
+    // Pages printed by the job that runs, for the prompt between the halves.
+    int m_nPagesPrinted = 0;
+    // A two-sided job that the queue refused and the user asked to print by hand instead.
+    bool m_bManualInstead = false;
     static const CCmdEntry<CZarvokView> s_commandMap[];
 };
