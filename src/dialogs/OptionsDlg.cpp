@@ -15,8 +15,10 @@
 #include "settings/ProfileStore.h"
 
 #include <QComboBox>
+#include <QPageLayout>
 #include <QStringList>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +28,9 @@ const QString kStandardHeight = QString::number(ProfileKeys::kDefaultCardHeight)
 
 // The title printed on the back of this title's cards; empty: none.
 const QString kBackTitle = QStringLiteral("BackTitle");
+// How far every back page is moved, right and down, to land behind its front.
+const QString kBackLeft = QStringLiteral("BackLeft");
+const QString kBackTop = QStringLiteral("BackTop");
 
 // The titles the title list offers: "Default", then those stored, each ended by "|".
 QStringList KnownTitles() {
@@ -116,6 +121,8 @@ bool COptionsDlg::OnInitDialog() {
     UpdateData(false);
     m_strBackTitle = profile.GetProfileString(strTitle, kBackTitle, QString()).trimmed();
     FillBackTitles();
+    m_nBackLeft = profile.GetProfileInt(kOption, kBackLeft, 0);
+    m_nBackTop = profile.GetProfileInt(kOption, kBackTop, 0);
     return true;
 }
 
@@ -296,6 +303,10 @@ void COptionsDlg::OnOK() {
     m_strBackTitle = strBack;
     if (!strBack.isEmpty() || profile.HasKey(strTitle, kBackTitle))
         profile.WriteProfileString(strTitle, kBackTitle, strBack);
+    if (m_bBackOffsetsChanged) {
+        profile.WriteProfileInt(kOption, kBackTop, m_nBackTop);
+        profile.WriteProfileInt(kOption, kBackLeft, m_nBackLeft);
+    }
     EndDialog(IDOK);
 }
 
@@ -335,12 +346,26 @@ void COptionsDlg::OnAlignment() {
     UpdateData(true);
     CAlignmentDlg dlg(GetSafeHwnd());
     dlg.m_values = GetSheetValues();
-    if (CWinApp* pApp = AfxGetApp())
-        dlg.m_sizeArea = ExactPaintRectInches(PrintableAreaLayout(pApp->GetPrinter())).size();
+    dlg.m_nBackLeft = m_nBackLeft;
+    dlg.m_nBackTop = m_nBackTop;
+    if (CWinApp* pApp = AfxGetApp()) {
+        const QPageLayout layout = PrintableAreaLayout(pApp->GetPrinter());
+        dlg.m_sizeArea = ExactPaintRectInches(layout).size();
+        const QRectF rcPaper = layout.fullRect(QPageLayout::Inch);
+        const QMarginsF margins = layout.margins(QPageLayout::Inch);
+        auto units = [](double dInches) { return int(std::lround(dInches * 100)); };
+        dlg.m_paper = {units(rcPaper.width()), units(rcPaper.height()), units(margins.left()),
+                       units(margins.top())};
+    }
     if (dlg.DoModal() != IDOK)
         return;
     SetSheetValues(dlg.m_values);
     UpdateData(false);
+    if (dlg.m_nBackLeft != m_nBackLeft || dlg.m_nBackTop != m_nBackTop) {
+        m_nBackLeft = dlg.m_nBackLeft;
+        m_nBackTop = dlg.m_nBackTop;
+        m_bBackOffsetsChanged = true;
+    }
 }
 
 int RunOptionsDialog(CZarvokView*) {

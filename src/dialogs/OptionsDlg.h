@@ -58,6 +58,11 @@ public:
     int m_bTransparent = 0;
     // The title's "BackTitle" as stored, and after OK as chosen; empty: no back.
     QString m_strBackTitle;
+    // "Option"/"BackLeft" and "BackTop", as the alignment's two-sided mode corrects them;
+    // written on OK only once that changed them.
+    int m_nBackLeft = 0;
+    int m_nBackTop = 0;
+    bool m_bBackOffsetsChanged = false;
 
 protected:
     bool OnInitDialog() override;
