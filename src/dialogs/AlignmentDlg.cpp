@@ -1,7 +1,6 @@
 #include "dialogs/AlignmentDlg.h"
 
 #include "dialogs/SheetPresetDlg.h"
-#include "gdi/printer/PrintSpooler.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "res/Resource.h"
@@ -225,9 +224,7 @@ void CAlignmentDlg::OnPrintSheet() {
     }
     sheet.SetFaces(CAlignmentSheet::EFaces::Both, m_paper, m_nBackLeft, m_nBackTop);
     QPrinter* pPrinter = pApp->GetPrinter();
-    CPrintSpooler* pSpooler = pApp->GetPrintSpooler();
-    if (pPrinter->outputFormat() == QPrinter::NativeFormat && pSpooler &&
-        !pSpooler->CanPrintTwoSided(pPrinter->printerName())) {
+    if (!pApp->CanPrintTwoSided()) {
         if (pApp->DoQuestionBox(LoadResString(IDS_SIDES_NO_DUPLEX).arg(pPrinter->printerName())) ==
             IDYES)
             PrintSheetByHand(&sheet);

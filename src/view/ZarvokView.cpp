@@ -1,6 +1,5 @@
 #include "view/ZarvokView.h"
 
-#include "gdi/printer/PrintSpooler.h"
 #include "platform/Dialog.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
@@ -331,14 +330,7 @@ bool CZarvokView::HasBack() const {
 
 bool CZarvokView::CanPrintTwoSided() const {
     CWinApp* pApp = AfxGetApp();
-    if (!pApp)
-        return true;
-    QPrinter* pPrinter = pApp->GetPrinter();
-    // A file takes both faces in its pages.
-    if (pPrinter->outputFormat() == QPrinter::PdfFormat)
-        return true;
-    CPrintSpooler* pSpooler = pApp->GetPrintSpooler();
-    return !pSpooler || pSpooler->CanPrintTwoSided(pPrinter->printerName());
+    return !pApp || pApp->CanPrintTwoSided();
 }
 
 bool CZarvokView::ConfirmBackSizes() {
