@@ -50,10 +50,14 @@ bool CPrintSidesDlg::OnInitDialog() {
 
 int RunPrintSidesDialog(CZarvokView* pView, CPrintSides* pSides) {
     CWinApp* pApp = AfxGetApp();
-    CPrintSidesDlg dlg(pView ? pView->window() : nullptr);
+    CPrintSidesDlg dlg(pView->window());
+    // The current title's back, or the second column's when only that one has a back.
     const CCardDesign& design = pView->GetDesign();
-    dlg.m_strFront = design.title.strName;
-    dlg.m_strBack = design.back ? design.back->strName : design.title.strBackTitle;
+    const bool bSecond = !design.back.has_value() && design.back2.has_value();
+    dlg.m_strFront = bSecond ? design.title2.strName : design.title.strName;
+    dlg.m_strBack = bSecond       ? design.back2->strName
+                    : design.back ? design.back->strName
+                                  : design.title.strBackTitle;
     CPrintSides remembered;
     if (pApp)
         ParsePrintSides(pApp->GetProfileString(kSettings, kPrintSides, PrintSidesKey(remembered)),

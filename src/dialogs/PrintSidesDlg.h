@@ -34,6 +34,7 @@ private:
     int m_nChoice = 0;
 };
 
-// Runs the dialog over the view's window with the remembered choice ("Settings"/"PrintSides"
-// through the application's profile functions), remembers what OK chose; IDOK or IDCANCEL.
+// Runs the dialog over the window of pView (not null) with the remembered choice
+// ("Settings"/"PrintSides" through the application's profile functions), remembers what OK chose;
+// IDOK or IDCANCEL.
 int RunPrintSidesDialog(CZarvokView* pView, CPrintSides* pSides);
