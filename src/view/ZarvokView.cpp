@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -294,7 +295,15 @@ bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
     if (pInfo->m_bPreview)
         return true;
     if (m_bSecondHalf) {
-        pInfo->SetPageRange(m_nHalfFrom, m_nHalfTo);
+        // The pages of a refused two-sided job alternate front and back, when it counted
+        // each face: the halves print its sheets.
+        if (m_nRefusedMaxPage > pInfo->GetMaxPage()) {
+            m_nHalfFrom = (m_nHalfFrom + 1) / 2;
+            m_nHalfTo = (m_nHalfTo + 1) / 2;
+        }
+        m_nRefusedMaxPage = 0;
+        pInfo->SetPageRange(std::max(m_nHalfFrom, pInfo->GetMinPage()),
+                            std::min(m_nHalfTo, pInfo->GetMaxPage()));
         return true;
     }
     m_nHalfFrom = pInfo->GetFromPage();
@@ -304,6 +313,7 @@ bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
         const QString strQueue = AfxGetApp()->GetPrinter()->printerName();
         m_bManualInstead =
             AfxGetApp()->DoQuestionBox(LoadResString(IDS_SIDES_NO_DUPLEX).arg(strQueue)) == IDYES;
+        m_nRefusedMaxPage = pInfo->GetMaxPage();
         return false;
     }
     return true;

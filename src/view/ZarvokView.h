@@ -117,5 +117,7 @@ private:
     int m_nPagesPrinted = 0;
     // A two-sided job that the queue refused and the user asked to print by hand instead.
     bool m_bManualInstead = false;
+    // The refused job's page count, to tell its pages from its sheets; 0 after.
+    int m_nRefusedMaxPage = 0;
     static const CCmdEntry<CZarvokView> s_commandMap[];
 };
