@@ -90,6 +90,24 @@ TEST_F(SidesPrintTest, ATitleWithoutABackPrintsAsBeforeWithoutAsking) {
     EXPECT_TRUE(m_pApp->m_questions.isEmpty());
 }
 
+TEST_F(SidesPrintTest, ABackOfTheSecondColumnAloneIsAskedAboutAndNamed) {
+    m_profile.Set("Option", "CurTitle2", "Shop");
+    View()->m_sheet.SetDesignSource([] {
+        CCardDesign design = ReadAppDesign();
+        design.back2 = design.title2;
+        design.back2->strName = QStringLiteral("Shop裏");
+        return design;
+    });
+    QString strNote;
+    CDialog::SetModalHook([&](CDialog& dlg) {
+        if (dlg.GetTemplateId() == S::IDD)
+            strNote = dlg.GetDlgItemText(S::IDC_SIDES_NOTE);
+    });
+    Print();
+    EXPECT_EQ(strNote, "「Shop」の名刺には裏面「Shop裏」があります。印刷する面を選んでください。");
+    EXPECT_TRUE(m_dialogSides.empty());
+}
+
 TEST_F(SidesPrintTest, CancellingTheChoicePrintsNothing) {
     Print();
     EXPECT_EQ(m_shownOn, std::vector<int>{0});
