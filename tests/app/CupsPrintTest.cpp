@@ -5,12 +5,14 @@
 #include "AppFixture.h"
 #include "PdfText.h"
 
+#include "dialogs/AlignmentDlg.h"
 #include "dialogs/PrintSidesDlg.h"
 #include "gdi/printer/PrintSpooler.h"
 #include "platform/FrameworkIds.h"
 #include "platform/PreviewView.h"
 #include "settings/DesignReader.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -890,6 +892,34 @@ TEST_F(CupsPrintTest, TwoSidedOnAOneSidedQueueIsRefusedAndManualIsOffered) {
     EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
     EXPECT_EQ(JobCount(kDuplexQueue), 1);
     CDialog::SetModalHook({});
+}
+
+TEST_F(CupsPrintTest, TheTwoSidedAlignmentSheetOnAOneSidedQueuePrintsItsFacesByHand) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    const int nJobsBefore = JobCount(kQueue);
+    CAlignmentDlg dlg;
+    dlg.m_values = {"2", "5", "358", "217", "0", "1", "48", "50"};
+    dlg.m_paper = {827, 1169, 0, 0};
+    // Printed by hand, then the question how to put the sheet back, answered はい.
+    m_pApp->m_answers = {IDYES, IDYES};
+    CDialog::SetModalHook([](CDialog& d) {
+        if (d.GetTemplateId() != CAlignmentDlg::IDD)
+            return;
+        qobject_cast<QCheckBox*>(d.GetDlgItem(CAlignmentDlg::IDC_ALIGN_TWO_SIDED))->click();
+        qobject_cast<QPushButton*>(d.GetDlgItem(CAlignmentDlg::IDC_ALIGN_PRINT))->click();
+    });
+    dlg.DoModal();
+    CDialog::SetModalHook({});
+    ASSERT_EQ(m_pApp->m_questions.size(), 2);
+    EXPECT_TRUE(m_pApp->m_questions[0].startsWith("ﾌﾟﾘﾝﾀ「zarvok-test」は両面印刷ができません。"))
+        << qPrintable(m_pApp->m_questions[0]);
+    EXPECT_TRUE(m_pApp->m_questions[1].startsWith("表面の印刷が終わりました(1枚)。"))
+        << qPrintable(m_pApp->m_questions[1]);
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    // The front page, then the back page.
+    EXPECT_EQ(JobCount(kQueue), nJobsBefore + 2);
 }
 
 } // namespace
