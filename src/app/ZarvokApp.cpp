@@ -13,6 +13,7 @@
 #include "dialogs/OddEvenDlg.h"
 #include "dialogs/OptionsDlg.h"
 #include "dialogs/PictureDlg.h"
+#include "dialogs/PrintSidesDlg.h"
 #include "dialogs/ProfileCheckText.h"
 #include "dialogs/QrCodeDlg.h"
 #include "gdi/printer/PrintSpooler.h"
@@ -71,7 +72,7 @@ bool CZarvokApp::InitInstance() {
 
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,
-                    RunQrCodeDialog, RunPicturePaste});
+                    RunQrCodeDialog, RunPicturePaste, RunPrintSidesDialog});
     SetCardEditHooks({RunDecoLineDialog, [](CZarvokView* pView) {
                           CPictureDlg dlg(pView);
                           return dlg.DoModal();

@@ -15,7 +15,11 @@
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
+#include <QComboBox>
+#include <QPageLayout>
+#include <QStringList>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +50,22 @@ QSizeF PaperMillimetres() {
     if (CWinApp* pApp = AfxGetApp())
         return PrintableAreaLayout(pApp->GetPrinter()).fullRect(QPageLayout::Millimeter).size();
     return {210, 297};
+}
+
+const QString& kBackTitle = kBackTitleKey.strName;
+const QString& kBackLeft = kBackLeftKey.strName;
+const QString& kBackTop = kBackTopKey.strName;
+
+// The titles the title list offers: "Default", then those stored, each ended by "|".
+QStringList KnownTitles() {
+    QStringList titles{kDefaultTitle};
+    const QString strStored = GetAppProfile().GetProfileString(QStringLiteral("CurSetting"),
+                                                               QStringLiteral("Titles"), QString());
+    for (const QString& strName : strStored.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        if (!titles.contains(strName, Qt::CaseInsensitive))
+            titles << strName;
+    }
+    return titles;
 }
 
 } // namespace
@@ -135,7 +155,49 @@ bool COptionsDlg::OnInitDialog() {
         pCropMarks->setEnabled(true);
     UpdateData(false);
     ShowMillimetres();
+    m_strBackTitle = profile.GetProfileString(strTitle, kBackTitle, QString()).trimmed();
+    FillBackTitles();
+    m_nBackLeft = profile.GetProfileInt(kOption, kBackLeft, 0);
+    m_nBackTop = profile.GetProfileInt(kOption, kBackTop, 0);
     return true;
+}
+
+void COptionsDlg::FillBackTitles() {
+    auto* pList = qobject_cast<QComboBox*>(GetDlgItem(IDC_OPT_BACK_TITLE));
+    if (!pList)
+        return;
+    pList->clear();
+    pList->addItem(LoadResString(IDS_OPT_NO_BACK), QString());
+    QStringList titles = KnownTitles();
+    titles.removeIf([this](const QString& strName) {
+        return strName.compare(m_strSetting, Qt::CaseInsensitive) == 0;
+    });
+    if (!m_strBackTitle.isEmpty() && !titles.contains(m_strBackTitle, Qt::CaseInsensitive))
+        titles << m_strBackTitle;
+    for (const QString& strName : titles)
+        pList->addItem(strName, strName);
+    int nIndex = 0;
+    for (int i = 1; i < pList->count() && !m_strBackTitle.isEmpty(); ++i) {
+        if (pList->itemData(i).toString().compare(m_strBackTitle, Qt::CaseInsensitive) == 0)
+            nIndex = i;
+    }
+    pList->setCurrentIndex(nIndex);
+}
+
+QString COptionsDlg::ChosenBackTitle() const {
+    auto* pList = qobject_cast<QComboBox*>(GetDlgItem(IDC_OPT_BACK_TITLE));
+    return pList ? pList->currentData().toString() : m_strBackTitle;
+}
+
+int COptionsDlg::BackTitleProblem(const QString& strBack) const {
+    if (strBack.isEmpty())
+        return 0;
+    // Sections match without regard to the case of their letters.
+    if (strBack.compare(m_strSetting, Qt::CaseInsensitive) == 0)
+        return IDS_OPT_BACK_ITSELF;
+    if (!KnownTitles().contains(strBack, Qt::CaseInsensitive))
+        return IDS_OPT_BACK_MISSING;
+    return 0;
 }
 
 void COptionsDlg::SetUnitLabels(int nUnitMode) {
@@ -310,6 +372,9 @@ void COptionsDlg::OnSelectSetting() {
         return;
     m_strSetting = dlg.m_strTitle;
     UpdateData(false);
+    // The chosen back stays; the list leaves out the name now in the box.
+    m_strBackTitle = ChosenBackTitle();
+    FillBackTitles();
 }
 
 void COptionsDlg::OnGuideColor() {
@@ -349,6 +414,14 @@ void COptionsDlg::OnOK() {
             pEdit->setFocus();
         return;
     }
+    // A back that names no title, or the title itself, would print no back at all.
+    const QString strBack = ChosenBackTitle();
+    if (const int nIDS = BackTitleProblem(strBack)) {
+        CMessageBox::Show(GetSafeHwnd(), LoadResString(nIDS).arg(strBack), CMessageBox::Beep);
+        if (QWidget* pList = GetDlgItem(IDC_OPT_BACK_TITLE))
+            pList->setFocus();
+        return;
+    }
     CProfileStore& profile = GetAppProfile();
     const QString& strTitle = m_strSetting;
     auto write = [&](const CKey& key, const QString& strValue) {
@@ -380,6 +453,14 @@ void COptionsDlg::OnOK() {
     // Only a change of mode: an inch-mode OK leaves the program's settings as they were.
     if (m_unit.IsCenti() != m_bOpenedCenti)
         SetCentiMode(m_unit.IsCenti());
+    // Likewise a title that never had a back.
+    m_strBackTitle = strBack;
+    if (!strBack.isEmpty() || profile.HasKey(strTitle, kBackTitle))
+        profile.WriteProfileString(strTitle, kBackTitle, strBack);
+    if (m_bBackOffsetsChanged) {
+        profile.WriteProfileInt(kOption, kBackTop, m_nBackTop);
+        profile.WriteProfileInt(kOption, kBackLeft, m_nBackLeft);
+    }
     EndDialog(IDOK);
 }
 
@@ -422,13 +503,27 @@ void COptionsDlg::OnAlignment() {
     UpdateData(true);
     CAlignmentDlg dlg(GetSafeHwnd());
     dlg.m_values = GetSheetValues();
-    if (CWinApp* pApp = AfxGetApp())
-        dlg.m_sizeArea = ExactPaintRectInches(PrintableAreaLayout(pApp->GetPrinter())).size();
+    dlg.m_nBackLeft = m_nBackLeft;
+    dlg.m_nBackTop = m_nBackTop;
+    if (CWinApp* pApp = AfxGetApp()) {
+        const QPageLayout layout = PrintableAreaLayout(pApp->GetPrinter());
+        dlg.m_sizeArea = ExactPaintRectInches(layout).size();
+        const QRectF rcPaper = layout.fullRect(QPageLayout::Inch);
+        const QMarginsF margins = layout.margins(QPageLayout::Inch);
+        auto units = [](double dInches) { return int(std::lround(dInches * 100)); };
+        dlg.m_paper = {units(rcPaper.width()), units(rcPaper.height()), units(margins.left()),
+                       units(margins.top())};
+    }
     if (dlg.DoModal() != IDOK)
         return;
     SetSheetValues(dlg.m_values);
     UpdateData(false);
     ShowMillimetres();
+    if (dlg.m_nBackLeft != m_nBackLeft || dlg.m_nBackTop != m_nBackTop) {
+        m_nBackLeft = dlg.m_nBackLeft;
+        m_nBackTop = dlg.m_nBackTop;
+        m_bBackOffsetsChanged = true;
+    }
 }
 
 int RunOptionsDialog(CZarvokView*) {

@@ -38,6 +38,7 @@ public:
         IDC_OPT_ALIGNMENT = 191,
         // The lengths in millimetres.
         IDC_OPT_MM_NOTE = 32850,
+        IDC_OPT_BACK_TITLE = 32800,
     };
 
     explicit COptionsDlg(QWidget* pParentWnd = nullptr);
@@ -59,6 +60,13 @@ public:
     QString m_strGapLR;
     int m_bCropMarks = 0;
     int m_bTransparent = 0;
+    // The title's "BackTitle" as stored, and after OK as chosen; empty: no back.
+    QString m_strBackTitle;
+    // "Option"/"BackLeft" and "BackTop", as the alignment's two-sided mode corrects them;
+    // written on OK only once that changed them.
+    int m_nBackLeft = 0;
+    int m_nBackTop = 0;
+    bool m_bBackOffsetsChanged = false;
 
 protected:
     bool OnInitDialog() override;
@@ -96,6 +104,13 @@ private:
 
     CLengthUnit m_unit;
     bool m_bOpenedCenti = false;
+    // The back list: なし, then every known title but the one being set, and a stored back
+    // that is none of them, so that the dialog shows what the profile holds.
+    void FillBackTitles();
+    // The back chosen in the list; empty for なし.
+    QString ChosenBackTitle() const;
+    // The message ID of what keeps the chosen back from being the title's, or 0.
+    int BackTitleProblem(const QString& strBack) const;
 };
 
 // Runs the options dialog modally, without a parent window; IDOK or IDCANCEL. What the view

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -232,6 +233,18 @@ void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
         pList->SetCurSel(index);
 }
 
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    if (pDX->Failed())
+        return;
+    auto* pCombo = qobject_cast<QComboBox*>(pDX->m_pDlg->GetDlgItem(nIDC));
+    if (!pCombo)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = pCombo->currentIndex();
+    else
+        pCombo->setCurrentIndex(index);
+}
+
 CDialog::CDialog(int nIDTemplate, QWidget* pParentWnd) : m_pParentWnd(pParentWnd) {
     QString strError;
     m_bTemplateOk = CDialogTemplate::Load(nIDTemplate, &m_template, &strError);
@@ -389,6 +402,8 @@ QString CDialog::GetDlgItemText(int nID) const {
         return pButton->text();
     if (auto* pGroup = qobject_cast<QGroupBox*>(pCtrl))
         return pGroup->title();
+    if (auto* pCombo = qobject_cast<QComboBox*>(pCtrl))
+        return pCombo->currentText();
     return {};
 }
 
@@ -450,7 +465,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* pParent) {
         if (!item.strName.isEmpty()) {
             pCtrl->setAccessibleName(item.strName);
         } else if (item.eKind == EControlKind::Edit || item.eKind == EControlKind::ListBox ||
-                   item.eKind == EControlKind::Table) {
+                   item.eKind == EControlKind::Table || item.eKind == EControlKind::ComboBox) {
             pCtrl->setAccessibleName(WithGroup(strGroup, LabelOf(m_template, item)));
         } else if ((item.eKind == EControlKind::Button || item.eKind == EControlKind::CheckBox) &&
                    !strGroup.isEmpty()) {
@@ -552,6 +567,14 @@ QWidget* CDialog::CreateControl(const CDialogItemTemplate& item) {
         pTable->setHorizontalScrollBarPolicy((item.nStyle & DS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                                         : Qt::ScrollBarAlwaysOff);
         return pTable;
+    }
+    case EControlKind::ComboBox: {
+        // The template's rectangle is the closed box; the list opens below it.
+        auto* pCombo = new QComboBox(m_pWnd);
+        pCombo->setEditable(false);
+        m_connections.push_back(QObject::connect(pCombo, &QComboBox::activated, m_pWnd,
+                                                 [notify] { notify(CBN_SELCHANGE); }));
+        return pCombo;
     }
     case EControlKind::Progress: {
         auto* pBar = new QProgressBar(m_pWnd);

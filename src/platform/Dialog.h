@@ -23,7 +23,14 @@ enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Control notifications that handlers are bound to. A list box's LBN_SELCHANGE comes for a
 // selection moved from the keyboard or a screen reader, not for a click, which only selects.
-enum : int { BN_CLICKED = 0, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, EN_CHANGE = 0x0300 };
+// A drop-down list's CBN_SELCHANGE comes for every change of its entry that the user makes.
+enum : int {
+    BN_CLICKED = 0,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
+    CBN_SELCHANGE = 3,
+    EN_CHANGE = 0x0300
+};
 
 class CDataExchange {
 public:
@@ -49,6 +56,8 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, short& value);
 // Index of the selected list-box entry, -1 for none.
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+// Index of the chosen entry of a drop-down list, -1 for none.
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
 
 class CDialog {
 public:

@@ -19,6 +19,7 @@ constexpr CName kKinds[] = {
     {"button", unsigned(EControlKind::Button)},     {"checkbox", unsigned(EControlKind::CheckBox)},
     {"groupbox", unsigned(EControlKind::GroupBox)}, {"listbox", unsigned(EControlKind::ListBox)},
     {"table", unsigned(EControlKind::Table)},       {"progress", unsigned(EControlKind::Progress)},
+    {"combobox", unsigned(EControlKind::ComboBox)},
 };
 
 constexpr CName kControlStyles[] = {

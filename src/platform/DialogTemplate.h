@@ -10,8 +10,19 @@
 // The ID of a control that is never addressed (a plain label).
 constexpr int IDC_STATIC = -1;
 
-// Table: a view of rows that a model gives, one line each; Progress: a progress bar.
-enum class EControlKind { Static, Edit, Button, CheckBox, GroupBox, ListBox, Table, Progress };
+// Table: a view of rows that a model gives, one line each; Progress: a progress bar; ComboBox:
+// a drop-down list to choose one entry from, nothing typed.
+enum class EControlKind {
+    Static,
+    Edit,
+    Button,
+    CheckBox,
+    GroupBox,
+    ListBox,
+    Table,
+    Progress,
+    ComboBox
+};
 
 // Style bits of a control or of the dialog itself.
 enum EDialogStyle : unsigned {

@@ -3,6 +3,7 @@
 #include "platform/PrintJob.h"
 
 #include "gdi/View.h"
+#include "gdi/printer/PrintSpooler.h"
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"
 #include "platform/FrameworkIds.h"
@@ -348,6 +349,14 @@ bool CWinApp::PrintView(CView* pView, QWidget* pParentWnd, const QString& strDoc
         DoMessageBox(strPrompt);
     }
     return eResult == CPrintJob::Printed;
+}
+
+bool CWinApp::CanPrintTwoSided() {
+    QPrinter* pPrinter = GetPrinter();
+    if (pPrinter->outputFormat() == QPrinter::PdfFormat)
+        return true;
+    CPrintSpooler* pSpooler = GetPrintSpooler();
+    return !pSpooler || pSpooler->CanPrintTwoSided(pPrinter->printerName());
 }
 
 QString CWinApp::GetPrinterPort(QPrinter* pPrinter) {

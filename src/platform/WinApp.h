@@ -78,6 +78,9 @@ public:
     virtual QString GetPrinterPort(QPrinter* pPrinter);
     // What hands print jobs to the system's queues and reports refusals; none by default.
     virtual CPrintSpooler* GetPrintSpooler() { return nullptr; }
+    // Whether the printer of the print commands prints on both faces of the paper: a file
+    // does; a queue as the spooler says, and without one it is left to the printer.
+    bool CanPrintTwoSided();
     // Prints pView on the printer through the print dialog; a job that cannot start or fails
     // shows 61702 with the reason. True when it printed.
     bool PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle);

@@ -269,3 +269,28 @@ constexpr int IDS_FILE_CREATED = 7886;
 
 // The title list's 取り込み... button (dialog 105).
 constexpr int IDC_TITLE_IMPORT = 32810;
+// Two-sided printing: the options' back list, the print flow's sides choice and its messages,
+// and the alignment sheet's back (sides.json).
+constexpr int IDS_OPT_NO_BACK = 8000;
+constexpr int IDS_OPT_BACK_MISSING = 8001;
+constexpr int IDS_OPT_BACK_ITSELF = 8002;
+constexpr int IDS_SIDES_FRONT = 8003;
+constexpr int IDS_SIDES_BACK = 8004;
+constexpr int IDS_SIDES_DUPLEX_LONG = 8005;
+constexpr int IDS_SIDES_DUPLEX_SHORT = 8006;
+constexpr int IDS_SIDES_MANUAL_LONG = 8007;
+constexpr int IDS_SIDES_MANUAL_SHORT = 8008;
+constexpr int IDS_SIDES_NOTE = 8009;
+constexpr int IDS_SIDES_NO_DUPLEX = 8010;
+constexpr int IDS_SIDES_TURN_LONG = 8011;
+constexpr int IDS_SIDES_TURN_SHORT = 8012;
+constexpr int IDS_SIDES_FRONTS_ONLY = 8013;
+constexpr int IDS_SIDES_SIZE_DIFFERS = 8014;
+constexpr int IDS_SIDES_BACK_FILE = 8015;
+constexpr int IDS_SIDES_FRONTS_ONLY_FILE = 8016;
+constexpr int IDS_SIDES_BACK_FILE_TAG = 8017;
+constexpr int IDS_ALIGN_BACK_NOTE = 8020;
+constexpr int IDS_ALIGN_BACK_RIGHT = 8021;
+constexpr int IDS_ALIGN_BACK_DOWN = 8022;
+constexpr int IDS_ALIGN_BACK_TITLE = 8023;
+constexpr int IDS_ALIGN_BACK_SHEET_NOTE = 8024;

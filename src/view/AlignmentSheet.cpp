@@ -43,16 +43,52 @@ int HalfGap(int nGap) {
 
 } // namespace
 
+CCardLayout BackSideLayout(const CCardLayout& layout, const CPaperGeometry& paper, EFlip eFlip,
+                           int nBackLeft, int nBackTop) {
+    CCardLayout back = layout;
+    // The last column (row) of the front lies behind the first of the back.
+    if (eFlip == EFlip::LongEdge) {
+        const std::int64_t nLast = std::max(layout.nColumns, 1) - 1;
+        const std::int64_t nFrontRight = CardLeftX(layout, nLast) + layout.nWidth;
+        const std::int64_t nBackLeftX =
+            paper.nWidth - 2 * std::int64_t(paper.nAreaLeft) - nFrontRight;
+        back.nLeft = int(nBackLeftX - 5 + nBackLeft);
+        back.nTop = layout.nTop + nBackTop;
+    } else {
+        const std::int64_t nLast = std::max(layout.nLines, 1) - 1;
+        // Downward distances from the printable area's top.
+        const std::int64_t nFrontBottom = -CardTopY(layout, nLast) + layout.nHeight;
+        const std::int64_t nBackTopY =
+            paper.nHeight - 2 * std::int64_t(paper.nAreaTop) - nFrontBottom;
+        back.nTop = int(nBackTopY + 5 + nBackTop);
+        back.nLeft = layout.nLeft + nBackLeft;
+    }
+    return back;
+}
+
 CAlignmentSheet::CAlignmentSheet(const CCardLayout& layout) : m_layout(layout) {
     if (m_layout.nWidth == 0 || m_layout.nHeight == 0) {
         m_layout.nWidth = ProfileKeys::kDefaultCardWidth;
         m_layout.nHeight = ProfileKeys::kDefaultCardHeight;
     }
+    m_backLayout = m_layout;
+}
+
+void CAlignmentSheet::SetFaces(EFaces eFaces, const CPaperGeometry& paper, int nBackLeft,
+                               int nBackTop) {
+    m_eFaces = eFaces;
+    m_backLayout = BackSideLayout(m_layout, paper, EFlip::LongEdge, nBackLeft, nBackTop);
 }
 
 bool CAlignmentSheet::OnPreparePrinting(CPrintInfo* pInfo) {
-    pInfo->SetMaxPage(1);
+    pInfo->SetMaxPage(m_eFaces == EFaces::Both ? 2 : 1);
     return DoPreparePrinting(pInfo);
+}
+
+void CAlignmentSheet::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+    m_bBack = m_eFaces == EFaces::Back || (m_eFaces == EFaces::Both && pInfo->m_nCurPage == 2);
+    OnDraw(pDC);
+    m_bBack = false;
 }
 
 QString CAlignmentSheet::ScaleNumber(int nMM) {
@@ -69,7 +105,7 @@ void CAlignmentSheet::OnDraw(CDC* pDC) {
     font.CreateFontIndirect(&lf);
     CFont* pOldFont = pDC->SelectObject(&font);
 
-    const CCardLayout& l = m_layout;
+    const CCardLayout& l = m_bBack ? m_backLayout : m_layout;
     // What a card's scales and numbers add around it.
     const std::int64_t nReach = MillimetresToUnits(kScaleMM) + kNumberGap + 4 * kNumberHeight;
     const CRect rcClip = pDC->GetClipBox();
@@ -181,8 +217,9 @@ void CAlignmentSheet::DrawTitle(CDC* pDC, int x, int y) {
     CFont fontNote;
     fontTitle.CreateFontIndirect(&lfTitle);
     fontNote.CreateFontIndirect(&lfNote);
-    const QString strTitle = LoadResString(IDS_ALIGN_SHEET_TITLE);
-    const QString strNote = LoadResString(IDS_ALIGN_SHEET_NOTE);
+    const QString strTitle = LoadResString(m_bBack ? IDS_ALIGN_BACK_TITLE : IDS_ALIGN_SHEET_TITLE);
+    const QString strNote =
+        LoadResString(m_bBack ? IDS_ALIGN_BACK_SHEET_NOTE : IDS_ALIGN_SHEET_NOTE);
 
     CFont* pOldFont = pDC->SelectObject(&fontTitle);
     const CSize sizeTitle = pDC->GetTextExtent(strTitle);

@@ -5,9 +5,25 @@
 #pragma once
 
 #include "gdi/View.h"
+#include "settings/PrintSides.h"
 #include "view/SheetLayout.h"
 
 #include <QString>
+
+// The paper of a page in hundredths of an inch, and where its printable area starts.
+struct CPaperGeometry {
+    int nWidth = 0;
+    int nHeight = 0;
+    int nAreaLeft = 0;
+    int nAreaTop = 0;
+};
+
+// The layout whose cards lie behind those of layout on the back of the paper turned about
+// eFlip: each card's box mirrored about the paper's centre line across that edge (the
+// printable area's offset applies to the back page as to any), then moved nBackLeft right and
+// nBackTop down.
+CCardLayout BackSideLayout(const CCardLayout& layout, const CPaperGeometry& paper, EFlip eFlip,
+                           int nBackLeft, int nBackTop);
 
 class CAlignmentSheet : public CView {
 public:
@@ -16,7 +32,15 @@ public:
 
     const CCardLayout& GetLayout() const { return m_layout; }
 
+    // The faces a job prints: the front page, the back page (marks behind the front's, on
+    // the paper turned about the long edge), or both, front first.
+    enum class EFaces { Front, Back, Both };
+    void SetFaces(EFaces eFaces, const CPaperGeometry& paper, int nBackLeft, int nBackTop);
+    EFaces GetFaces() const { return m_eFaces; }
+    const CCardLayout& GetBackLayout() const { return m_backLayout; }
+
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void OnDraw(CDC* pDC) override;
 
     // A scale runs kScaleMM millimetres to either side of its corner, with a tick every
@@ -50,4 +74,8 @@ private:
     void DrawTitle(CDC* pDC, int x, int y);
 
     CCardLayout m_layout;
+    EFaces m_eFaces = EFaces::Front;
+    CCardLayout m_backLayout;
+    // While the page drawn is the back.
+    bool m_bBack = false;
 };

@@ -6,6 +6,7 @@
 #include <functional>
 
 class CZarvokView;
+struct CPrintSides;
 
 struct CEditorHooks {
     // Creates the modeless item-input dialog beside the view; false when its window could not be
@@ -20,6 +21,9 @@ struct CEditorHooks {
     std::function<int(CZarvokView*)> fnRunQrCode;
     // Runs the current title's picture dialog with a picture's bytes in it; IDOK or IDCANCEL.
     std::function<int(CZarvokView*, const QByteArray&)> fnRunPicturePaste;
+    // Asks which faces a job of a title with a back prints, starting from the remembered
+    // choice, and remembers the answer; IDOK with *pSides, or IDCANCEL.
+    std::function<int(CZarvokView*, CPrintSides* pSides)> fnChoosePrintSides;
 };
 
 void SetEditorHooks(CEditorHooks hooks);

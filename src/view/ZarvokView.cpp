@@ -2,6 +2,7 @@
 
 #include "gdi/DrawingExport.h"
 #include "platform/Dialog.h"
+#include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/FrameworkIds.h"
 #include "platform/MenuBuilder.h"
@@ -20,10 +21,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -37,8 +41,8 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INPUT_QR, &CZarvokView::OnInputQr, nullptr},
     {ID_INPUT_MULTIPLE, &CZarvokView::OnInputMerge, &CZarvokView::OnUpdateInputMerge},
     {ID_INPUT_MERGE_OFF, &CZarvokView::OnInputMergeOff, &CZarvokView::OnUpdateInputMergeOff},
-    {ID_FILE_PRINT, &CZarvokView::OnFilePrint, &CZarvokView::OnUpdateFilePrint},
-    {ID_FILE_PRINT_PREVIEW, &CZarvokView::OnFilePrintPreview, nullptr},
+    {ID_FILE_PRINT, &CZarvokView::OnFilePrintSides, &CZarvokView::OnUpdateFilePrint},
+    {ID_FILE_PRINT_PREVIEW, &CZarvokView::OnFilePrintPreviewSides, nullptr},
     {ID_VIEW_PREV_PAGE, &CZarvokView::OnViewPrevPage, &CZarvokView::OnUpdateViewPrevPage},
     {ID_VIEW_NEXT_PAGE, &CZarvokView::OnViewNextPage, &CZarvokView::OnUpdateViewNextPage},
     {ID_INDICATOR_PAGE, nullptr, &CZarvokView::OnUpdateIndicatorPage},
@@ -376,11 +380,11 @@ bool CZarvokView::PrintMerge(const CMergeList& list, bool bPreview) {
     m_sheet.SetMerge(m_pMerge.get());
     m_bMergeStarted = false;
     if (!bPreview) {
-        OnFilePrint();
+        OnFilePrintSides();
         EndMerge();
         return m_bMergeStarted;
     }
-    OnFilePrintPreview();
+    OnFilePrintPreviewSides();
     CPreviewView* pPreview = CPreviewView::GetPreview(pFrame);
     if (!pPreview) {
         EndMerge();
@@ -472,7 +476,36 @@ bool CZarvokView::OnPreparePrinting(CPrintInfo* pInfo) {
     // A job of the title's own cards, not of the person the window shows.
     if (!m_pMerge && m_sheet.GetMerge())
         m_sheet.SetMerge(nullptr);
-    return m_sheet.OnPreparePrinting(pInfo);
+    if (m_bSecondHalf)
+        pInfo->m_bDirect = true;
+    m_nPagesPrinted = 0;
+    if (!m_sheet.OnPreparePrinting(pInfo))
+        return false;
+    if (pInfo->m_bPreview)
+        return true;
+    if (m_bSecondHalf) {
+        // The pages of a refused two-sided job alternate front and back, when it counted
+        // each face: the halves print its sheets.
+        if (m_nRefusedMaxPage > pInfo->GetMaxPage()) {
+            m_nHalfFrom = (m_nHalfFrom + 1) / 2;
+            m_nHalfTo = (m_nHalfTo + 1) / 2;
+        }
+        m_nRefusedMaxPage = 0;
+        pInfo->SetPageRange(std::max(m_nHalfFrom, pInfo->GetMinPage()),
+                            std::min(m_nHalfTo, pInfo->GetMaxPage()));
+        return true;
+    }
+    m_nHalfFrom = pInfo->GetFromPage();
+    m_nHalfTo = pInfo->GetToPage();
+    // Asked once the print dialog has chosen the queue.
+    if (m_sheet.GetPrintSides().eSides == ESides::Duplex && !CanPrintTwoSided()) {
+        const QString strQueue = AfxGetApp()->GetPrinter()->printerName();
+        m_bManualInstead =
+            AfxGetApp()->DoQuestionBox(LoadResString(IDS_SIDES_NO_DUPLEX).arg(strQueue)) == IDYES;
+        m_nRefusedMaxPage = pInfo->GetMaxPage();
+        return false;
+    }
+    return true;
 }
 
 QString CZarvokView::GetPrintAreaProblem(const QSizeF& sizeSurfaceInches, const CPrintInfo* pInfo) {
@@ -486,6 +519,131 @@ void CZarvokView::OnBeginPrinting(CDC*, CPrintInfo*) {
 
 void CZarvokView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     m_sheet.OnPrint(pDC, pInfo);
+    ++m_nPagesPrinted;
+}
+
+bool CZarvokView::HasBack() const {
+    const CCardDesign& design = m_sheet.GetDesign();
+    return design.back.has_value() || design.back2.has_value();
+}
+
+bool CZarvokView::CanPrintTwoSided() const {
+    CWinApp* pApp = AfxGetApp();
+    return !pApp || pApp->CanPrintTwoSided();
+}
+
+bool CZarvokView::ConfirmBackSizes() {
+    const CCardDesign& design = m_sheet.GetDesign();
+    const struct {
+        const CTitleDesign& front;
+        const std::optional<CTitleDesign>& back;
+    } kPairs[] = {{design.title, design.back}, {design.title2, design.back2}};
+    for (const auto& pair : kPairs) {
+        if (!pair.back ||
+            (pair.back->nWidth == pair.front.nWidth && pair.back->nHeight == pair.front.nHeight))
+            continue;
+        const QString strPrompt =
+            LoadResString(IDS_SIDES_SIZE_DIFFERS)
+                .arg(pair.back->strName, QString::number(pair.back->nWidth),
+                     QString::number(pair.back->nHeight), pair.front.strName,
+                     QString::number(pair.front.nWidth), QString::number(pair.front.nHeight));
+        return AfxGetApp()->DoQuestionBox(strPrompt) == IDYES;
+    }
+    return true;
+}
+
+void CZarvokView::OnFilePrintSides() {
+    if (IsItemDialogOpen() || !AfxGetApp())
+        return;
+    m_sheet.ReadDesign();
+    CPrintSides sides;
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (HasBack() && hooks.fnChoosePrintSides) {
+        if (hooks.fnChoosePrintSides(this, &sides) != IDOK)
+            return;
+        if (sides.eSides != ESides::Front && !ConfirmBackSizes())
+            return;
+    }
+    PrintSides(sides);
+}
+
+void CZarvokView::OnFilePrintPreviewSides() {
+    m_sheet.ReadDesign();
+    CPrintSides sides;
+    const CEditorHooks& hooks = GetEditorHooks();
+    if (HasBack() && hooks.fnChoosePrintSides && !IsItemDialogOpen()) {
+        if (hooks.fnChoosePrintSides(this, &sides) != IDOK)
+            return;
+        // A manual job's two halves show as the sheets they make: each front, then its back.
+        if (sides.eSides == ESides::Manual)
+            sides.eSides = ESides::Duplex;
+    }
+    m_sheet.SetPrintSides(sides);
+    OnFilePrintPreview();
+    // The preview keeps the sides until it closes; the window and the next job do not.
+    if (CPreviewView* pPreview = CPreviewView::GetPreview(GetParentFrame()))
+        connect(pPreview, &QObject::destroyed, this, [this] { m_sheet.SetPrintSides({}); });
+    else
+        m_sheet.SetPrintSides({});
+}
+
+bool CZarvokView::PrintOneJob() {
+    CWinApp* pApp = AfxGetApp();
+    return pApp->PrintView(this, window(), GetDocument() ? GetDocument()->GetTitle() : QString());
+}
+
+void CZarvokView::PrintSides(const CPrintSides& chosen) {
+    CPrintSides sides = chosen;
+    m_bManualInstead = false;
+    m_bSecondHalf = false;
+    // A manual job starts with the fronts: today's job.
+    m_sheet.SetPrintSides(sides.eSides == ESides::Manual ? CPrintSides{} : sides);
+    bool bPrinted = PrintOneJob();
+    if (m_bManualInstead) {
+        // The queue and the pages were chosen: the fronts go there without asking again.
+        m_bManualInstead = false;
+        sides.eSides = ESides::Manual;
+        m_sheet.SetPrintSides({});
+        m_bSecondHalf = true;
+        bPrinted = PrintOneJob();
+    }
+    QPrinter* pPrinter = AfxGetApp()->GetPrinter();
+    const QString strFile = pPrinter->outputFileName();
+    if (sides.eSides == ESides::Manual && bPrinted && AskForBacks(sides)) {
+        m_sheet.SetPrintSides(sides);
+        m_bSecondHalf = true;
+        PrintOneJob();
+        // The print dialog offers the fronts' file again.
+        pPrinter->setOutputFileName(strFile);
+    }
+    m_bSecondHalf = false;
+    m_sheet.SetPrintSides({});
+}
+
+bool CZarvokView::AskForBacks(const CPrintSides& sides) {
+    CWinApp* pApp = AfxGetApp();
+    QPrinter* pPrinter = pApp->GetPrinter();
+    const QString strSheets = QString::number(m_nPagesPrinted);
+    if (pPrinter->outputFormat() == QPrinter::PdfFormat) {
+        // Printed to a file, the backs go beside it rather than over the fronts.
+        const QString strFronts = pPrinter->outputFileName();
+        const QFileInfo info(strFronts);
+        const QString strSuffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+        const QString strBacks = info.dir().filePath(
+            info.completeBaseName() + LoadResString(IDS_SIDES_BACK_FILE_TAG) + strSuffix);
+        if (pApp->DoQuestionBox(LoadResString(IDS_SIDES_BACK_FILE).arg(strFronts, strBacks)) !=
+            IDYES) {
+            pApp->DoMessageBox(LoadResString(IDS_SIDES_FRONTS_ONLY_FILE).arg(strFronts));
+            return false;
+        }
+        pPrinter->setOutputFileName(strBacks);
+        return true;
+    }
+    const int nIDS = sides.eFlip == EFlip::ShortEdge ? IDS_SIDES_TURN_SHORT : IDS_SIDES_TURN_LONG;
+    if (pApp->DoQuestionBox(LoadResString(nIDS).arg(strSheets)) == IDYES)
+        return true;
+    pApp->DoMessageBox(LoadResString(IDS_SIDES_FRONTS_ONLY).arg(strSheets));
+    return false;
 }
 
 void CZarvokView::OnEndPrinting(CDC*, CPrintInfo*) {}

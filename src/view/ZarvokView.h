@@ -67,6 +67,10 @@ public:
     // with the reason, when it cannot be made.
     std::unique_ptr<QMimeData> MakeCardData(std::int64_t nPosition, QString* pError);
     static constexpr int kCopyDpi = 600;
+    // Printing and its preview: a title with a back first asks which faces the job prints;
+    // without one they are the framework's own commands.
+    void OnFilePrintSides();
+    void OnFilePrintPreviewSides();
 
     // Width of an item's text of a title (by default the current title of the design last drawn) in
     // hundredths of an inch, measured on the window's device context in the item's font: 0 for an
@@ -128,6 +132,18 @@ private:
     void ShowEditPlace(bool bAtEdge);
     void TellEditMoved();
     CCardEditor m_editor;
+    // Whether the design drawn last gives a card of the sheet a back.
+    bool HasBack() const;
+    // Asks whether to go on when a back's card is not the size of its front; true: go on.
+    bool ConfirmBackSizes();
+    // Prints the job on the sides chosen: a manual one as its two halves around the prompt,
+    // a two-sided one the queue refuses as a manual one if the user says so.
+    void PrintSides(const CPrintSides& sides);
+    // One job of the sheet on its print sides through the application; true when it printed.
+    bool PrintOneJob();
+    // Between the halves of a manual job: true when the user put the stack back for the backs.
+    bool AskForBacks(const CPrintSides& sides);
+    bool CanPrintTwoSided() const;
 
     void EndMerge();
     // Gives the sheet the list the window shows (the job's, while one runs).
@@ -150,5 +166,15 @@ private:
     QSet<QString> m_toldPictures;
     // Set when the framework begins printing the list's job.
     bool m_bMergeStarted = false;
+    // The second half of a manual job prints the pages of the first without the print dialog.
+    bool m_bSecondHalf = false;
+    int m_nHalfFrom = 1;
+    int m_nHalfTo = 1;
+    // Pages printed by the job that runs, for the prompt between the halves.
+    int m_nPagesPrinted = 0;
+    // A two-sided job that the queue refused and the user asked to print by hand instead.
+    bool m_bManualInstead = false;
+    // The refused job's page count, to tell its pages from its sheets; 0 after.
+    int m_nRefusedMaxPage = 0;
     static const CCmdEntry<CZarvokView> s_commandMap[];
 };

@@ -22,12 +22,14 @@ public:
         m_messages << strPrompt;
         return 1;
     }
-    // Questions are recorded apart and answered with m_nAnswer.
+    // Questions are recorded apart and answered with m_nAnswer, or with the first of
+    // m_answers while it holds any.
     QStringList m_questions;
     int m_nAnswer = IDYES;
+    QList<int> m_answers;
     int DoQuestionBox(const QString& strPrompt) override {
         m_questions << strPrompt;
-        return m_nAnswer;
+        return m_answers.isEmpty() ? m_nAnswer : m_answers.takeFirst();
     }
     // File dialogs are recorded by their captions and answered from m_fileNames, first first;
     // with none left, as cancelled.

@@ -5,9 +5,14 @@
 #include "AppFixture.h"
 #include "PdfText.h"
 
+#include "dialogs/AlignmentDlg.h"
+#include "dialogs/PrintSidesDlg.h"
+#include "gdi/printer/PrintSpooler.h"
 #include "platform/FrameworkIds.h"
 #include "platform/PreviewView.h"
+#include "settings/DesignReader.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -850,6 +855,111 @@ TEST_F(CupsPrintTest, TheA4PresetOnALetterQueueIsNamedBeforeAnythingIsQueued) {
     pPrinter->setPageSize(QPageSize(QPageSize::A4));
     EXPECT_EQ(PrintThroughQueue(kQueue, 50, true).size(), 2u);
     EXPECT_TRUE(m_pApp->m_questions.isEmpty()) << qPrintable(m_pApp->m_questions.join('\n'));
+}
+
+// The test queues' PPD with a duplex unit: the queue offers two-sided printing.
+int JobCount(const char* pszQueue) {
+    QString strJobs;
+    RunTool("lpstat", {"-W", "all", "-o", pszQueue}, &strJobs);
+    return int(strJobs.split('\n', Qt::SkipEmptyParts).size());
+}
+
+TEST_F(CupsPrintTest, TwoSidedOnAOneSidedQueueIsRefusedAndManualIsOffered) {
+    const QString strDuplexPpd = CupsDir() + "/duplex.ppd";
+    ASSERT_TRUE(WriteFile(strDuplexPpd, PpdWithDuplex()));
+    QString strOutput;
+    ASSERT_EQ(
+        RunTool("lpadmin", {"-p", kDuplexQueue, "-E", "-v", kUri, "-P", strDuplexPpd}, &strOutput),
+        0)
+        << qPrintable(strOutput);
+    // The queues' sides-supported, as CUPS gives it.
+    CPrintSpooler* pSpooler = m_pApp->GetPrintSpooler();
+    ASSERT_NE(pSpooler, nullptr);
+    EXPECT_FALSE(pSpooler->CanPrintTwoSided(kQueue));
+    EXPECT_TRUE(pSpooler->CanPrintTwoSided(kDuplexQueue));
+
+    View()->m_sheet.SetDesignSource([] {
+        CCardDesign design = ReadAppDesign();
+        design.back = design.title;
+        design.back->strName = QStringLiteral("English");
+        return design;
+    });
+    // 両面 (長辺とじ) in the sides dialog.
+    CDialog::SetModalHook([](CDialog& dlg) {
+        if (dlg.GetTemplateId() != CPrintSidesDlg::IDD)
+            return;
+        qobject_cast<QComboBox*>(dlg.GetDlgItem(CPrintSidesDlg::IDC_SIDES_LIST))
+            ->setCurrentIndex(2);
+        qobject_cast<QPushButton*>(dlg.GetDlgItem(IDOK))->click();
+    });
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    const int nJobsBefore = JobCount(kQueue);
+
+    // いいえ: nothing goes to the queue.
+    m_pApp->m_answers = {IDNO};
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    const QString strRefused =
+        "ﾌﾟﾘﾝﾀ「zarvok-test」は両面印刷ができません。\n手動両面で印刷しますか?("
+        "表面をすべて印刷したあと、用紙を入れ直して裏面を印刷します)";
+    EXPECT_EQ(m_pApp->m_questions, QStringList{strRefused});
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    EXPECT_EQ(JobCount(kQueue), nJobsBefore);
+
+    // はい: the fronts go to the queue, then the question how to put the stack back; いいえ
+    // there says what was printed and sends no backs.
+    m_pApp->m_questions.clear();
+    m_pApp->m_answers = {IDYES, IDNO};
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    ASSERT_EQ(m_pApp->m_questions.size(), 2);
+    EXPECT_EQ(m_pApp->m_questions[0], strRefused);
+    EXPECT_TRUE(m_pApp->m_questions[1].startsWith(
+        "表面の印刷が終わりました(2枚)"
+        "。\n\n印刷された用紙の束を、出てきた向きのまま長辺を軸に裏返し"))
+        << qPrintable(m_pApp->m_questions[1]);
+    EXPECT_EQ(m_pApp->m_messages,
+              QStringList{"表面だけを印刷しました(2枚)。裏面は印刷していません。"});
+    EXPECT_EQ(JobCount(kQueue), nJobsBefore + 1);
+
+    // A queue with a duplex unit takes the two-sided job without a question.
+    m_pApp->m_questions.clear();
+    m_pApp->m_messages.clear();
+    pPrinter->setPrinterName(kDuplexQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    EXPECT_TRUE(Frame()->SendCommand(ID_FILE_PRINT));
+    EXPECT_TRUE(m_pApp->m_questions.isEmpty()) << qPrintable(m_pApp->m_questions.join('\n'));
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    EXPECT_EQ(JobCount(kDuplexQueue), 1);
+    CDialog::SetModalHook({});
+}
+
+TEST_F(CupsPrintTest, TheTwoSidedAlignmentSheetOnAOneSidedQueuePrintsItsFacesByHand) {
+    QPrinter* pPrinter = m_pApp->GetPrinter();
+    pPrinter->setPrinterName(kQueue);
+    pPrinter->setPageSize(QPageSize(QPageSize::A4));
+    const int nJobsBefore = JobCount(kQueue);
+    CAlignmentDlg dlg;
+    dlg.m_values = {"2", "5", "358", "217", "0", "1", "48", "50"};
+    dlg.m_paper = {827, 1169, 0, 0};
+    // Printed by hand, then the question how to put the sheet back, answered はい.
+    m_pApp->m_answers = {IDYES, IDYES};
+    CDialog::SetModalHook([](CDialog& d) {
+        if (d.GetTemplateId() != CAlignmentDlg::IDD)
+            return;
+        qobject_cast<QCheckBox*>(d.GetDlgItem(CAlignmentDlg::IDC_ALIGN_TWO_SIDED))->click();
+        qobject_cast<QPushButton*>(d.GetDlgItem(CAlignmentDlg::IDC_ALIGN_PRINT))->click();
+    });
+    dlg.DoModal();
+    CDialog::SetModalHook({});
+    ASSERT_EQ(m_pApp->m_questions.size(), 2);
+    EXPECT_TRUE(m_pApp->m_questions[0].startsWith("ﾌﾟﾘﾝﾀ「zarvok-test」は両面印刷ができません。"))
+        << qPrintable(m_pApp->m_questions[0]);
+    EXPECT_TRUE(m_pApp->m_questions[1].startsWith("表面の印刷が終わりました(1枚)。"))
+        << qPrintable(m_pApp->m_questions[1]);
+    EXPECT_TRUE(m_pApp->m_messages.isEmpty()) << qPrintable(m_pApp->m_messages.join('\n'));
+    // The front page, then the back page.
+    EXPECT_EQ(JobCount(kQueue), nJobsBefore + 2);
 }
 
 } // namespace

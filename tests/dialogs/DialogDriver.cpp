@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -90,6 +91,9 @@ QStringList CDialogDriver::Items(int nID) const {
     if (CListBox* pList = m_dlg.GetListBox(nID)) {
         for (int i = 0; i < pList->GetCount(); ++i)
             items << pList->GetText(i);
+    } else if (auto* pCombo = qobject_cast<QComboBox*>(m_dlg.GetDlgItem(nID))) {
+        for (int i = 0; i < pCombo->count(); ++i)
+            items << pCombo->itemText(i);
     } else if (auto* pView = qobject_cast<QAbstractItemView*>(m_dlg.GetDlgItem(nID))) {
         // A table lists its model's rows, by their first column.
         for (int i = 0; pView->model() && i < pView->model()->rowCount(); ++i)
@@ -99,8 +103,19 @@ QStringList CDialogDriver::Items(int nID) const {
 }
 
 int CDialogDriver::CurSel(int nID) const {
+    if (auto* pCombo = qobject_cast<QComboBox*>(m_dlg.GetDlgItem(nID)))
+        return pCombo->currentIndex();
     CListBox* pList = m_dlg.GetListBox(nID);
     return pList ? pList->GetCurSel() : LB_ERR;
+}
+
+void CDialogDriver::Choose(int nID, int nIndex) {
+    auto* pCombo = qobject_cast<QComboBox*>(Item(nID));
+    ASSERT_TRUE(pCombo) << "control " << nID << " is no drop-down list";
+    ASSERT_TRUE(pCombo->isEnabled()) << "control " << nID << " is disabled";
+    ASSERT_LT(nIndex, pCombo->count());
+    pCombo->setCurrentIndex(nIndex);
+    Q_EMIT pCombo->activated(nIndex);
 }
 
 bool CDialogDriver::Checked(int nID) const {

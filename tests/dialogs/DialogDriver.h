@@ -24,6 +24,8 @@ public:
     void Paste(int nID, const QString& str);
     void Click(int nID);
     void ClickItem(int nID, int nIndex);
+    // Chooses entry nIndex of a drop-down list, as a click on it in the open list does.
+    void Choose(int nID, int nIndex);
     void DoubleClickItem(int nID, int nIndex);
     // A key pressed in the control nID, or in the focused control for 0.
     void Key(Qt::Key key, int nID = 0);

@@ -127,6 +127,28 @@ bool CCupsSpooler::CheckQueue(const QString& strQueue, QString* pReason) {
     return true;
 }
 
+bool CCupsSpooler::CanPrintTwoSided(const QString& strQueue) {
+    const QByteArray name = QueueOnly(strQueue);
+    cups_dest_t* pDest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    // A queue that cannot be asked is left to CheckQueue to report.
+    if (!pDest)
+        return true;
+    bool bTwoSided = true;
+    if (cups_dinfo_t* pInfo = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, pDest)) {
+        bTwoSided = false;
+        if (ipp_attribute_t* pSides =
+                cupsFindDestSupported(CUPS_HTTP_DEFAULT, pDest, pInfo, CUPS_SIDES)) {
+            for (int i = 0; i < ippGetCount(pSides); ++i) {
+                if (QByteArray(ippGetString(pSides, i, nullptr)).startsWith("two-sided-"))
+                    bTwoSided = true;
+            }
+        }
+        cupsFreeDestInfo(pInfo);
+    }
+    cupsFreeDests(1, pDest);
+    return bTwoSided;
+}
+
 bool CCupsSpooler::Submit(QPrinter* pPrinter, const QString& strPdf, const QString& strTitle,
                           QString* pReason) {
     const QString strQueue = pPrinter->printerName();

@@ -7,6 +7,8 @@
 class CCupsSpooler : public CPrintSpooler {
 public:
     bool CheckQueue(const QString& strQueue, QString* pReason) override;
+    // The queue's "sides-supported": a queue that names no two-sided value prints one side.
+    bool CanPrintTwoSided(const QString& strQueue) override;
     bool Submit(QPrinter* pPrinter, const QString& strPdf, const QString& strTitle,
                 QString* pReason) override;
 };
