@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/ZarvokApp.h"
 #include "platform/Dialog.h"
+#include "view/EditorHooks.h"
 #include "view/ZarvokView.h"
 
 #include <QApplication>
@@ -60,6 +61,15 @@ protected:
         ASSERT_NE(Frame(), nullptr);
         QApplication::setActiveWindow(Frame());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    }
+    // What the print flow's question about the faces answers, for a title with a back.
+    static void AnswerPrintSides(const CPrintSides& sides) {
+        CEditorHooks hooks = GetEditorHooks();
+        hooks.fnChoosePrintSides = [sides](CZarvokView*, CPrintSides* pSides) {
+            *pSides = sides;
+            return IDOK;
+        };
+        SetEditorHooks(hooks);
     }
     // Ends it as the end of the event loop does.
     void Stop() {

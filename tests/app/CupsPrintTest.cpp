@@ -976,7 +976,7 @@ TEST_F(CupsPrintTest, ATwoSidedJobAsksTheQueueToPrintOnBothFaces) {
     ASSERT_EQ(pPrinter->printerName(), kDuplexQueue);
     const QPrinter::DuplexMode eBefore = pPrinter->duplex();
 
-    View()->m_sheet.SetPrintSides({ESides::Duplex, EFlip::LongEdge});
+    AnswerPrintSides({ESides::Duplex, EFlip::LongEdge});
     const std::vector<QImage> pages = PrintThroughQueue(kDuplexQueue, 50);
     // Two sheets: the front and the back of each.
     ASSERT_EQ(pages.size(), 4u);
@@ -985,11 +985,11 @@ TEST_F(CupsPrintTest, ATwoSidedJobAsksTheQueueToPrintOnBothFaces) {
     // The printer's own choice is back for the next job.
     EXPECT_EQ(pPrinter->duplex(), eBefore);
 
-    View()->m_sheet.SetPrintSides({ESides::Duplex, EFlip::ShortEdge});
+    AnswerPrintSides({ESides::Duplex, EFlip::ShortEdge});
     EXPECT_EQ(PrintThroughQueue(kDuplexQueue, 50).size(), 4u);
     EXPECT_EQ(NewestJobSides(kDuplexQueue), "two-sided-short-edge");
 
-    View()->m_sheet.SetPrintSides({ESides::Front, EFlip::LongEdge});
+    AnswerPrintSides({ESides::Front, EFlip::LongEdge});
     // (The pages' images of the jobs before are still in the folder.)
     EXPECT_FALSE(PrintThroughQueue(kDuplexQueue, 50).empty());
     EXPECT_EQ(NewestJobSides(kDuplexQueue), "one-sided");

@@ -218,7 +218,7 @@ TEST_F(PreviewTest, ATwoSidedJobShowsFrontsAndBacksInPrintingOrder) {
     m_profile.Set("Default", "BackTitle", "Ura");
     m_profile.Set("Ura", "シリアル", "B%i");
     Start();
-    View()->m_sheet.SetPrintSides({ESides::Duplex, EFlip::LongEdge});
+    AnswerPrintSides({ESides::Duplex, EFlip::LongEdge});
     m_pApp->GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
     ASSERT_TRUE(Frame()->SendCommand(ID_FILE_PRINT_PREVIEW));
     ASSERT_NE(Preview(), nullptr);

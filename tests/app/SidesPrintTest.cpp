@@ -147,7 +147,8 @@ TEST_F(SidesPrintTest, ABackOfAnotherSizeIsAskedAboutAndNoStopsTheJob) {
     m_pApp->m_nAnswer = IDYES;
     Print();
     EXPECT_EQ(m_dialogSides.size(), 1u);
-    EXPECT_EQ(PdfPageCount(m_strPdf), 2);
+    // Both sheets, each front and back.
+    EXPECT_EQ(PdfPageCount(m_strPdf), 4);
     // The fronts alone do not ask.
     m_nChoose = 0;
     m_pApp->m_questions.clear();
