@@ -1,6 +1,7 @@
 #include "app/ZarvokApp.h"
 
 #include "app/AboutDlg.h"
+#include "app/EditBoundaryFilter.h"
 #ifdef ZARVOK_HAVE_CUPS
 #include "gdi/printer/CupsSpooler.h"
 #endif
@@ -19,6 +20,7 @@
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/EditHistory.h"
 #include "settings/ProfileStore.h"
 #include "view/EditorHooks.h"
 #include "view/ZarvokView.h"
@@ -29,7 +31,11 @@ const CCmdEntry<CZarvokApp> CZarvokApp::s_commandMap[] = {
     {ID_APP_ABOUT, &CZarvokApp::OnAppAbout, nullptr},
 };
 
+CZarvokApp::CZarvokApp() = default;
+
 CZarvokApp::~CZarvokApp() {
+    // The history of this run goes with it.
+    GetEditHistory().Attach(nullptr);
     // What is still queued is written before the program ends; a failure then has no window.
     GetAppProfile().SetWriteFailureHandler({});
     GetAppProfile().SetWriteBehind(false);
@@ -47,6 +53,10 @@ bool CZarvokApp::InitInstance() {
         DoMessageBox(
             LoadResString(IDS_PROFILE_WRITE_FAILED).replace(QStringLiteral("%1"), strReason));
     });
+
+    // アンドゥ and やり直し take back and make again the changes of this run to the profile.
+    GetEditHistory().Attach(&GetAppProfile());
+    m_pEditBoundaries = std::make_unique<CEditBoundaryFilter>(GetEditHistory());
 
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,

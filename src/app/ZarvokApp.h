@@ -7,9 +7,11 @@
 
 #include <memory>
 
+class CEditBoundaryFilter;
+
 class CZarvokApp : public CWinApp {
 public:
-    CZarvokApp() = default;
+    CZarvokApp();
     ~CZarvokApp() override;
 
     bool InitInstance() override;
@@ -26,4 +28,6 @@ public:
 private:
     static const CCmdEntry<CZarvokApp> s_commandMap[];
     std::unique_ptr<CPrintSpooler> m_pSpooler;
+    // Ends the steps of アンドゥ's history where the user moves on.
+    std::unique_ptr<CEditBoundaryFilter> m_pEditBoundaries;
 };

@@ -9,6 +9,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/Cp932.h"
+#include "settings/EditHistory.h"
 #include "settings/FontProfile.h"
 #include "settings/ItemNames.h"
 #include "settings/LeadingInt.h"
@@ -76,7 +77,16 @@ bool CItemInputDlg::OnInitDialog() {
     LoadItem();
     EnableSerialFields();
     UpdateData(false);
+    m_nHistoryListener = GetEditHistory().AddListener([this] { OnHistoryApplied(); });
     return true;
+}
+
+void CItemInputDlg::OnHistoryApplied() {
+    // アンドゥ or やり直し wrote the profile: the fields show what it holds now, of the title the
+    // step may have chosen again.
+    m_strTitle = CurrentTitle();
+    LoadItem();
+    EnableSerialFields();
 }
 
 void CItemInputDlg::LoadItem() {
@@ -176,6 +186,8 @@ void CItemInputDlg::OnUpdateView() {
 void CItemInputDlg::OnTitleSelect() {
     UpdateData(true);
     // No parent: the main window owns it. The item being left is not saved.
+    // The list's change and the choice are one step, named after the list's change if any.
+    CEditStep step(QString{});
     CTitleListDlg dlg;
     dlg.m_strTitle = m_strTitle;
     if (dlg.DoModal() != IDOK)
@@ -208,12 +220,15 @@ void CItemInputDlg::OnFont() {
     // Stored whole, a longer face name would not be what the next read gives back.
     m_logFont.lfFaceName = Cp932::Truncate(m_logFont.lfFaceName, LF_FACESIZE_BYTES);
     const COLORREF chosen = dlg.GetColor();
+    CEditStep step(QString{});
     fontProfile.WriteFont(m_strTitle, m_strItemName, &m_logFont, &chosen);
     if (m_pView)
         m_pView->UpdateAllViews();
 }
 
 void CItemInputDlg::RunDecoLine(int nLine) {
+    // 画面更新, 色設定 and OK while it is open: one step.
+    CEditStep step(LoadResString(IDS_STEP_LINE).arg(nLine));
     CDecoLineDlg dlg(m_pView);
     dlg.m_nLine = short(nLine);
     dlg.DoModal();
@@ -223,6 +238,7 @@ void CItemInputDlg::RunDecoLine(int nLine) {
 }
 
 void CItemInputDlg::OnPicture() {
+    CEditStep step(LoadResString(IDS_STEP_PICTURE));
     CPictureDlg dlg(m_pView);
     dlg.DoModal();
     if (m_pView)
@@ -294,6 +310,7 @@ void CItemInputDlg::OnCancel() {
 }
 
 void CItemInputDlg::PostNcDestroy() {
+    GetEditHistory().RemoveListener(m_nHistoryListener);
     delete this;
 }
 

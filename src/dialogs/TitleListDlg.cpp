@@ -5,6 +5,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/Cp932.h"
+#include "settings/EditHistory.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "settings/ProfileText.h"
@@ -36,6 +37,23 @@ bool CannotBeStored(const QString& str) {
             return true;
     }
     return false;
+}
+
+// The step's name for the stored list strOld becoming strNew: titles added, deleted, or both.
+int ListChangeName(const QString& strOld, const QString& strNew) {
+    auto names = [](const QString& str) {
+        QSet<QString> set;
+        for (const QString& strName : str.split(kSeparator, Qt::SkipEmptyParts))
+            set.insert(CListBox::Folded(strName));
+        return set;
+    };
+    const QSet<QString> oldNames = names(strOld);
+    const QSet<QString> newNames = names(strNew);
+    const bool bAdded = !(newNames - oldNames).isEmpty();
+    const bool bDeleted = !(oldNames - newNames).isEmpty();
+    if (bAdded == bDeleted)
+        return IDS_STEP_TITLE_LIST;
+    return bAdded ? IDS_STEP_TITLE_ADD : IDS_STEP_TITLE_DELETE;
 }
 
 } // namespace
@@ -163,6 +181,8 @@ void CTitleListDlg::OnOK() {
         if (!CannotBeStored(pList->GetText(i)))
             strList += pList->GetText(i) + kSeparator;
     }
+    CEditStep step(LoadResString(ListChangeName(
+        GetAppProfile().GetProfileStringWhole(m_strSection, m_strKey, {}), strList)));
     GetAppProfile().WriteProfileString(m_strSection, m_strKey, strList);
     CDialog::OnOK();
 }

@@ -705,6 +705,7 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     }
     if (valid.empty())
         return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
+    TellChanges(strSection, valid);
     if (!m_pQueue)
         return WriteNow(strSection, valid, refusal, strRefusal);
     // Behind what is queued, so that the file gets the values in the order they were typed.
@@ -718,6 +719,23 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     }
     m_pQueue->Add(strSection, valid);
     return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
+}
+
+void CProfileStore::TellChanges(const QString& strSection,
+                                const std::vector<std::pair<QString, QString>>& valid) {
+    if (!m_fnChangeObserver)
+        return;
+    std::vector<CChange> changes;
+    changes.reserve(valid.size());
+    for (const auto& [strKey, strValue] : valid) {
+        CChange change{strKey, HasKey(strSection, strKey), {}, strValue};
+        if (change.bHadValue)
+            change.strOld = GetProfileStringWhole(strSection, strKey, {});
+        changes.push_back(std::move(change));
+    }
+    // The reads above may have looked at the file; the write must look again.
+    m_bSnapshotTaken = false;
+    m_fnChangeObserver(strSection, changes);
 }
 
 // What one step of a write came to: go on, start the reading again (another program changed the

@@ -45,6 +45,12 @@ public:
     void OnUpdateFileOpen(CCmdUI* pCmdUI);
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
+    // アンドゥ and やり直し: the program's edit history, then the window and the item dialog
+    // read the profile again. A step another program has changed since is refused with a box.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
 
     // Width of an item's text of a title (by default the current title of the design last drawn) in
     // hundredths of an inch, measured on the window's device context in the item's font: 0 for an
@@ -83,6 +89,7 @@ protected:
 
 private:
     void EndMerge();
+    void RunHistory(bool bUndo);
     // Says once for each picture that the sheet draws without it, and why.
     void TellPictureProblems();
 
