@@ -42,7 +42,9 @@ const CCommandState kCommands[] = {
     {ID_FILE_PRINT_SETUP, true, true},
     {ID_FILE_MRU_FILE1, false, false},
     {ID_APP_EXIT, true, true},
+    // Live once the history holds a step; at start it holds none.
     {ID_EDIT_UNDO, false, false},
+    {ID_EDIT_REDO, false, false},
     {ID_EDIT_CUT, false, false},
     {ID_EDIT_COPY, false, false},
     {ID_EDIT_PASTE, false, false},
@@ -114,7 +116,7 @@ TEST_F(AppTest, MenusShowTheStatesAsTheyOpen) {
                 }
             }
         }
-        EXPECT_EQ(nItems, 24);
+        EXPECT_EQ(nItems, 25);
     }
     // The bar's own command.
     EXPECT_TRUE(Frame()->IsCommandEnabled(ID_OPTIONS));
@@ -180,11 +182,12 @@ TEST_F(AppTest, AcceleratorsSendOnlyEnabledCommands) {
     QString strError;
     ASSERT_TRUE(table.Load(IDR_MAINFRAME, &strError)) << qPrintable(strError);
     const std::vector<std::pair<QString, int>> expected = {
-        {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
-        {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
-        {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
-        {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-        {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+P", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
+        {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE}, {"Ctrl+Y", ID_EDIT_REDO},
+        {"Ctrl+Shift+Z", ID_EDIT_REDO},
     };
     ASSERT_EQ(table.Entries().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -241,6 +244,7 @@ TEST_F(AppTest, StatusBarPanesAndPrompts) {
         {57616, "この文書を開く"},
         {57665, "ZARVOK を終了し、文書の保存を確認"},
         {57643, "直前に行った動作を戻す"},
+        {57644, "元に戻した動作をやり直す"},
         {57635, "選択した範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
         {57634, "選択した範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
         {57637, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容をｶｰｿﾙのある位置に貼り付け"},

@@ -39,8 +39,9 @@ TEST(ViewCommandTest, EnabledStatesWithTheItemDialogClosedAndOpen) {
         {ID_FILE_OPEN, Disabled, Disabled},          {ID_FILE_SAVE, Disabled, Disabled},
         {ID_FILE_SAVE_AS, Disabled, Disabled},       {ID_INPUT_MULTIPLE, Enabled, Disabled},
         {ID_VIEW_PREV_PAGE, NotHandled, NotHandled}, {ID_VIEW_NEXT_PAGE, NotHandled, NotHandled},
-        {ID_EDIT_UNDO, NotHandled, NotHandled},      {ID_EDIT_CUT, NotHandled, NotHandled},
-        {ID_EDIT_COPY, NotHandled, NotHandled},      {ID_EDIT_PASTE, NotHandled, NotHandled},
+        {ID_EDIT_UNDO, Disabled, Disabled},          {ID_EDIT_REDO, Disabled, Disabled},
+        {ID_EDIT_CUT, NotHandled, NotHandled},       {ID_EDIT_COPY, NotHandled, NotHandled},
+        {ID_EDIT_PASTE, NotHandled, NotHandled},
     };
     for (int bOpen = 0; bOpen <= 1; ++bOpen) {
         view.SetItemDialogOpen(bOpen);
