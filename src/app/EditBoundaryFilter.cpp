@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 CEditBoundaryFilter::CEditBoundaryFilter(CEditHistory& history) : m_history(history) {
@@ -21,6 +22,11 @@ bool CEditBoundaryFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         m_history.MarkBoundary();
+        break;
+    case QEvent::MouseButtonRelease:
+        // After the release is handled: a drag writes its place then, and what follows (the
+        // arrow keys, say) is a step of its own.
+        QTimer::singleShot(0, this, [this] { m_history.MarkBoundary(); });
         break;
     case QEvent::Hide:
         if (pWatched->isWidgetType() && static_cast<QWidget*>(pWatched)->isWindow())

@@ -1,6 +1,6 @@
 // Where one step of the edit history ends and the next begins: the keyboard focus moves (a
 // field is left, a dialog closes), a mouse button goes down (a drag starts, a button is
-// clicked) or a window of the program hides.
+// clicked) or has been released (a drag ended), or a window of the program hides.
 #pragma once
 
 #include <QObject>
