@@ -70,10 +70,9 @@ bool CFrameWnd::LoadFrame(int nIDResource, CCreateContext* pContext) {
     setMenuBar(m_pMenuBar);
     for (QMenu* pMenu : CMenuBuilder::AllMenus(m_pMenuBar))
         HookMenu(pMenu);
-    connect(m_pMenuBar, &QMenuBar::hovered, this, [this](QAction* pAction) {
-        SetMessageText(CMenuBuilder::CommandId(pAction) ? LoadResString(pAction->data().toInt())
-                                                        : QString());
-    });
+    // The bar also tells each item highlighted in the menus it opened.
+    connect(m_pMenuBar, &QMenuBar::hovered, this,
+            [this](QAction* pAction) { ShowMenuPrompt(pAction); });
     m_pKanaFilter = new CKanaMnemonicFilter(this);
     m_pKanaFilter->Attach(this, m_pMenuBar);
     m_accel.Install(m_pActions);

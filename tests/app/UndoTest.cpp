@@ -276,6 +276,11 @@ TEST_F(UndoTest, FieldsAndClicksEndSteps) {
     // The zoom is the program's, not the card's.
     ASSERT_TRUE(m_pApp->WriteProfileInt("Settings", "Zoom", 150));
     EXPECT_EQ(GetEditHistory().GetUndoCount(), 5);
+    // The prompt names the last step also where the menu bar tells the item highlighted in a
+    // menu it opened (as the keys move through it).
+    Frame()->UpdateCmdUI();
+    Q_EMIT Frame()->GetMenu()->hovered(Frame()->GetCommandActions()->FindAction(ID_EDIT_UNDO));
+    EXPECT_EQ(Frame()->GetMessageText(), "元に戻す: 氏名1 の移動");
 }
 
 } // namespace
