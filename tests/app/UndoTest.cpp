@@ -96,6 +96,12 @@ protected:
         return {};
     }
 
+    // The file once what the window queued is written.
+    QByteArray Bytes() {
+        GetAppProfile().WaitForQueuedWrites();
+        return m_profile.ReadBytes();
+    }
+
     CItemInputDlg* m_pItemDlg = nullptr;
     std::unique_ptr<CDialogDriver> m_pItemDriver;
 };
@@ -106,10 +112,10 @@ TEST_F(UndoTest, FiveKindsOfChangeGoBackAndForthByteForByte) {
     EXPECT_FALSE(Frame()->IsCommandEnabled(ID_EDIT_REDO));
     ASSERT_TRUE(Frame()->SendCommand(ID_INPUT_ITEMS));
     ASSERT_NE(m_pItemDlg, nullptr);
-    std::vector<QByteArray> versions{m_profile.ReadBytes()};
+    std::vector<QByteArray> versions{Bytes()};
     std::vector<QString> names;
     auto done = [&] {
-        versions.push_back(m_profile.ReadBytes());
+        versions.push_back(Bytes());
         EXPECT_NE(versions.back(), versions[versions.size() - 2]) << "the change wrote nothing";
         names.push_back(UndoPrompt());
     };
@@ -160,7 +166,7 @@ TEST_F(UndoTest, FiveKindsOfChangeGoBackAndForthByteForByte) {
 
     for (int i = 5; i > 0; --i) {
         Undo();
-        ASSERT_EQ(m_profile.ReadBytes(), versions[size_t(i - 1)]) << "undo of change " << i;
+        ASSERT_EQ(Bytes(), versions[size_t(i - 1)]) << "undo of change " << i;
     }
     EXPECT_FALSE(Frame()->IsCommandEnabled(ID_EDIT_UNDO));
     // The open item dialog read the profile again.
@@ -171,12 +177,12 @@ TEST_F(UndoTest, FiveKindsOfChangeGoBackAndForthByteForByte) {
             Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         else
             Redo();
-        ASSERT_EQ(m_profile.ReadBytes(), versions[size_t(i)]) << "redo of change " << i;
+        ASSERT_EQ(Bytes(), versions[size_t(i)]) << "redo of change " << i;
     }
     EXPECT_EQ(m_pItemDriver->Text(D::IDC_ITEM_X), "120");
     // Alt+Backspace takes back too.
     Press(Qt::Key_Backspace, Qt::AltModifier);
-    EXPECT_EQ(m_profile.ReadBytes(), versions[4]);
+    EXPECT_EQ(Bytes(), versions[4]);
 }
 
 TEST_F(UndoTest, ADeletedTitleComesBackWithItsPictures) {
@@ -210,7 +216,7 @@ TEST_F(UndoTest, ADeletedTitleComesBackWithItsPictures) {
     EXPECT_EQ(GetAppProfile().GetProfileString("CurSetting", "Titles", {}), "Default|");
 
     Undo();
-    EXPECT_EQ(m_profile.ReadBytes(), seed);
+    EXPECT_EQ(Bytes(), seed);
     EXPECT_EQ(CDesignReader(GetAppProfile()).ReadTitle("Sub"), before);
     QByteArray stored;
     EXPECT_EQ(folder.Read(strName, &stored), CPictureFolder::EResult::Ok);
@@ -231,13 +237,13 @@ TEST_F(UndoTest, AValueAnotherProgramChangedIsNotOverwritten) {
                                                     {{"氏名1xpos", "120"}, {"氏名1ypos", "45"}}));
     GetAppProfile().WaitForQueuedWrites();
     // An editor changes the place again behind the program's back.
-    QByteArray edited = m_profile.ReadBytes();
+    QByteArray edited = Bytes();
     ASSERT_TRUE(edited.contains("氏名1xpos=120"));
     edited.replace("氏名1xpos=120", "氏名1xpos=121");
     m_profile.WriteBytes(edited);
 
     Undo();
-    EXPECT_EQ(m_profile.ReadBytes(), edited);
+    EXPECT_EQ(Bytes(), edited);
     ASSERT_EQ(
         capture.BeepedTexts(),
         QStringList{"プロファイルの [Default] 氏名1xpos がほかのプログラムで変更されているため、"
@@ -247,7 +253,7 @@ TEST_F(UndoTest, AValueAnotherProgramChangedIsNotOverwritten) {
     edited.replace("氏名1xpos=121", "氏名1xpos=120");
     m_profile.WriteBytes(edited);
     Undo();
-    EXPECT_EQ(m_profile.ReadBytes(), kSeed);
+    EXPECT_EQ(Bytes(), kSeed);
 }
 
 TEST_F(UndoTest, FieldsAndClicksEndSteps) {
