@@ -725,15 +725,19 @@ void CProfileStore::TellChanges(const QString& strSection,
                                 const std::vector<std::pair<QString, QString>>& valid) {
     if (!m_fnChangeObserver)
         return;
+    // No value holds a line break: the default tells a missing key. The file is looked at once
+    // for all the keys, and again by the write itself.
+    const QString strNone = QStringLiteral("\n");
     std::vector<CChange> changes;
     changes.reserve(valid.size());
-    for (const auto& [strKey, strValue] : valid) {
-        CChange change{strKey, HasKey(strSection, strKey), {}, strValue};
-        if (change.bHadValue)
-            change.strOld = GetProfileStringWhole(strSection, strKey, {});
-        changes.push_back(std::move(change));
+    {
+        CSnapshot snapshot(*this);
+        for (const auto& [strKey, strValue] : valid) {
+            const QString strOld = GetProfileStringWhole(strSection, strKey, strNone);
+            const bool bHad = strOld != strNone;
+            changes.push_back({strKey, bHad, bHad ? strOld : QString(), strValue});
+        }
     }
-    // The reads above may have looked at the file; the write must look again.
     m_bSnapshotTaken = false;
     m_fnChangeObserver(strSection, changes);
 }
