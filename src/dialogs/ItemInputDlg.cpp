@@ -84,6 +84,7 @@ bool CItemInputDlg::OnInitDialog() {
 void CItemInputDlg::OnHistoryApplied() {
     // アンドゥ or やり直し wrote the profile: the fields show what it holds now, of the title the
     // step may have chosen again.
+    // Shown through UpdateData, which tells no change: nothing is saved back.
     m_strTitle = CurrentTitle();
     LoadItem();
     EnableSerialFields();

@@ -39,7 +39,8 @@ bool CannotBeStored(const QString& str) {
     return false;
 }
 
-// The step's name for the stored list strOld becoming strNew: titles added, deleted, or both.
+// The step's name for the stored list strOld becoming strNew: titles added, deleted, or both;
+// 0 when no title comes or goes (the step is then named after what else it changes).
 int ListChangeName(const QString& strOld, const QString& strNew) {
     auto names = [](const QString& str) {
         QSet<QString> set;
@@ -51,7 +52,9 @@ int ListChangeName(const QString& strOld, const QString& strNew) {
     const QSet<QString> newNames = names(strNew);
     const bool bAdded = !(newNames - oldNames).isEmpty();
     const bool bDeleted = !(oldNames - newNames).isEmpty();
-    if (bAdded == bDeleted)
+    if (!bAdded && !bDeleted)
+        return 0;
+    if (bAdded && bDeleted)
         return IDS_STEP_TITLE_LIST;
     return bAdded ? IDS_STEP_TITLE_ADD : IDS_STEP_TITLE_DELETE;
 }
@@ -181,8 +184,9 @@ void CTitleListDlg::OnOK() {
         if (!CannotBeStored(pList->GetText(i)))
             strList += pList->GetText(i) + kSeparator;
     }
-    CEditStep step(LoadResString(ListChangeName(
-        GetAppProfile().GetProfileStringWhole(m_strSection, m_strKey, {}), strList)));
+    const int nIDS =
+        ListChangeName(GetAppProfile().GetProfileStringWhole(m_strSection, m_strKey, {}), strList);
+    CEditStep step(nIDS ? LoadResString(nIDS) : QString());
     GetAppProfile().WriteProfileString(m_strSection, m_strKey, strList);
     CDialog::OnOK();
 }

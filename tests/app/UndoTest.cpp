@@ -289,4 +289,34 @@ TEST_F(UndoTest, FieldsAndClicksEndSteps) {
     EXPECT_EQ(Frame()->GetMessageText(), "元に戻す: 氏名1 の移動");
 }
 
+TEST_F(UndoTest, TheItemDialogShowsWhatUndoWroteAndSavesNothingBack) {
+    // 氏名1 of Default has no place stored: a save would create it.
+    const QByteArray seed = "\xEF\xBB\xBF[Option]\r\nCurTitle=Default\r\n"
+                            "[CurSetting]\r\nTitles=Default|Sub|\r\n"
+                            "[Default]\r\n氏名1=山田\r\n[Sub]\r\n氏名1=支店\r\n";
+    StartWith(seed);
+    ASSERT_TRUE(Frame()->SendCommand(ID_INPUT_ITEMS));
+    // Sub chosen in the title list.
+    OnModal<CTitleListDlg>([](CDialogDriver& d) {
+        d.Type(CTitleListDlg::IDC_TITLE_NAME, "Sub");
+        d.Click(IDOK);
+    });
+    m_pItemDriver->Click(D::IDC_ITEM_TITLE_SELECT);
+    CDialog::SetModalHook({});
+    EXPECT_EQ(m_pItemDriver->Text(D::IDC_ITEM_CONTENT), "支店");
+    ASSERT_EQ(GetEditHistory().GetUndoCount(), 1);
+    EXPECT_EQ(UndoPrompt(), "元に戻す: タイトルの選択");
+    const QByteArray chosen = Bytes();
+
+    Undo();
+    EXPECT_EQ(m_pItemDriver->Text(D::IDC_ITEM_TITLE), "Default");
+    EXPECT_EQ(m_pItemDriver->Text(D::IDC_ITEM_CONTENT), "山田");
+    EXPECT_FALSE(GetAppProfile().HasKey("Default", "氏名1xpos"));
+    EXPECT_EQ(GetEditHistory().GetUndoCount(), 0);
+    ASSERT_TRUE(Frame()->IsCommandEnabled(ID_EDIT_REDO));
+    Redo();
+    EXPECT_EQ(Bytes(), chosen);
+    EXPECT_EQ(m_pItemDriver->Text(D::IDC_ITEM_CONTENT), "支店");
+}
+
 } // namespace
