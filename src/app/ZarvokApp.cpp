@@ -1,6 +1,7 @@
 #include "app/ZarvokApp.h"
 
 #include "app/AboutDlg.h"
+#include "app/EditBoundaryFilter.h"
 #ifdef ZARVOK_HAVE_CUPS
 #include "gdi/printer/CupsSpooler.h"
 #endif
@@ -24,6 +25,7 @@
 #include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
+#include "settings/EditHistory.h"
 #include "settings/ProfileCopy.h"
 #include "settings/ProfileFileCheck.h"
 #include "settings/ProfileStore.h"
@@ -52,6 +54,8 @@ CZarvokApp::CZarvokApp() : m_settings(QString()) {
 }
 
 CZarvokApp::~CZarvokApp() {
+    // The history of this run goes with it.
+    GetEditHistory().Attach(nullptr);
     // What is still queued is written before the program ends; a failure then has no window.
     GetAppProfile().SetWriteFailureHandler({});
     GetAppProfile().SetWriteBehind(false);
@@ -69,6 +73,10 @@ bool CZarvokApp::InitInstance() {
         DoMessageBox(
             LoadResString(IDS_PROFILE_WRITE_FAILED).replace(QStringLiteral("%1"), strReason));
     });
+
+    // アンドゥ and やり直し take back and make again the changes of this run to the profile.
+    GetEditHistory().Attach(&GetAppProfile());
+    m_pEditBoundaries = std::make_unique<CEditBoundaryFilter>(GetEditHistory());
 
     // The view opens the editing dialogs through these.
     SetEditorHooks({CreateItemInputDialog, RunOptionsDialog, RunSpecialDialog, RunMergeDialog,

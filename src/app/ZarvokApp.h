@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <memory>
 
+class CEditBoundaryFilter;
+
 class CZarvokApp : public CWinApp {
 public:
     CZarvokApp();
@@ -64,4 +66,6 @@ private:
     std::unique_ptr<CPrintSpooler> m_pSpooler;
     CProfileStore m_settings;
     QByteArray m_startFile;
+    // Ends the steps of アンドゥ's history where the user moves on.
+    std::unique_ptr<CEditBoundaryFilter> m_pEditBoundaries;
 };

@@ -3,6 +3,7 @@
 #include "platform/ScrollView.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/WinApp.h"
+#include "settings/EditHistory.h"
 #include "settings/ProfileStore.h"
 #include "view/ZarvokView.h"
 
@@ -21,6 +22,8 @@ void CZarvokDoc::WatchProfile() {
 
 void CZarvokDoc::OnProfileSwitched(const QString& strTitle) {
     WatchProfile();
+    // The steps of アンドゥ were the old file's.
+    GetEditHistory().Clear();
     for (CScrollView* pView : GetViews()) {
         if (auto* pZarvokView = dynamic_cast<CZarvokView*>(pView)) {
             // A list chosen for a title of the old profile is not the new one's.

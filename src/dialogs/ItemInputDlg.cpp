@@ -11,6 +11,7 @@
 #include "res/ResourceIds.h"
 #include "settings/Cp932.h"
 #include "settings/DesignReader.h"
+#include "settings/EditHistory.h"
 #include "settings/FontProfile.h"
 #include "settings/ItemNames.h"
 #include "settings/LeadingInt.h"
@@ -92,6 +93,7 @@ bool CItemInputDlg::OnInitDialog() {
                              FollowItem(strTitle, strItem);
                          });
     }
+    m_nHistoryListener = GetEditHistory().AddListener([this] { OnHistoryApplied(); });
     return true;
 }
 
@@ -127,6 +129,15 @@ void CItemInputDlg::FollowItem(const QString& strTitle, const QString& strItem) 
     m_strX = strX;
     m_strY = strY;
     m_bFollowing = false;
+}
+
+void CItemInputDlg::OnHistoryApplied() {
+    // アンドゥ or やり直し wrote the profile: the fields show what it holds now, of the title the
+    // step may have chosen again.
+    // Shown through UpdateData, which tells no change: nothing is saved back.
+    m_strTitle = CurrentTitle();
+    LoadItem();
+    EnableSerialFields();
 }
 
 void CItemInputDlg::LoadItem() {
@@ -305,6 +316,8 @@ void CItemInputDlg::OnUpdateView() {
 void CItemInputDlg::OnTitleSelect() {
     UpdateData(true);
     // No parent: the main window owns it. The item being left is not saved.
+    // The list's change and the choice are one step, named after the list's change if any.
+    CEditStep step(QString{});
     CTitleListDlg dlg;
     dlg.m_strTitle = m_strTitle;
     if (dlg.DoModal() != IDOK)
@@ -337,12 +350,15 @@ void CItemInputDlg::OnFont() {
     // Stored whole, a longer face name would not be what the next read gives back.
     m_logFont.lfFaceName = Cp932::Truncate(m_logFont.lfFaceName, LF_FACESIZE_BYTES);
     const COLORREF chosen = dlg.GetColor();
+    CEditStep step(QString{});
     fontProfile.WriteFont(m_strTitle, m_strItemName, &m_logFont, &chosen);
     if (m_pView)
         m_pView->UpdateAllViews();
 }
 
 void CItemInputDlg::RunDecoLine(int nLine) {
+    // 画面更新, 色設定 and OK while it is open: one step.
+    CEditStep step(LoadResString(IDS_STEP_LINE).arg(nLine));
     CDecoLineDlg dlg(m_pView);
     dlg.m_nLine = short(nLine);
     dlg.DoModal();
@@ -352,6 +368,7 @@ void CItemInputDlg::RunDecoLine(int nLine) {
 }
 
 void CItemInputDlg::OnPicture() {
+    CEditStep step(LoadResString(IDS_STEP_PICTURE));
     CPictureDlg dlg(m_pView);
     dlg.DoModal();
     if (m_pView)
@@ -424,6 +441,7 @@ void CItemInputDlg::OnCancel() {
 }
 
 void CItemInputDlg::PostNcDestroy() {
+    GetEditHistory().RemoveListener(m_nHistoryListener);
     delete this;
 }
 

@@ -105,6 +105,8 @@ private:
     void RunDecoLine(int nLine);
     void Align(EAlign eAlign);
     void Close();
+    void OnHistoryApplied();
+    int m_nHistoryListener = 0;
 
     // Each character that no font draws is named once while the dialog lives.
     CGlyphNotice m_glyphNotice;

@@ -1,6 +1,9 @@
 #include "dialogs/OddEvenDlg.h"
 
 #include "dialogs/TitleListDlg.h"
+#include "res/Resource.h"
+#include "res/ResourceIds.h"
+#include "settings/EditHistory.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 
@@ -75,6 +78,8 @@ void COddEvenDlg::OnOK() {
 }
 
 int RunSpecialDialog(CZarvokView*) {
+    // The titles picked are stored at once: with OK's, one step.
+    CEditStep step(LoadResString(IDS_STEP_SPECIAL));
     COddEvenDlg dlg(nullptr);
     return dlg.DoModal();
 }

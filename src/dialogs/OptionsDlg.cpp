@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/ColorProfile.h"
+#include "settings/EditHistory.h"
 #include "settings/LeadingInt.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
@@ -527,6 +528,8 @@ void COptionsDlg::OnAlignment() {
 }
 
 int RunOptionsDialog(CZarvokView*) {
+    // Whatever the dialog and those it opens write, OK or not, is one step.
+    CEditStep step(LoadResString(IDS_STEP_OPTIONS));
     COptionsDlg dlg(nullptr);
     return dlg.DoModal();
 }

@@ -7,6 +7,7 @@
 #include "res/ResourceIds.h"
 #include "settings/CodeContent.h"
 #include "settings/DesignReader.h"
+#include "settings/EditHistory.h"
 #include "settings/ItemNames.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
@@ -231,6 +232,7 @@ void CQrCodeDlg::OnOK() {
 }
 
 int RunQrCodeDialog(CZarvokView*) {
+    CEditStep step(LoadResString(IDS_STEP_QR));
     CQrCodeDlg dlg(nullptr);
     return dlg.DoModal();
 }

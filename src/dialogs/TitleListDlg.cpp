@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/Cp932.h"
+#include "settings/EditHistory.h"
 #include "settings/ProfileCopy.h"
 #include "settings/ProfileFileCheck.h"
 #include "settings/ProfileKeys.h"
@@ -43,6 +44,26 @@ bool CannotBeStored(const QString& str) {
             return true;
     }
     return false;
+}
+
+// The step's name for the stored list strOld becoming strNew: titles added, deleted, or both;
+// 0 when no title comes or goes (the step is then named after what else it changes).
+int ListChangeName(const QString& strOld, const QString& strNew) {
+    auto names = [](const QString& str) {
+        QSet<QString> set;
+        for (const QString& strName : str.split(kSeparator, Qt::SkipEmptyParts))
+            set.insert(CListBox::Folded(strName));
+        return set;
+    };
+    const QSet<QString> oldNames = names(strOld);
+    const QSet<QString> newNames = names(strNew);
+    const bool bAdded = !(newNames - oldNames).isEmpty();
+    const bool bDeleted = !(oldNames - newNames).isEmpty();
+    if (!bAdded && !bDeleted)
+        return 0;
+    if (bAdded && bDeleted)
+        return IDS_STEP_TITLE_LIST;
+    return bAdded ? IDS_STEP_TITLE_ADD : IDS_STEP_TITLE_DELETE;
 }
 
 } // namespace
@@ -171,6 +192,9 @@ void CTitleListDlg::OnOK() {
         if (!CannotBeStored(pList->GetText(i)))
             strList += pList->GetText(i) + kSeparator;
     }
+    const int nIDS =
+        ListChangeName(GetAppProfile().GetProfileStringWhole(m_strSection, m_strKey, {}), strList);
+    CEditStep step(nIDS ? LoadResString(nIDS) : QString());
     GetAppProfile().WriteProfileString(m_strSection, m_strKey, strList);
     CDialog::OnOK();
 }

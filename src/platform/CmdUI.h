@@ -1,5 +1,5 @@
 // What a command's update handler decides for the menu item, toolbar button or accelerator that
-// sends it: enabled, checked, its text.
+// sends it: enabled, checked, its text, its prompt.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,9 @@ class QAction;
 
 class CCmdUI {
 public:
+    // The action's property that holds a prompt SetPrompt gave it.
+    static constexpr const char* kPromptProperty = "commandPrompt";
+
     explicit CCmdUI(int nID) : m_nID(nID) {}
 
     void Enable(bool bOn = true) {
@@ -24,6 +27,12 @@ public:
         m_bTextChanged = true;
     }
 
+    // The status bar prompt in place of the command's string; empty: the string again.
+    void SetPrompt(const QString& strPrompt) {
+        m_strPrompt = strPrompt;
+        m_bPromptChanged = true;
+    }
+
     // Puts the state on an action; what no handler set stays as it was.
     void ApplyTo(QAction* pAction) const;
 
@@ -34,4 +43,6 @@ public:
     bool m_bCheckChanged = false;
     QString m_strText;
     bool m_bTextChanged = false;
+    QString m_strPrompt;
+    bool m_bPromptChanged = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/FrameWnd.h"
 
+#include "platform/CmdUI.h"
 #include "platform/CommandActions.h"
 #include "platform/ControlBar.h"
 #include "platform/Document.h"
@@ -85,10 +86,9 @@ bool CFrameWnd::LoadFrame(int nIDResource, CCreateContext* pContext) {
     setAcceptDrops(true);
     for (QMenu* pMenu : CMenuBuilder::AllMenus(m_pMenuBar))
         HookMenu(pMenu);
-    connect(m_pMenuBar, &QMenuBar::hovered, this, [this](QAction* pAction) {
-        SetMessageText(CMenuBuilder::CommandId(pAction) ? LoadResString(pAction->data().toInt())
-                                                        : QString());
-    });
+    // The bar also tells each item highlighted in the menus it opened.
+    connect(m_pMenuBar, &QMenuBar::hovered, this,
+            [this](QAction* pAction) { ShowMenuPrompt(pAction); });
     m_pKanaFilter = new CKanaMnemonicFilter(this);
     m_pKanaFilter->Attach(this, m_pMenuBar);
     m_accel.Install(m_pActions);
@@ -249,8 +249,14 @@ void CFrameWnd::HookMenu(QMenu* pMenu) {
 
 void CFrameWnd::ShowMenuPrompt(const QAction* pAction) {
     const int nID = CMenuBuilder::CommandId(pAction);
-    // Pop-ups and separators have no prompt: the pane goes blank.
-    SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0) : QString());
+    // Pop-ups and separators have no prompt: the pane goes blank. An update handler may have
+    // given the item a prompt of its own (アンドゥ names its step).
+    const QString strOwn =
+        pAction ? pAction->property(CCmdUI::kPromptProperty).toString() : QString();
+    if (nID && !strOwn.isEmpty())
+        SetMessageText(strOwn);
+    else
+        SetMessageText(nID ? LoadResString(nID).section(QLatin1Char('\n'), 0, 0) : QString());
 }
 
 void CFrameWnd::UpdateMenu(QMenu* pMenu) {

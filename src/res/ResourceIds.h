@@ -294,3 +294,25 @@ constexpr int IDS_ALIGN_BACK_RIGHT = 8021;
 constexpr int IDS_ALIGN_BACK_DOWN = 8022;
 constexpr int IDS_ALIGN_BACK_TITLE = 8023;
 constexpr int IDS_ALIGN_BACK_SHEET_NOTE = 8024;
+// アンドゥ and やり直し: their prompts with the step's name, the names of the steps, and why a
+// step cannot be taken back or made again (edit.json).
+constexpr int IDS_UNDO_PROMPT = 7750;
+constexpr int IDS_REDO_PROMPT = 7751;
+constexpr int IDS_STEP_ITEM_MOVE = 7752;
+constexpr int IDS_STEP_ITEM_INPUT = 7753;
+constexpr int IDS_STEP_ITEM_FONT = 7754;
+constexpr int IDS_STEP_LINE = 7755;
+constexpr int IDS_STEP_PICTURE = 7756;
+constexpr int IDS_STEP_QR = 7757;
+constexpr int IDS_STEP_TITLE_LIST = 7758;
+constexpr int IDS_STEP_TITLE_ADD = 7759;
+constexpr int IDS_STEP_TITLE_DELETE = 7760;
+constexpr int IDS_STEP_CUR_TITLE = 7761;
+constexpr int IDS_STEP_MERGE_LIST = 7762;
+constexpr int IDS_STEP_MERGE_OFF = 7763;
+constexpr int IDS_STEP_GUIDE_COLOR = 7764;
+constexpr int IDS_STEP_OPTIONS = 7765;
+constexpr int IDS_STEP_SPECIAL = 7766;
+constexpr int IDS_STEP_OTHER = 7767;
+constexpr int IDS_UNDO_REFUSED = 7768;
+constexpr int IDS_REDO_REFUSED = 7769;

@@ -717,6 +717,7 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     }
     if (valid.empty())
         return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
+    TellChanges(strSection, valid);
     if (!m_pQueue)
         return WriteNow(strSection, valid, refusal, strRefusal);
     // Behind what is queued, so that the file gets the values in the order they were typed.
@@ -730,6 +731,27 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     }
     m_pQueue->Add(strSection, valid);
     return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
+}
+
+void CProfileStore::TellChanges(const QString& strSection,
+                                const std::vector<std::pair<QString, QString>>& valid) {
+    if (!m_fnChangeObserver)
+        return;
+    // No value holds a line break: the default tells a missing key. The file is looked at once
+    // for all the keys, and again by the write itself.
+    const QString strNone = QStringLiteral("\n");
+    std::vector<CChange> changes;
+    changes.reserve(valid.size());
+    {
+        CSnapshot snapshot(*this);
+        for (const auto& [strKey, strValue] : valid) {
+            const QString strOld = GetProfileStringWhole(strSection, strKey, strNone);
+            const bool bHad = strOld != strNone;
+            changes.push_back({strKey, bHad, bHad ? strOld : QString(), strValue});
+        }
+    }
+    m_bSnapshotTaken = false;
+    m_fnChangeObserver(strSection, changes);
 }
 
 // What one step of a write came to: go on, start the reading again (another program changed the

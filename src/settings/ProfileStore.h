@@ -66,6 +66,21 @@ public:
     // writable.
     void SetReadOnly(bool bReadOnly) { m_bReadOnly = bReadOnly; }
     bool IsReadOnly() const { return m_bReadOnly; }
+    // One key of an accepted write: what the store read for it just before (queued writes
+    // included) and what it is given.
+    struct CChange {
+        QString strKey;
+        bool bHadValue = false;
+        QString strOld;
+        QString strNew;
+    };
+    // Called on the writer's thread for each write the store accepts, before it is made, with
+    // the keys of one section it changes; an edit history keeps them. Unset, writes read
+    // nothing for it.
+    void SetChangeObserver(
+        std::function<void(const QString& strSection, const std::vector<CChange>&)> fn) {
+        m_fnChangeObserver = std::move(fn);
+    }
 
     QString GetLastError() const { return m_strLastError; }
     // How long a write waits for another writer of this user's (10 s by default); a window
@@ -156,6 +171,8 @@ private:
     bool Report(const CWriteStep& step, const CWriteFailure& refusal, const QString& strRefusal);
     void OnQueuedWriteDone(const CWriteFailure& failure, const QString& strReason);
     bool FindQueued(const QString& strSection, const QString& strKey, QString* pstrValue) const;
+    void TellChanges(const QString& strSection,
+                     const std::vector<std::pair<QString, QString>>& valid);
 
     QString m_strPath;
     QByteArray m_path;
@@ -169,6 +186,7 @@ private:
     int m_nSnapshots = 0;
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began
     std::function<void(const QString&)> m_fnWriteFailure;
+    std::function<void(const QString&, const std::vector<CChange>&)> m_fnChangeObserver;
     // A write that may not wait (for the lock, or for a file another program is changing)
     // gives up at once, setting m_bWouldWait, and reports nothing.
     bool m_bTryOnly = false;

@@ -12,10 +12,12 @@
 #include "res/Resource.h"
 #include "res/ResourceIds.h"
 #include "settings/DesignReader.h"
+#include "settings/EditHistory.h"
 #include "settings/LengthUnit.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ProfileStore.h"
 #include "view/CardEditHooks.h"
+#include "view/EditStepName.h"
 #include "view/EditorHooks.h"
 
 #include <QApplication>
@@ -48,6 +50,8 @@ const CCmdEntry<CZarvokView> CZarvokView::s_commandMap[] = {
     {ID_INDICATOR_PAGE, nullptr, &CZarvokView::OnUpdateIndicatorPage},
     {ID_EDIT_COPY, &CZarvokView::OnEditCopy, &CZarvokView::OnUpdateEditCopy},
     {ID_EDIT_PASTE, &CZarvokView::OnEditPaste, &CZarvokView::OnUpdateEditPaste},
+    {ID_EDIT_UNDO, &CZarvokView::OnEditUndo, &CZarvokView::OnUpdateEditUndo},
+    {ID_EDIT_REDO, &CZarvokView::OnEditRedo, &CZarvokView::OnUpdateEditRedo},
 };
 
 CZarvokView::CZarvokView(QWidget* pParent) : CScrollView(pParent) {
@@ -407,6 +411,46 @@ void CZarvokView::OnUpdateInputItems(CCmdUI* pCmdUI) {
 
 void CZarvokView::OnUpdateFilePrint(CCmdUI* pCmdUI) {
     pCmdUI->Enable(!IsItemDialogOpen());
+}
+
+void CZarvokView::OnEditUndo() {
+    RunHistory(true);
+}
+
+void CZarvokView::OnEditRedo() {
+    RunHistory(false);
+}
+
+void CZarvokView::RunHistory(bool bUndo) {
+    CEditHistory& history = GetEditHistory();
+    if (bUndo ? !history.CanUndo() : !history.CanRedo())
+        return;
+    const QString strName = EditStepName(bUndo ? history.GetUndoStep() : history.GetRedoStep());
+    QString strWhere;
+    const CEditHistory::EResult eResult = bUndo ? history.Undo(&strWhere) : history.Redo(&strWhere);
+    if (eResult == CEditHistory::Refused)
+        CMessageBox::Show(
+            this, LoadResString(bUndo ? IDS_UNDO_REFUSED : IDS_REDO_REFUSED).arg(strWhere, strName),
+            CMessageBox::Beep);
+    // The step may have chosen another title.
+    m_sheet.ReadDesign();
+    UpdateAllViews();
+}
+
+void CZarvokView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    const CEditHistory& history = GetEditHistory();
+    pCmdUI->Enable(history.CanUndo());
+    pCmdUI->SetPrompt(history.CanUndo()
+                          ? LoadResString(IDS_UNDO_PROMPT).arg(EditStepName(history.GetUndoStep()))
+                          : QString());
+}
+
+void CZarvokView::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    const CEditHistory& history = GetEditHistory();
+    pCmdUI->Enable(history.CanRedo());
+    pCmdUI->SetPrompt(history.CanRedo()
+                          ? LoadResString(IDS_REDO_PROMPT).arg(EditStepName(history.GetRedoStep()))
+                          : QString());
 }
 
 void CZarvokView::OnRButtonDown(unsigned nFlags, const CPoint& point) {

@@ -71,6 +71,12 @@ public:
     // without one they are the framework's own commands.
     void OnFilePrintSides();
     void OnFilePrintPreviewSides();
+    // アンドゥ and やり直し: the program's edit history, then the window and the item dialog
+    // read the profile again. A step another program has changed since is refused with a box.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
 
     // Width of an item's text of a title (by default the current title of the design last drawn) in
     // hundredths of an inch, measured on the window's device context in the item's font: 0 for an
@@ -157,6 +163,7 @@ private:
     // What the status bar and the page commands last showed, to bring them up to a paint.
     int m_nShownPage = 1;
     int m_nShownPageCount = 1;
+    void RunHistory(bool bUndo);
     // Says once for each picture that the sheet draws without it, and why.
     void TellPictureProblems();
 

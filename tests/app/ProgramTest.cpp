@@ -179,4 +179,60 @@ TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
                   QFile::WriteUser | QFile::ExeUser);
 }
 
+// A change typed into the item dialog's 内容 field, taken back with Ctrl+Z on the main window and
+// made again with Ctrl+Y, as the keys reach the program through the X server.
+TEST_F(ProgramTest, CtrlZTakesBackATypedChangeAndCtrlYMakesItAgain) {
+    const QString strProfile = m_config.path() + "/zarvok.ini";
+    const QByteArray seed = "\xEF\xBB\xBF[Option]\r\nCurTitle=Default\r\n"
+                            "[Default]\r\n氏名1=Yamada\r\n氏名1xpos=10\r\n氏名1ypos=20\r\n";
+    auto read = [&] {
+        QFile file(strProfile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        QFile file(strProfile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(seed);
+    }
+    m_app.setProcessEnvironment(Environment());
+    m_app.start(ZARVOK_APP_BIN, {});
+    ASSERT_TRUE(m_app.waitForStarted(10000));
+    QString strWindow;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
+            return !strWindow.isEmpty();
+        },
+        40000))
+        << "no main window";
+    strWindow = strWindow.section('\n', 0, 0);
+
+    // 入力 from the sheet's right-button menu opens the item dialog on 氏名1's text.
+    Xdotool({"windowfocus", "--sync", strWindow});
+    Xdotool({"mousemove", "--window", strWindow, "300", "300"});
+    Xdotool({"click", "3"});
+    QThread::msleep(500);
+    Keys(strWindow, {"Down", "Return"});
+    QString strDialog;
+    ASSERT_TRUE(WaitFor([&] {
+        strDialog = WindowNamed("項目入力");
+        return !strDialog.isEmpty();
+    })) << "no item dialog";
+    // A click into the 内容 field, right of the item list.
+    Xdotool({"windowfocus", "--sync", strDialog});
+    Xdotool({"mousemove", "--window", strDialog, "290", "171"});
+    Xdotool({"click", "1"});
+    QThread::msleep(300);
+    Xdotool({"type", "--delay", "100", "xyz"});
+    ASSERT_TRUE(WaitFor([&] { return read() != seed; })) << "the typing wrote nothing";
+    QThread::msleep(500);
+    const QByteArray typed = read();
+
+    Keys(strWindow, {"ctrl+z"});
+    EXPECT_TRUE(WaitFor([&] { return read() == seed; })) << read().constData();
+    Keys(strWindow, {"ctrl+y"});
+    EXPECT_TRUE(WaitFor([&] { return read() == typed; })) << read().constData();
+    m_app.kill();
+}
+
 } // namespace

@@ -47,7 +47,9 @@ const CCommandState kCommands[] = {
     // The recent-file list is empty on a fresh profile.
     {ID_FILE_MRU_FILE1, false, false},
     {ID_APP_EXIT, true, true},
+    // Live once the history holds a step; at start it holds none.
     {ID_EDIT_UNDO, false, false},
+    {ID_EDIT_REDO, false, false},
     {ID_EDIT_CUT, false, false},
     // The card on the clipboard, the item dialog open or not; pasting needs a picture there.
     {ID_EDIT_COPY, true, true},
@@ -121,7 +123,7 @@ TEST_F(AppTest, MenusShowTheStatesAsTheyOpen) {
                 }
             }
         }
-        EXPECT_EQ(nItems, 24);
+        EXPECT_EQ(nItems, 25);
     }
     // The bar's own command.
     EXPECT_TRUE(Frame()->IsCommandEnabled(ID_OPTIONS));
@@ -192,7 +194,7 @@ TEST_F(AppTest, AcceleratorsSendOnlyEnabledCommands) {
         {"Ctrl+C", ID_EDIT_COPY},      {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
         {"Shift+Del", ID_EDIT_CUT},    {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
         {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE}, {"PgUp", ID_VIEW_PREV_PAGE},
-        {"PgDown", ID_VIEW_NEXT_PAGE},
+        {"PgDown", ID_VIEW_NEXT_PAGE}, {"Ctrl+Y", ID_EDIT_REDO},   {"Ctrl+Shift+Z", ID_EDIT_REDO},
     };
     ASSERT_EQ(table.Entries().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -263,6 +265,7 @@ TEST_F(AppTest, StatusBarPanesAndPrompts) {
         {57616, "この文書を開く"},
         {57665, "ZARVOK を終了し、文書の保存を確認"},
         {57643, "直前に行った動作を戻す"},
+        {57644, "元に戻した動作をやり直す"},
         {57635, "選択した範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
         // Copy and paste say what they do here.
         {57634, "ﾏｳｽﾎﾟｲﾝﾀの下の名刺 (なければ最初の名刺) を画像としてｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"},
