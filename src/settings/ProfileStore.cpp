@@ -301,13 +301,13 @@ CProfileLock::CStamp StampOf(const struct stat& st, const QByteArray& bytes) {
     return stamp;
 }
 
-enum class ESettle { Stable, Changed, WouldWait, TimedOut };
+enum class ESettle { Stable, Changed, TimedOut };
 
 // Waits until the file has stayed as read for the quiet time (by its modification time and by
 // its bytes), updating *pBytes and *pSt as it changes. Changed: it went away or could no longer
 // be read; the caller starts again.
-ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, bool bTryOnly,
-               QByteArray* pBytes, struct stat* pSt) {
+ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, QByteArray* pBytes,
+               struct stat* pSt) {
     using namespace std::chrono;
     const auto tDeadline = steady_clock::now() + kSettleLimit;
     bool bSameAfterSleep = false;
@@ -320,8 +320,6 @@ ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, bo
         // A time in the future says nothing: then the bytes must stay the same over a pause.
         const bool bQuiet = age >= quiet || (age < nanoseconds(0) && bSameAfterSleep);
         if (!bQuiet) {
-            if (bTryOnly)
-                return ESettle::WouldWait;
             if (steady_clock::now() >= tDeadline)
                 return ESettle::TimedOut;
             const auto pause = age < nanoseconds(0) ? nanoseconds(kQuiet)
@@ -417,9 +415,9 @@ struct CProfileStore::CParsed : CProfileText {
     CFileId m_id;
 };
 
-std::unique_ptr<CProfileStore::CParsed> CProfileStore::Parse(const QByteArray& bytes) {
+std::shared_ptr<CProfileStore::CParsed> CProfileStore::Parse(const QByteArray& bytes) {
     ++m_nParseCount;
-    auto pParsed = std::make_unique<CParsed>();
+    auto pParsed = std::make_shared<CParsed>();
     pParsed->Load(bytes);
     return pParsed;
 }
@@ -515,6 +513,15 @@ void CProfileStore::SetWriteBehind(bool bOn) {
             });
 }
 
+void CProfileStore::Adopt(const std::shared_ptr<CParsed>& pParsed) {
+    if (!pParsed || !pParsed->m_bHaveId || pParsed == m_pParsed ||
+        (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == pParsed->m_id))
+        return;
+    struct stat st;
+    if (::stat(m_path.constData(), &st) == 0 && CFileId::Of(st) == pParsed->m_id)
+        m_pParsed = pParsed;
+}
+
 void CProfileStore::WaitForQueuedWrites() {
     if (m_pQueue)
         m_pQueue->WaitUntilWritten();
@@ -586,6 +593,12 @@ int CProfileStore::GetParseCount() const {
 }
 
 const CProfileStore::CParsed& CProfileStore::Current() {
+    // The file as the writer left it, what was typed in it: it needs no parse here. Taken in
+    // a snapshot too, as the values it wrote are no longer queued.
+    if (m_pQueue) {
+        if (std::shared_ptr<CParsed> pWritten = m_pQueue->TakeWritten())
+            m_pParsed = std::move(pWritten);
+    }
     if (m_nSnapshots > 0) {
         if (m_bSnapshotTaken && m_pParsed)
             return *m_pParsed;
@@ -596,7 +609,7 @@ const CProfileStore::CParsed& CProfileStore::Current() {
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         // Missing (or no file at all, such as a directory): every read takes its default.
         if (!m_pParsed || m_pParsed->m_bHaveId || !m_pParsed->m_bytes.isEmpty())
-            m_pParsed = std::make_unique<CParsed>();
+            m_pParsed = std::make_shared<CParsed>();
         return *m_pParsed;
     }
     if (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == CFileId::Of(st))
@@ -609,7 +622,7 @@ const CProfileStore::CParsed& CProfileStore::Current() {
     if (!fd.IsOpen() || ::fstat(fd.Get(), &stRead) != 0 || !S_ISREG(stRead.st_mode) ||
         !ReadWhole(fd.Get(), &bytes, stRead.st_size)) {
         // Unreadable: defaults, and another try on the next read.
-        m_pParsed = std::make_unique<CParsed>();
+        m_pParsed = std::make_shared<CParsed>();
         return *m_pParsed;
     }
     m_pParsed = Parse(bytes);
@@ -623,7 +636,7 @@ QString CProfileStore::GetProfileString(const QString& strSection, const QString
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return Cp932::Truncate(strQueued, kMaxProfileValueBytes);
     const CParsed& parsed = Current();
-    if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
+    if (const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey))
         return parsed.Text(*pEntry);
     // No UTF-16 unit takes more than two bytes, so a short default needs no measuring.
     if (strDefault.size() * 2 <= kMaxProfileValueBytes)
@@ -636,7 +649,7 @@ QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QS
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return strQueued;
     const CParsed& parsed = Current();
-    if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
+    if (const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey))
         return parsed.WholeText(*pEntry);
     return strDefault;
 }
@@ -645,17 +658,20 @@ int CProfileStore::GetProfileInt(const QString& strSection, const QString& strKe
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return strQueued.isEmpty() ? nDefault : LeadingDecimalInt(strQueued);
     const CParsed& parsed = Current();
-    const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey);
-    if (!pEntry || pEntry->nValueLen == 0)
+    const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey);
+    if (!pEntry)
         return nDefault;
-    return LeadingDecimalInt(QByteArray::fromRawData(
-        parsed.m_bytes.constData() + pEntry->nValueStart, pEntry->nValueLen));
+    const CProfileText::CValueRange value = parsed.Value(*pEntry);
+    if (value.nLen == 0)
+        return nDefault;
+    return LeadingDecimalInt(
+        QByteArray::fromRawData(parsed.m_bytes.constData() + value.nStart, value.nLen));
 }
 
 bool CProfileStore::HasKey(const QString& strSection, const QString& strKey) {
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return true;
-    return Current().Find(strSection, strKey) != nullptr;
+    return Current().Find(strSection, strKey).has_value();
 }
 
 bool CProfileStore::WriteProfileInt(const QString& strSection, const QString& strKey, int nValue) {
@@ -707,23 +723,14 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
     if (!m_pQueue)
         return WriteNow(strSection, valid, refusal, strRefusal);
-    // Behind what is queued, so that the file gets the values in the order they were typed.
-    if (m_pQueue->IsEmpty()) {
-        m_bTryOnly = true;
-        m_bWouldWait = false;
-        const bool bOk = WriteNow(strSection, valid, refusal, strRefusal);
-        m_bTryOnly = false;
-        if (!m_bWouldWait)
-            return bOk;
-    }
-    m_pQueue->Add(strSection, valid);
+    m_pQueue->Add(strSection, valid, m_pParsed);
     return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
 }
 
 // What one step of a write came to: go on, start the reading again (another program changed the
-// file), give up without a word (a write that may not wait would have to), or fail for a reason.
+// file), or fail for a reason.
 struct CProfileStore::CWriteStep {
-    enum EOutcome { Ok, Again, WouldWait, Failed };
+    enum EOutcome { Ok, Again, Failed };
     EOutcome eOutcome = Ok;
     CWriteFailure failure;
     QString strReason;
@@ -904,10 +911,7 @@ CProfileStore::CWriteStep CProfileStore::Lock(CWrite& w) const {
     }
     // The file itself is replaced by each write, so the lock lives on a file beside it that only
     // its owner can open: another user who can read the directory cannot hold writes up.
-    const CProfileLock::EResult eLock = w.lock.Acquire(
-        w.dirFd.Get(), w.base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
-    if (eLock == CProfileLock::Busy && m_bTryOnly)
-        return {CWriteStep::WouldWait, {}, {}};
+    const CProfileLock::EResult eLock = w.lock.Acquire(w.dirFd.Get(), w.base, m_lockTimeout);
     if (eLock == CProfileLock::TimedOut)
         return w.Cannot(CWriteFailure::Locked, 0, w.lock.Reason());
     if (eLock != CProfileLock::Taken)
@@ -976,11 +980,9 @@ CProfileStore::CWriteStep CProfileStore::ReadAndCheck(CWrite& w, CWriteTry& t) c
     t.bExists = true;
     if (IsStamped(w.stamp, t.stOld, t.bytes))
         return {};
-    switch (Settle(w.dirFd.Get(), w.base, w.baseline, m_bTryOnly, &t.bytes, &t.stOld)) {
+    switch (Settle(w.dirFd.Get(), w.base, w.baseline, &t.bytes, &t.stOld)) {
     case ESettle::Stable:
         return {};
-    case ESettle::WouldWait:
-        return {CWriteStep::WouldWait, {}, {}};
     case ESettle::TimedOut:
         return w.Cannot(CWriteFailure::Changed, 0,
                         QStringLiteral("another program keeps changing it"));
@@ -994,16 +996,17 @@ CProfileStore::CWriteStep CProfileStore::ReadAndCheck(CWrite& w, CWriteTry& t) c
 // follows it, any other edit is parsed afresh.
 CProfileStore::CWriteStep CProfileStore::Compose(CWrite& w, CWriteTry& t) {
     // The cache serves when the file is as we last saw it; it stays intact if the write fails.
-    std::unique_ptr<CParsed> pParsed;
+    std::shared_ptr<CParsed> pParsed;
     const CParsed* pBase = m_pParsed.get();
     if (!pBase || pBase->m_bytes != t.bytes) {
         pParsed = Parse(t.bytes);
         pBase = pParsed.get();
     }
     const CProfileText* pText = pBase;
-    // The cache itself is edited rather than copied (its entries are many); if the write then
-    // fails, the cache is dropped and the file read again next time.
-    if (!pParsed && m_pParsed && pBase == m_pParsed.get() && !w.valid.empty()) {
+    // The cache itself is edited rather than copied, unless another store reads it too; if the
+    // write then fails, the cache is dropped and the file read again next time.
+    if (!pParsed && m_pParsed && m_pParsed.use_count() == 1 && pBase == m_pParsed.get() &&
+        !w.valid.empty()) {
         t.edited = std::move(static_cast<CProfileText&>(*m_pParsed));
         m_pParsed.reset();
         pText = &t.edited;
@@ -1134,7 +1137,7 @@ CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const 
 // program has changed it since.
 void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
     const struct stat& st = bWritten ? t.stNew : t.stOld;
-    auto pWritten = std::make_unique<CParsed>();
+    auto pWritten = std::make_shared<CParsed>();
     static_cast<CProfileText&>(*pWritten) = std::move(t.edited);
     if (bWritten && t.bReparsed)
         ++m_nParseCount;
@@ -1153,9 +1156,6 @@ void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
 bool CProfileStore::Report(const CWriteStep& step, const CWriteFailure& refusal,
                            const QString& strRefusal) {
     switch (step.eOutcome) {
-    case CWriteStep::WouldWait:
-        m_bWouldWait = true;
-        return false;
     case CWriteStep::Failed:
         return Fail(step.failure, step.strReason);
     case CWriteStep::Ok:
