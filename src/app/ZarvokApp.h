@@ -15,6 +15,7 @@ public:
     bool InitInstance() override;
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
 
+    void WaitForProfileWrites() override;
     int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) override;
     bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue) override;
     int DoMessageBox(const QString& strPrompt) override;

@@ -119,6 +119,7 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() {
+    WaitForProfileWrites();
     SaveStdProfileSettings();
     if (m_pDocTemplate)
         m_pDocTemplate->CloseAllDocuments();
@@ -269,6 +270,7 @@ int CWinApp::DoQuestionBox(const QString& strPrompt) {
 }
 
 bool CWinApp::PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle) {
+    WaitForProfileWrites();
     CPrintJob job(pView, GetPrinter(), pParentWnd);
     job.SetDocTitle(strDocTitle);
     job.SetCaption(GetAppName());
