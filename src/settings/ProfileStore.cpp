@@ -596,8 +596,13 @@ const CProfileStore::CParsed& CProfileStore::Current() {
     // The file as the writer left it, what was typed in it: it needs no parse here. Taken in
     // a snapshot too, as the values it wrote are no longer queued.
     if (m_pQueue) {
-        if (std::shared_ptr<CParsed> pWritten = m_pQueue->TakeWritten())
+        bool bWriting = false;
+        if (std::shared_ptr<CParsed> pWritten = m_pQueue->TakeWritten(&bWriting))
             m_pParsed = std::move(pWritten);
+        // While the writer replaces the file, the change is its own, and the values it writes
+        // are still queued: the file is looked at again once it is done.
+        if (bWriting && m_pParsed)
+            return *m_pParsed;
     }
     if (m_nSnapshots > 0) {
         if (m_bSnapshotTaken && m_pParsed)
@@ -723,6 +728,10 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
         return refusal.eKind != CWriteFailure::None ? Fail(refusal, strRefusal) : true;
     if (!m_pQueue)
         return WriteNow(strSection, valid, refusal, strRefusal);
+    // What a look at the path tells (a directory where the file should be, a read-only file)
+    // is said at once, as a write made at once would; nothing is queued then.
+    if (!Precheck(strSection, valid))
+        return false;
     m_pQueue->Add(strSection, valid, m_pParsed);
     return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
 }
@@ -892,6 +901,26 @@ CProfileStore::CWriteStep CProfileStore::Resolve(CWrite& w) const {
         return w.Cannot(CWriteFailure::NotRegularFile, EISDIR,
                         QStringLiteral("the name is a directory's"));
     return {};
+}
+
+// The checks of a write that need no more than the file's status, for a write that is queued;
+// false (reported as a failed write) when one fails.
+bool CProfileStore::Precheck(const QString& strSection,
+                             const std::vector<std::pair<QString, QString>>& valid) {
+    CWrite w(strSection, valid, m_strPath);
+    CWriteStep step = Resolve(w);
+    struct stat st;
+    if (step.IsOk() && ::stat(w.target.constData(), &st) == 0) { // a missing file is made later
+        if (!S_ISREG(st.st_mode))
+            step = w.Cannot(CWriteFailure::NotRegularFile, 0, QStringLiteral("not a regular file"));
+        else if ((st.st_mode & 0222) == 0)
+            step =
+                w.Cannot(CWriteFailure::ReadOnly, EACCES, QStringLiteral("the file is read-only"));
+        else if (::faccessat(AT_FDCWD, w.target.constData(), W_OK, AT_EACCESS) != 0)
+            step = w.Cannot(CWriteFailure::ReadOnly, errno,
+                            QStringLiteral("the file is read-only (%1)").arg(ErrnoText(errno)));
+    }
+    return step.IsOk() || Fail(step.failure, step.strReason);
 }
 
 // The directory made where it is missing (a write that fails leaves none of its own making

@@ -147,6 +147,7 @@ private:
     bool WriteNow(const QString& strSection, const std::vector<std::pair<QString, QString>>& valid,
                   const CWriteFailure& refusal, const QString& strRefusal);
     CWriteStep Resolve(CWrite& w) const;
+    bool Precheck(const QString& strSection, const std::vector<std::pair<QString, QString>>& valid);
     CWriteStep Lock(CWrite& w) const;
     CWriteStep ReadAndCheck(CWrite& w, CWriteTry& t) const;
     CWriteStep Compose(CWrite& w, CWriteTry& t);

@@ -94,8 +94,9 @@ int CProfileWriteQueue::GetWriteCount() const {
     return m_nWrites;
 }
 
-CProfileWriteQueue::CParsedPtr CProfileWriteQueue::TakeWritten() {
+CProfileWriteQueue::CParsedPtr CProfileWriteQueue::TakeWritten(bool* pbWriting) {
     std::lock_guard<std::mutex> guard(m_mutex);
+    *pbWriting = m_bWriting;
     return std::exchange(m_pWritten, nullptr);
 }
 

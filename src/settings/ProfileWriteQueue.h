@@ -50,8 +50,9 @@ public:
     // Number of writes the thread made (each may carry many keystrokes).
     int GetWriteCount() const;
     // The parse of the file as the last write left it, once: taken in the same step as its
-    // values leave the queue, so that a read finds them in one or the other.
-    CParsedPtr TakeWritten();
+    // values leave the queue, so that a read finds them in one or the other. *pbWriting tells
+    // whether a write is under way.
+    CParsedPtr TakeWritten(bool* pbWriting);
 
 private:
     using CClock = std::chrono::steady_clock;

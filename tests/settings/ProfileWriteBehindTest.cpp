@@ -170,16 +170,15 @@ TEST_F(WriteBehind, AnotherProgramsChangeBetweenWritesIsKept) {
     EXPECT_TRUE(m_failures.isEmpty());
 }
 
-// A file made read-only: the run of failed writes is reported once, the values are not kept
-// for a later write behind the user's back, and the file stays as it was.
-TEST_F(WriteBehind, AFailedRunIsReportedOnceAndNothingIsWrittenLater) {
+// A file made read-only is refused at once, as a write made at once is; a run of failures is
+// reported once, the values are not kept for a later write behind the user's back, and the
+// file stays as it was.
+TEST_F(WriteBehind, AReadOnlyFileIsRefusedAtOnceAndReportedOnce) {
     m_profile.WriteBytes("[Default]\r\nInitial=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(m_profile.Path()).constData(), 0444), 0);
     for (const char* psz : {"2", "23", "234"}) {
-        EXPECT_TRUE(GetAppProfile().WriteProfileString("Default", "Initial", psz))
-            << "taken at once";
-        GetAppProfile().WaitForQueuedWrites();
-        Deliver();
+        EXPECT_FALSE(GetAppProfile().WriteProfileString("Default", "Initial", psz));
+        EXPECT_FALSE(GetAppProfile().HasQueuedWrites());
     }
     EXPECT_EQ(m_failures.size(), 1) << m_failures.join('\n').toStdString();
     EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::ReadOnly);
@@ -192,6 +191,29 @@ TEST_F(WriteBehind, AFailedRunIsReportedOnceAndNothingIsWrittenLater) {
     Deliver();
     EXPECT_EQ(OnDisk("Default", "Initial"), "5");
     EXPECT_EQ(m_failures.size(), 1);
+}
+
+// A failure only the write itself meets (here another writer holds the lock for longer than a
+// write waits for it) comes from the writer thread: the values were taken, the run is reported
+// once, and nothing is written behind the user's back later.
+TEST_F(WriteBehind, AFailedQueuedWriteIsReportedOnceAndNotMadeLater) {
+    m_profile.WriteBytes("[Default]\r\nInitial=1\r\n");
+    CHeldLock lock(m_profile.Dir());
+    ASSERT_TRUE(lock.IsHeld());
+    GetAppProfile().SetWriteBehind(false);
+    GetAppProfile().SetLockTimeout(std::chrono::milliseconds(200));
+    GetAppProfile().SetWriteBehind(true);
+    for (const char* psz : {"2", "23", "234"}) {
+        EXPECT_TRUE(GetAppProfile().WriteProfileString("Default", "Initial", psz));
+        GetAppProfile().WaitForQueuedWrites();
+        Deliver();
+    }
+    EXPECT_EQ(m_failures.size(), 1) << m_failures.join('\n').toStdString();
+    EXPECT_EQ(GetAppProfile().GetLastFailure().eKind, CWriteFailure::Locked);
+    lock.Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_profile.ReadBytes(), "[Default]\r\nInitial=1\r\n");
+    EXPECT_EQ(GetAppProfile().GetProfileInt("Default", "Initial", 0), 1);
 }
 
 // A value that cannot be stored is refused at once, as without the writer thread; the others of
