@@ -182,7 +182,7 @@ int CharByteLength(char32_t cp, qsizetype nUnits) {
 // whole file then costs a table look-up per byte instead of a conversion per line.
 class CValidity {
 public:
-    CValidity() : m_vPairs(size_t(0x80) * 256, false) {
+    CValidity() : m_vPairs(size_t(0x80) * 256, 0) {
         for (int c = 0x80; c <= 0xFF; ++c) {
             const char one[1] = {char(c)};
             bool bOk = false;
@@ -194,7 +194,7 @@ public:
             for (int t = 0; t <= 0xFF; ++t) {
                 const char two[2] = {char(c), char(t)};
                 const QString str = Cp932::Decode(QByteArray::fromRawData(two, 2), &bOk);
-                m_vPairs[size_t(c - 0x80) * 256 + size_t(t)] = bOk && str.size() == 1;
+                m_vPairs[size_t(c - 0x80) * 256 + size_t(t)] = bOk && str.size() == 1 ? 1 : 0;
             }
         }
     }
@@ -217,7 +217,7 @@ public:
 
 private:
     bool m_bSingle[0x80] = {};
-    std::vector<bool> m_vPairs;
+    std::vector<quint8> m_vPairs; // bytes rather than bits: a look-up for every byte of a file
 };
 
 } // namespace

@@ -343,12 +343,11 @@ size_t CProfileText::Probe(qsizetype nSection, const char* pKey, qsizetype nKeyL
                            quint64 nHash) const {
     const char* p = m_bytes.constData();
     const size_t nSlots = m_vSlots.size();
-    // A tag of the hash in a byte of its own, never 0 (an empty slot): most slots are told apart
-    // without a look at the file, whose bytes lie far apart.
-    const quint8 nTag = quint8(nHash >> 56) ? quint8(nHash >> 56) : 1;
+    // A tag of the hash in a byte of its own: most slots are told apart without a look at the
+    // file, whose bytes lie far apart.
+    const quint8 nTag = TagOf(nHash);
     QByteArray folded;
-    for (size_t i = size_t((quint64(quint32(nHash)) * nSlots) >> 32);;
-         i = i + 1 == nSlots ? 0 : i + 1) {
+    for (size_t i = SlotOf(nHash);; i = i + 1 == nSlots ? 0 : i + 1) {
         const quint8 nHave = m_vTags[i];
         if (nHave == 0)
             return i;
@@ -511,20 +510,52 @@ void CProfileText::ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetyp
         return;
     // Folded on the stack: a parse makes no string per key.
     const qsizetype nKeyLen = nKeyEnd - s;
-    char buf[128];
-    QByteArray longKey;
-    char* pFolded = buf;
-    if (nKeyLen > qsizetype(sizeof(buf))) {
-        longKey.resize(nKeyLen);
-        pFolded = longKey.data();
+    if (nKeyLen > qsizetype(sizeof(m_pending.folded))) {
+        InsertPending();
+        QByteArray folded = Fold(p + s, nKeyLen, m_bUtf8);
+        Insert(nCurSection, nEq, folded.constData(), nKeyLen,
+               KeyHash(nCurSection, folded.constData(), nKeyLen));
+        return;
     }
-    FoldInto(p + s, nKeyLen, m_bUtf8, pFolded);
-    const quint64 nHash = KeyHash(nCurSection, pFolded, nKeyLen);
-    const size_t nAt = Probe(nCurSection, pFolded, nKeyLen, nHash);
+    CPendingKey next;
+    FoldInto(p + s, nKeyLen, m_bUtf8, next.folded);
+    next.bHave = true;
+    next.nSection = nCurSection;
+    next.nEq = nEq;
+    next.nLen = nKeyLen;
+    next.nHash = KeyHash(nCurSection, next.folded, nKeyLen);
+    // Its slot is fetched while the key before it goes in: the slots lie far apart.
+    const size_t nSlot = SlotOf(next.nHash);
+    __builtin_prefetch(&m_vTags[nSlot]);
+    __builtin_prefetch(&m_vSlots[nSlot], 1);
+    InsertPending();
+    m_pending = next;
+}
+
+void CProfileText::InsertPending() {
+    if (!m_pending.bHave)
+        return;
+    m_pending.bHave = false;
+    Insert(m_pending.nSection, m_pending.nEq, m_pending.folded, m_pending.nLen, m_pending.nHash);
+}
+
+// The first entry of a section and key is the one read; a later one is not indexed.
+void CProfileText::Insert(qsizetype nSection, qsizetype nEq, const char* pFolded, qsizetype nKeyLen,
+                          quint64 nHash) {
+    const size_t nAt = Probe(nSection, pFolded, nKeyLen, nHash);
     if (m_vTags[nAt] != 0)
         return;
     m_vSlots[nAt] = quint32(nEq + 1);
-    m_vTags[nAt] = quint8(nHash >> 56) ? quint8(nHash >> 56) : 1;
+    m_vTags[nAt] = TagOf(nHash);
+}
+
+size_t CProfileText::SlotOf(quint64 nHash) const {
+    return size_t((quint64(quint32(nHash)) * m_vSlots.size()) >> 32);
+}
+
+quint8 CProfileText::TagOf(quint64 nHash) {
+    // Never 0, which marks an empty slot.
+    return quint8(nHash >> 56) ? quint8(nHash >> 56) : 1;
 }
 
 void CProfileText::ApplyValueEdit(const QByteArray& bytes, qsizetype nAt, qsizetype nOldLen,
@@ -574,6 +605,7 @@ void CProfileText::Load(const QByteArray& bytes) {
         if (nLineEnd < kMaxIndexed)
             ParseLine(nStart, nEnd, nLineEnd, &nCurSection);
     });
+    InsertPending();
 }
 
 CEntryCheck CheckProfileEntry(const QString& strSection, const QString& strKey,

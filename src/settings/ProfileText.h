@@ -75,6 +75,11 @@ private:
     qsizetype KeyStart(qsizetype nRawStart) const;
     qsizetype KeyEnd(qsizetype nRawStart) const;
     qsizetype SectionAt(qsizetype nPos) const;
+    void Insert(qsizetype nSection, qsizetype nEq, const char* pFolded, qsizetype nKeyLen,
+                quint64 nHash);
+    void InsertPending();
+    size_t SlotOf(quint64 nHash) const;
+    static quint8 TagOf(quint64 nHash);
     // The slot of the entry of that section and folded key, or the empty slot where it would go.
     size_t Probe(qsizetype nSection, const char* pKey, qsizetype nKeyLen, quint64 nHash) const;
 
@@ -85,6 +90,16 @@ private:
     // up to there.
     std::vector<quint32> m_vSlots;
     std::vector<quint8> m_vTags;
+    // A parse puts each key in one line late, so that its slot is fetched meanwhile.
+    struct CPendingKey {
+        bool bHave = false;
+        qsizetype nSection = 0;
+        qsizetype nEq = 0;
+        qsizetype nLen = 0;
+        quint64 nHash = 0;
+        char folded[128];
+    };
+    CPendingKey m_pending;
 };
 
 // Names are stored and matched without their surrounding blanks and tabs.
