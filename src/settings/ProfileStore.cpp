@@ -267,6 +267,50 @@ int ReadFileAt(int nDirFd, const QByteArray& base, QByteArray* pBytes, struct st
     return CFileId::Of(stAfter) == CFileId::Of(*pSt) && stAfter.st_size == pBytes->size() ? 1 : 2;
 }
 
+enum class ECompare { Same, Differs, Failed };
+
+// Whether what is left to read of fd is exactly these bytes; read a piece at a time, so that a
+// check of a big file holds no second copy of it.
+ECompare CompareWhole(int fd, const QByteArray& bytes) {
+    char buf[65536];
+    qsizetype nAt = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ECompare::Failed;
+        }
+        if (n == 0)
+            return nAt == bytes.size() ? ECompare::Same : ECompare::Differs;
+        if (nAt + n > bytes.size() || memcmp(buf, bytes.constData() + nAt, size_t(n)) != 0)
+            return ECompare::Differs;
+        nAt += n;
+    }
+}
+
+// As ReadFileAt, but the file is compared with the bytes rather than read: 1 it holds them and
+// did not change while it was read, 2 it holds others or changed.
+int CompareFileAt(int nDirFd, const QByteArray& base, const QByteArray& bytes, struct stat* pSt) {
+    CFd fd(::openat(nDirFd, base.constData(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    if (!fd.IsOpen())
+        return errno == ENOENT ? 0 : -1;
+    if (::fstat(fd.Get(), pSt) != 0)
+        return -1;
+    if (!S_ISREG(pSt->st_mode)) {
+        errno = 0;
+        return -1;
+    }
+    const ECompare eCompare = CompareWhole(fd.Get(), bytes);
+    if (eCompare == ECompare::Failed)
+        return -1;
+    struct stat stAfter;
+    if (::fstat(fd.Get(), &stAfter) != 0)
+        return -1;
+    return eCompare == ECompare::Same && CFileId::Of(stAfter) == CFileId::Of(*pSt) ? 1 : 2;
+}
+
 // What the file was when a Zarvok writer last left it, to tell a file caught halfway through
 // another program's save.
 struct CBaseline {
@@ -1119,12 +1163,10 @@ CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const 
         BeforeReplaceHook()(w.strTarget);
     // The file must still be the one that was read, byte for byte (a rewrite in place can keep
     // its size and time): otherwise read it again and redo.
-    QByteArray now;
     struct stat stNow;
-    const int nNow = ReadFileAt(w.dirFd.Get(), w.base, &now, &stNow);
+    const int nNow = CompareFileAt(w.dirFd.Get(), w.base, t.bytes, &stNow);
     const bool bSame =
-        t.bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(t.stOld) && now == t.bytes
-                  : nNow == 0;
+        t.bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(t.stOld) : nNow == 0;
     if (!bSame) {
         ::unlink(t.tempPath.constData());
         return {CWriteStep::Again, {}, {}};
@@ -1142,10 +1184,9 @@ CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const 
         return failTemp(QStringLiteral("cannot replace it: "));
     w.madeDirs.Keep();
     if (oldFd.IsOpen()) {
-        QByteArray after;
         struct stat stAfter;
         if (::fstat(oldFd.Get(), &stAfter) == 0 && stAfter.st_ino == t.stOld.st_ino &&
-            ReadWhole(oldFd.Get(), &after, stAfter.st_size) && after != t.bytes) {
+            CompareWhole(oldFd.Get(), t.bytes) == ECompare::Differs) {
             // It did: its save is put back, and the edit made again on top of it.
             if (::renameat(w.dirFd.Get(), backupName.constData(), w.dirFd.Get(),
                            w.base.constData()) == 0)

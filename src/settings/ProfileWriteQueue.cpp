@@ -122,7 +122,8 @@ void CProfileWriteQueue::Run() {
         while (!m_bStop && m_nWaiters == 0 && CClock::now() < DueAt())
             m_cvWork.wait_until(guard, DueAt());
         const std::vector<CEntry> batch = m_entries;
-        const CParsedPtr pBase = m_pBase;
+        // Taken, so that the owner's older parses are not kept alive here.
+        const CParsedPtr pBase = std::move(m_pBase);
         m_bWriting = true;
         guard.unlock();
 
