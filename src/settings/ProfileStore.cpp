@@ -1071,7 +1071,11 @@ CProfileStore::CWriteStep CProfileStore::Compose(CWrite& w, CWriteTry& t) {
     // The cache serves when the file is as we last saw it; it stays intact if the write fails.
     std::shared_ptr<CParsed> pParsed;
     const CParsed* pBase = m_pParsed.get();
-    if (!pBase || pBase->m_bytes != t.bytes) {
+    // The bytes of the cache itself need no comparing.
+    const bool bSameBytes =
+        pBase && pBase->m_bytes.size() == t.bytes.size() &&
+        (pBase->m_bytes.constData() == t.bytes.constData() || pBase->m_bytes == t.bytes);
+    if (!bSameBytes) {
         pParsed = Parse(t.bytes);
         pBase = pParsed.get();
     }

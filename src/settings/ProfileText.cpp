@@ -696,15 +696,21 @@ CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSect
     // A value that reading would change (trimmed blanks, stripped quotes) goes in quotes.
     const QByteArray value =
         parsed.Encode(NeedsQuotes(strValue) ? u'"' + strValue + u'"' : strValue);
-    QByteArray out = parsed.m_bytes;
+    const QByteArray& in = parsed.m_bytes;
+    QByteArray out;
     if (const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey)) {
-        out.replace(pEntry->nRawStart, pEntry->nRawEnd - pEntry->nRawStart, value);
+        // Built in one pass: a big file is copied once, not copied and then moved up.
+        out.reserve(in.size() - (pEntry->nRawEnd - pEntry->nRawStart) + value.size());
+        out.append(in.constData(), pEntry->nRawStart);
+        out.append(value);
+        out.append(in.constData() + pEntry->nRawEnd, in.size() - pEntry->nRawEnd);
         if (!edit.bConverted) {
             edit.nValueAt = pEntry->nRawStart;
             edit.nOldLen = pEntry->nRawEnd - pEntry->nRawStart;
             edit.nNewLen = value.size();
         }
     } else {
+        out = in;
         const QByteArray section = parsed.Encode(strSection);
         const QByteArray keyLine = parsed.Encode(strKey) + '=' + value + nl;
         auto it = parsed.m_mapSectionIndex.constFind(parsed.FoldedName(section));
