@@ -115,8 +115,7 @@ std::string Shape(const CProfileText& text) {
         str += part + "\n";
     for (const CProfileText::CSection& section : text.m_vSections)
         str += "section " + std::to_string(section.nHeaderAt) + "," +
-               std::to_string(section.nInsertAt) +
-               (section.bNeedsNewline ? " unended" : "") + "\n";
+               std::to_string(section.nInsertAt) + (section.bNeedsNewline ? " unended" : "") + "\n";
     return str;
 }
 
