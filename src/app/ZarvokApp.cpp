@@ -64,9 +64,9 @@ CZarvokApp::~CZarvokApp() {
 bool CZarvokApp::InitInstance() {
     // Qt's print, page setup, colour and message box texts in the program's language.
     LoadQtTranslations(QStringLiteral("ja"));
-    // The window never waits for another writer: a write that would wait is queued and made by
-    // a thread of its own, which waits its turn; only a lock held for longer than a batch tool
-    // would wait is reported.
+    // The window never waits for the disk: each write shows at once and is made by a thread of
+    // its own, which waits its turn for another writer; only a lock held for longer than a
+    // batch tool would wait is reported.
     GetAppProfile().SetWriteBehind(true);
     GetAppProfile().SetWriteFailureHandler([this](const QString&) {
         const QString strReason = WriteFailureText(GetAppProfile().GetLastFailure());
@@ -101,6 +101,10 @@ bool CZarvokApp::InitInstance() {
 bool CZarvokApp::OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) {
     return DispatchCmdMsg(this, s_commandMap, nID, nCode, pCmdUI) ||
            CWinApp::OnCmdMsg(nID, nCode, pCmdUI);
+}
+
+void CZarvokApp::WaitForProfileWrites() {
+    GetAppProfile().WaitForQueuedWrites();
 }
 
 int CZarvokApp::GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) {

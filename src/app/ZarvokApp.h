@@ -22,6 +22,7 @@ public:
     bool InitInstance() override;
     bool OnCmdMsg(int nID, int nCode, CCmdUI* pCmdUI) override;
 
+    void WaitForProfileWrites() override;
     // The program's own settings.
     int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) override;
     bool WriteProfileInt(const QString& strSection, const QString& strEntry, int nValue) override;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,10 @@ void EnsureRuntimeDir() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each write of a big profile makes and frees copies of the file; with a fixed threshold
+    // they are mapped and go back to the system when freed, instead of raising the threshold
+    // and staying in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     int nExit = 0;
     if (CCommandLine::HandleEarly(argc, argv, &nExit))
         return nExit;

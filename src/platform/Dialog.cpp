@@ -4,6 +4,7 @@
 #include "platform/FrameworkIds.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 
 #include <QApplication>
@@ -307,12 +308,16 @@ bool CDialog::Create(QWidget* pParentWnd) {
 void CDialog::DestroyWindow() {
     if (!m_pWnd)
         return;
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WaitForProfileWrites();
     // Later: the window may be in the middle of delivering the click that closes it.
     DestroyWindowNow(true);
     PostNcDestroy();
 }
 
 void CDialog::EndDialog(int nResult) {
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WaitForProfileWrites();
     m_nModalResult = nResult;
     m_bEnded = true;
     if (m_pWnd)

@@ -145,6 +145,7 @@ void CScrollView::OnFilePrintPreview() {
     CWinApp* pApp = AfxGetApp();
     if (!pFrame || !pApp || pFrame->IsInPreviewMode())
         return;
+    pApp->WaitForProfileWrites();
     CPreviewView::DoPrintPreview(pFrame, this, pApp->GetPrinter(), &pApp->m_nNumPreviewPages);
 }
 

@@ -122,6 +122,7 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() {
+    WaitForProfileWrites();
     SaveStdProfileSettings();
     if (m_pDocTemplate)
         m_pDocTemplate->CloseAllDocuments();
@@ -332,6 +333,7 @@ int CWinApp::DoQuestionBox(const QString& strPrompt) {
 }
 
 bool CWinApp::PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle) {
+    WaitForProfileWrites();
     CPrintJob job(pView, GetPrinter(), pParentWnd);
     job.SetDocTitle(strDocTitle);
     job.SetCaption(GetAppName());

@@ -85,6 +85,11 @@ public:
     // shows 61702 with the reason. True when it printed.
     bool PrintView(CView* pView, QWidget* pParentWnd, const QString& strDocTitle);
 
+    // Waits until the profile writes the program has taken are on disk, for what reads the
+    // file itself: before a dialog closes, a print job or the preview starts, and the program
+    // ends. Nothing to wait for by default.
+    virtual void WaitForProfileWrites() {}
+
     // The profile the framework keeps its settings in.
     virtual int GetProfileInt(const QString& strSection, const QString& strEntry, int nDefault) = 0;
     virtual bool WriteProfileInt(const QString& strSection, const QString& strEntry,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <vector>
 
 namespace {
 
@@ -177,6 +178,48 @@ int CharByteLength(char32_t cp, qsizetype nUnits) {
     return nUnits == 2 ? 4 : 2;
 }
 
+// Which bytes and byte pairs the decoder takes as characters, asked of it once: a check of a
+// whole file then costs a table look-up per byte instead of a conversion per line.
+class CValidity {
+public:
+    CValidity() : m_vPairs(size_t(0x80) * 256, 0) {
+        for (int c = 0x80; c <= 0xFF; ++c) {
+            const char one[1] = {char(c)};
+            bool bOk = false;
+            if (!Cp932::IsLeadByte(static_cast<unsigned char>(c))) {
+                Cp932::Decode(QByteArray::fromRawData(one, 1), &bOk);
+                m_bSingle[c - 0x80] = bOk;
+                continue;
+            }
+            for (int t = 0; t <= 0xFF; ++t) {
+                const char two[2] = {char(c), char(t)};
+                const QString str = Cp932::Decode(QByteArray::fromRawData(two, 2), &bOk);
+                m_vPairs[size_t(c - 0x80) * 256 + size_t(t)] = bOk && str.size() == 1 ? 1 : 0;
+            }
+        }
+    }
+    bool IsValid(const unsigned char* p, qsizetype n) const {
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char c = p[i];
+            if (c < 0x80)
+                continue;
+            if (!Cp932::IsLeadByte(c)) {
+                if (!m_bSingle[c - 0x80])
+                    return false;
+                continue;
+            }
+            if (i + 1 == n || !m_vPairs[size_t(c - 0x80) * 256 + p[i + 1]])
+                return false;
+            ++i;
+        }
+        return true;
+    }
+
+private:
+    bool m_bSingle[0x80] = {};
+    std::vector<quint8> m_vPairs; // bytes rather than bits: a look-up for every byte of a file
+};
+
 } // namespace
 
 namespace Cp932 {
@@ -216,6 +259,11 @@ QString Decode(const QByteArray& bytes, bool* pOk) {
         return QString::fromLatin1(bytes);
     }
     return t_converters.Decode(p, n, pOk);
+}
+
+bool IsValid(const char* p, qsizetype n) {
+    static const CValidity s_validity;
+    return s_validity.IsValid(reinterpret_cast<const unsigned char*>(p), n);
 }
 
 bool CanEncode(const QString& str) {

@@ -13,6 +13,9 @@ QByteArray Encode(const QString& str, bool* pOk = nullptr);
 // Decodes bytes; *pOk is false when the bytes are not valid CP932 (invalid bytes become U+FFFD).
 QString Decode(const QByteArray& bytes, bool* pOk = nullptr);
 
+// True when the bytes decode without a fault, as Decode's *pOk says, without decoding them.
+bool IsValid(const char* p, qsizetype n);
+
 // True when every character of the text encodes and decodes back to itself.
 bool CanEncode(const QString& str);
 

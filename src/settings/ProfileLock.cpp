@@ -107,9 +107,20 @@ bool IsOwnPrivateFolder(const QByteArray& dir) {
 } // namespace
 
 quint64 ProfileBytesHash(const QByteArray& bytes) {
-    quint64 nHash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        nHash ^= static_cast<unsigned char>(c);
+    // Eight bytes a step (each write hashes the whole file twice), then the rest one by one.
+    const char* p = bytes.constData();
+    const size_t n = size_t(bytes.size());
+    quint64 nHash = 14695981039346656037ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 nWord;
+        memcpy(&nWord, p + i, 8);
+        nHash ^= nWord;
+        nHash *= 1099511628211ull;
+        nHash ^= nHash >> 31;
+    }
+    for (; i < n; ++i) {
+        nHash ^= static_cast<unsigned char>(p[i]);
         nHash *= 1099511628211ull;
     }
     return nHash;

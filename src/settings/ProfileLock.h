@@ -67,5 +67,6 @@ private:
     QString m_strReason;
 };
 
-// FNV-1a: quick, and the same in every process (Qt's own hash is seeded per process).
+// FNV-1a on eight bytes at a time: quick, and the same in every process (Qt's own hash is
+// seeded per process).
 quint64 ProfileBytesHash(const QByteArray& bytes);

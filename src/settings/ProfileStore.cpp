@@ -267,6 +267,50 @@ int ReadFileAt(int nDirFd, const QByteArray& base, QByteArray* pBytes, struct st
     return CFileId::Of(stAfter) == CFileId::Of(*pSt) && stAfter.st_size == pBytes->size() ? 1 : 2;
 }
 
+enum class ECompare { Same, Differs, Failed };
+
+// Whether what is left to read of fd is exactly these bytes; read a piece at a time, so that a
+// check of a big file holds no second copy of it.
+ECompare CompareWhole(int fd, const QByteArray& bytes) {
+    char buf[65536];
+    qsizetype nAt = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ECompare::Failed;
+        }
+        if (n == 0)
+            return nAt == bytes.size() ? ECompare::Same : ECompare::Differs;
+        if (nAt + n > bytes.size() || memcmp(buf, bytes.constData() + nAt, size_t(n)) != 0)
+            return ECompare::Differs;
+        nAt += n;
+    }
+}
+
+// As ReadFileAt, but the file is compared with the bytes rather than read: 1 it holds them and
+// did not change while it was read, 2 it holds others or changed.
+int CompareFileAt(int nDirFd, const QByteArray& base, const QByteArray& bytes, struct stat* pSt) {
+    CFd fd(::openat(nDirFd, base.constData(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    if (!fd.IsOpen())
+        return errno == ENOENT ? 0 : -1;
+    if (::fstat(fd.Get(), pSt) != 0)
+        return -1;
+    if (!S_ISREG(pSt->st_mode)) {
+        errno = 0;
+        return -1;
+    }
+    const ECompare eCompare = CompareWhole(fd.Get(), bytes);
+    if (eCompare == ECompare::Failed)
+        return -1;
+    struct stat stAfter;
+    if (::fstat(fd.Get(), &stAfter) != 0)
+        return -1;
+    return eCompare == ECompare::Same && CFileId::Of(stAfter) == CFileId::Of(*pSt) ? 1 : 2;
+}
+
 // What the file was when a Zarvok writer last left it, to tell a file caught halfway through
 // another program's save.
 struct CBaseline {
@@ -301,13 +345,13 @@ CProfileLock::CStamp StampOf(const struct stat& st, const QByteArray& bytes) {
     return stamp;
 }
 
-enum class ESettle { Stable, Changed, WouldWait, TimedOut };
+enum class ESettle { Stable, Changed, TimedOut };
 
 // Waits until the file has stayed as read for the quiet time (by its modification time and by
 // its bytes), updating *pBytes and *pSt as it changes. Changed: it went away or could no longer
 // be read; the caller starts again.
-ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, bool bTryOnly,
-               QByteArray* pBytes, struct stat* pSt) {
+ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, QByteArray* pBytes,
+               struct stat* pSt) {
     using namespace std::chrono;
     const auto tDeadline = steady_clock::now() + kSettleLimit;
     bool bSameAfterSleep = false;
@@ -320,8 +364,6 @@ ESettle Settle(int nDirFd, const QByteArray& base, const CBaseline& baseline, bo
         // A time in the future says nothing: then the bytes must stay the same over a pause.
         const bool bQuiet = age >= quiet || (age < nanoseconds(0) && bSameAfterSleep);
         if (!bQuiet) {
-            if (bTryOnly)
-                return ESettle::WouldWait;
             if (steady_clock::now() >= tDeadline)
                 return ESettle::TimedOut;
             const auto pause = age < nanoseconds(0) ? nanoseconds(kQuiet)
@@ -417,9 +459,9 @@ struct CProfileStore::CParsed : CProfileText {
     CFileId m_id;
 };
 
-std::unique_ptr<CProfileStore::CParsed> CProfileStore::Parse(const QByteArray& bytes) {
+std::shared_ptr<CProfileStore::CParsed> CProfileStore::Parse(const QByteArray& bytes) {
     ++m_nParseCount;
-    auto pParsed = std::make_unique<CParsed>();
+    auto pParsed = std::make_shared<CParsed>();
     pParsed->Load(bytes);
     return pParsed;
 }
@@ -515,6 +557,15 @@ void CProfileStore::SetWriteBehind(bool bOn) {
             });
 }
 
+void CProfileStore::Adopt(const std::shared_ptr<CParsed>& pParsed) {
+    if (!pParsed || !pParsed->m_bHaveId || pParsed == m_pParsed ||
+        (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == pParsed->m_id))
+        return;
+    struct stat st;
+    if (::stat(m_path.constData(), &st) == 0 && CFileId::Of(st) == pParsed->m_id)
+        m_pParsed = pParsed;
+}
+
 void CProfileStore::WaitForQueuedWrites() {
     if (m_pQueue)
         m_pQueue->WaitUntilWritten();
@@ -587,6 +638,17 @@ int CProfileStore::GetParseCount() const {
 }
 
 const CProfileStore::CParsed& CProfileStore::Current() {
+    // The file as the writer left it, what was typed in it: it needs no parse here. Taken in
+    // a snapshot too, as the values it wrote are no longer queued.
+    if (m_pQueue) {
+        bool bWriting = false;
+        if (std::shared_ptr<CParsed> pWritten = m_pQueue->TakeWritten(&bWriting))
+            m_pParsed = std::move(pWritten);
+        // While the writer replaces the file, the change is its own, and the values it writes
+        // are still queued: the file is looked at again once it is done.
+        if (bWriting && m_pParsed)
+            return *m_pParsed;
+    }
     if (m_nSnapshots > 0) {
         if (m_bSnapshotTaken && m_pParsed)
             return *m_pParsed;
@@ -597,7 +659,7 @@ const CProfileStore::CParsed& CProfileStore::Current() {
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         // Missing (or no file at all, such as a directory): every read takes its default.
         if (!m_pParsed || m_pParsed->m_bHaveId || !m_pParsed->m_bytes.isEmpty())
-            m_pParsed = std::make_unique<CParsed>();
+            m_pParsed = std::make_shared<CParsed>();
         return *m_pParsed;
     }
     if (m_pParsed && m_pParsed->m_bHaveId && m_pParsed->m_id == CFileId::Of(st))
@@ -610,7 +672,7 @@ const CProfileStore::CParsed& CProfileStore::Current() {
     if (!fd.IsOpen() || ::fstat(fd.Get(), &stRead) != 0 || !S_ISREG(stRead.st_mode) ||
         !ReadWhole(fd.Get(), &bytes, stRead.st_size)) {
         // Unreadable: defaults, and another try on the next read.
-        m_pParsed = std::make_unique<CParsed>();
+        m_pParsed = std::make_shared<CParsed>();
         return *m_pParsed;
     }
     m_pParsed = Parse(bytes);
@@ -624,7 +686,7 @@ QString CProfileStore::GetProfileString(const QString& strSection, const QString
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return Cp932::Truncate(strQueued, kMaxProfileValueBytes);
     const CParsed& parsed = Current();
-    if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
+    if (const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey))
         return parsed.Text(*pEntry);
     // No UTF-16 unit takes more than two bytes, so a short default needs no measuring.
     if (strDefault.size() * 2 <= kMaxProfileValueBytes)
@@ -637,7 +699,7 @@ QString CProfileStore::GetProfileStringWhole(const QString& strSection, const QS
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return strQueued;
     const CParsed& parsed = Current();
-    if (const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey))
+    if (const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey))
         return parsed.WholeText(*pEntry);
     return strDefault;
 }
@@ -646,17 +708,20 @@ int CProfileStore::GetProfileInt(const QString& strSection, const QString& strKe
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return strQueued.isEmpty() ? nDefault : LeadingDecimalInt(strQueued);
     const CParsed& parsed = Current();
-    const CParsed::CEntry* pEntry = parsed.Find(strSection, strKey);
-    if (!pEntry || pEntry->nValueLen == 0)
+    const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey);
+    if (!pEntry)
         return nDefault;
-    return LeadingDecimalInt(QByteArray::fromRawData(
-        parsed.m_bytes.constData() + pEntry->nValueStart, pEntry->nValueLen));
+    const CProfileText::CValueRange value = parsed.Value(*pEntry);
+    if (value.nLen == 0)
+        return nDefault;
+    return LeadingDecimalInt(
+        QByteArray::fromRawData(parsed.m_bytes.constData() + value.nStart, value.nLen));
 }
 
 bool CProfileStore::HasKey(const QString& strSection, const QString& strKey) {
     if (QString strQueued; FindQueued(strSection, strKey, &strQueued))
         return true;
-    return Current().Find(strSection, strKey) != nullptr;
+    return Current().Find(strSection, strKey).has_value();
 }
 
 bool CProfileStore::WriteProfileInt(const QString& strSection, const QString& strKey, int nValue) {
@@ -720,16 +785,11 @@ bool CProfileStore::WriteProfileStrings(const QString& strSectionIn,
     TellChanges(strSection, valid);
     if (!m_pQueue)
         return WriteNow(strSection, valid, refusal, strRefusal);
-    // Behind what is queued, so that the file gets the values in the order they were typed.
-    if (m_pQueue->IsEmpty()) {
-        m_bTryOnly = true;
-        m_bWouldWait = false;
-        const bool bOk = WriteNow(strSection, valid, refusal, strRefusal);
-        m_bTryOnly = false;
-        if (!m_bWouldWait)
-            return bOk;
-    }
-    m_pQueue->Add(strSection, valid);
+    // What a look at the path tells (a directory where the file should be, a read-only file)
+    // is said at once, as a write made at once would; nothing is queued then.
+    if (!Precheck(strSection, valid))
+        return false;
+    m_pQueue->Add(strSection, valid, m_pParsed);
     return refusal.eKind == CWriteFailure::None || Fail(refusal, strRefusal);
 }
 
@@ -755,9 +815,9 @@ void CProfileStore::TellChanges(const QString& strSection,
 }
 
 // What one step of a write came to: go on, start the reading again (another program changed the
-// file), give up without a word (a write that may not wait would have to), or fail for a reason.
+// file), or fail for a reason.
 struct CProfileStore::CWriteStep {
-    enum EOutcome { Ok, Again, WouldWait, Failed };
+    enum EOutcome { Ok, Again, Failed };
     EOutcome eOutcome = Ok;
     CWriteFailure failure;
     QString strReason;
@@ -921,6 +981,26 @@ CProfileStore::CWriteStep CProfileStore::Resolve(CWrite& w) const {
     return {};
 }
 
+// The checks of a write that need no more than the file's status, for a write that is queued;
+// false (reported as a failed write) when one fails.
+bool CProfileStore::Precheck(const QString& strSection,
+                             const std::vector<std::pair<QString, QString>>& valid) {
+    CWrite w(strSection, valid, m_strPath);
+    CWriteStep step = Resolve(w);
+    struct stat st;
+    if (step.IsOk() && ::stat(w.target.constData(), &st) == 0) { // a missing file is made later
+        if (!S_ISREG(st.st_mode))
+            step = w.Cannot(CWriteFailure::NotRegularFile, 0, QStringLiteral("not a regular file"));
+        else if ((st.st_mode & 0222) == 0)
+            step =
+                w.Cannot(CWriteFailure::ReadOnly, EACCES, QStringLiteral("the file is read-only"));
+        else if (::faccessat(AT_FDCWD, w.target.constData(), W_OK, AT_EACCESS) != 0)
+            step = w.Cannot(CWriteFailure::ReadOnly, errno,
+                            QStringLiteral("the file is read-only (%1)").arg(ErrnoText(errno)));
+    }
+    return step.IsOk() || Fail(step.failure, step.strReason);
+}
+
 // The directory made where it is missing (a write that fails leaves none of its own making
 // behind), opened, and locked.
 CProfileStore::CWriteStep CProfileStore::Lock(CWrite& w) const {
@@ -938,10 +1018,7 @@ CProfileStore::CWriteStep CProfileStore::Lock(CWrite& w) const {
     }
     // The file itself is replaced by each write, so the lock lives on a file beside it that only
     // its owner can open: another user who can read the directory cannot hold writes up.
-    const CProfileLock::EResult eLock = w.lock.Acquire(
-        w.dirFd.Get(), w.base, m_bTryOnly ? std::chrono::milliseconds(0) : m_lockTimeout);
-    if (eLock == CProfileLock::Busy && m_bTryOnly)
-        return {CWriteStep::WouldWait, {}, {}};
+    const CProfileLock::EResult eLock = w.lock.Acquire(w.dirFd.Get(), w.base, m_lockTimeout);
     if (eLock == CProfileLock::TimedOut)
         return w.Cannot(CWriteFailure::Locked, 0, w.lock.Reason());
     if (eLock != CProfileLock::Taken)
@@ -1010,11 +1087,9 @@ CProfileStore::CWriteStep CProfileStore::ReadAndCheck(CWrite& w, CWriteTry& t) c
     t.bExists = true;
     if (IsStamped(w.stamp, t.stOld, t.bytes))
         return {};
-    switch (Settle(w.dirFd.Get(), w.base, w.baseline, m_bTryOnly, &t.bytes, &t.stOld)) {
+    switch (Settle(w.dirFd.Get(), w.base, w.baseline, &t.bytes, &t.stOld)) {
     case ESettle::Stable:
         return {};
-    case ESettle::WouldWait:
-        return {CWriteStep::WouldWait, {}, {}};
     case ESettle::TimedOut:
         return w.Cannot(CWriteFailure::Changed, 0,
                         QStringLiteral("another program keeps changing it"));
@@ -1028,16 +1103,21 @@ CProfileStore::CWriteStep CProfileStore::ReadAndCheck(CWrite& w, CWriteTry& t) c
 // follows it, any other edit is parsed afresh.
 CProfileStore::CWriteStep CProfileStore::Compose(CWrite& w, CWriteTry& t) {
     // The cache serves when the file is as we last saw it; it stays intact if the write fails.
-    std::unique_ptr<CParsed> pParsed;
+    std::shared_ptr<CParsed> pParsed;
     const CParsed* pBase = m_pParsed.get();
-    if (!pBase || pBase->m_bytes != t.bytes) {
+    // The bytes of the cache itself need no comparing.
+    const bool bSameBytes =
+        pBase && pBase->m_bytes.size() == t.bytes.size() &&
+        (pBase->m_bytes.constData() == t.bytes.constData() || pBase->m_bytes == t.bytes);
+    if (!bSameBytes) {
         pParsed = Parse(t.bytes);
         pBase = pParsed.get();
     }
     const CProfileText* pText = pBase;
-    // The cache itself is edited rather than copied (its entries are many); if the write then
-    // fails, the cache is dropped and the file read again next time.
-    if (!pParsed && m_pParsed && pBase == m_pParsed.get() && !w.valid.empty()) {
+    // The cache itself is edited rather than copied, unless another store reads it too; if the
+    // write then fails, the cache is dropped and the file read again next time.
+    if (!pParsed && m_pParsed && m_pParsed.use_count() == 1 && pBase == m_pParsed.get() &&
+        !w.valid.empty()) {
         t.edited = std::move(static_cast<CProfileText&>(*m_pParsed));
         m_pParsed.reset();
         pText = &t.edited;
@@ -1121,12 +1201,10 @@ CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const 
         BeforeReplaceHook()(w.strTarget);
     // The file must still be the one that was read, byte for byte (a rewrite in place can keep
     // its size and time): otherwise read it again and redo.
-    QByteArray now;
     struct stat stNow;
-    const int nNow = ReadFileAt(w.dirFd.Get(), w.base, &now, &stNow);
+    const int nNow = CompareFileAt(w.dirFd.Get(), w.base, t.bytes, &stNow);
     const bool bSame =
-        t.bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(t.stOld) && now == t.bytes
-                  : nNow == 0;
+        t.bExists ? nNow == 1 && CFileId::Of(stNow) == CFileId::Of(t.stOld) : nNow == 0;
     if (!bSame) {
         ::unlink(t.tempPath.constData());
         return {CWriteStep::Again, {}, {}};
@@ -1144,10 +1222,9 @@ CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const 
         return failTemp(QStringLiteral("cannot replace it: "));
     w.madeDirs.Keep();
     if (oldFd.IsOpen()) {
-        QByteArray after;
         struct stat stAfter;
         if (::fstat(oldFd.Get(), &stAfter) == 0 && stAfter.st_ino == t.stOld.st_ino &&
-            ReadWhole(oldFd.Get(), &after, stAfter.st_size) && after != t.bytes) {
+            CompareWhole(oldFd.Get(), t.bytes) == ECompare::Differs) {
             // It did: its save is put back, and the edit made again on top of it.
             if (::renameat(w.dirFd.Get(), backupName.constData(), w.dirFd.Get(),
                            w.base.constData()) == 0)
@@ -1168,7 +1245,7 @@ CProfileStore::CWriteStep CProfileStore::Replace(CWrite& w, CWriteTry& t) const 
 // program has changed it since.
 void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
     const struct stat& st = bWritten ? t.stNew : t.stOld;
-    auto pWritten = std::make_unique<CParsed>();
+    auto pWritten = std::make_shared<CParsed>();
     static_cast<CProfileText&>(*pWritten) = std::move(t.edited);
     if (bWritten && t.bReparsed)
         ++m_nParseCount;
@@ -1187,9 +1264,6 @@ void CProfileStore::Remember(CWrite& w, CWriteTry& t, bool bWritten) {
 bool CProfileStore::Report(const CWriteStep& step, const CWriteFailure& refusal,
                            const QString& strRefusal) {
     switch (step.eOutcome) {
-    case CWriteStep::WouldWait:
-        m_bWouldWait = true;
-        return false;
     case CWriteStep::Failed:
         return Fail(step.failure, step.strReason);
     case CWriteStep::Ok:

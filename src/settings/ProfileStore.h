@@ -96,14 +96,16 @@ public:
         m_fnWriteFailure = std::move(fn);
     }
 
-    // For the window: a write that would have to wait (another writer holds the lock, another
-    // program is still changing the file) is queued instead and made by a thread of its own,
-    // which waits its turn in the kernel's queue; later writes queue behind it, a key's
-    // pending values merged. Reads see what is queued. Failures of queued writes reach the
-    // failure handler on this thread, once per run as ever. Turning it off writes what is
-    // queued first. The batch tools leave it off: their writes wait and say at once.
+    // For the window, which never waits for the disk: every write is taken at once into what
+    // reads give back and queued for a thread of its own, which makes it as a write of the
+    // batch tools would (locked, atomic, flushed to disk), waiting its turn in the kernel's
+    // queue for another writer. Values that follow closely (keystrokes) are merged into one
+    // write, made soon after the last of them. Failures of queued writes reach the failure
+    // handler on this thread, once per run as ever. Turning it off writes what is queued
+    // first. The batch tools leave it off: their writes wait and say at once.
     void SetWriteBehind(bool bOn);
-    // Waits until every queued write is made (or has failed).
+    // Waits until every queued write is made (or has failed): before a dialog closes, a job
+    // starts or the program ends.
     void WaitForQueuedWrites();
     bool HasQueuedWrites() const;
     // Number of writes the queue's thread made, for tests and benchmarks.
@@ -150,9 +152,14 @@ public:
     };
 
 private:
+    friend class CProfileWriteQueue;
+    // The parse of the file and which file it was. The window's store and its writer share
+    // one (neither changes one the other holds), so that a write leaves nothing to parse again.
     struct CParsed;
     const CParsed& Current();
-    std::unique_ptr<CParsed> Parse(const QByteArray& bytes);
+    std::shared_ptr<CParsed> Parse(const QByteArray& bytes);
+    // The writer's store takes the window's parse when it is of the file as it is now.
+    void Adopt(const std::shared_ptr<CParsed>& pParsed);
     bool Fail(const CWriteFailure& failure, const QString& strReason);
     bool RefuseReadOnly();
     // A write in its steps, each returning what it came to; WriteNow runs them in turn.
@@ -162,6 +169,7 @@ private:
     bool WriteNow(const QString& strSection, const std::vector<std::pair<QString, QString>>& valid,
                   const CWriteFailure& refusal, const QString& strRefusal);
     CWriteStep Resolve(CWrite& w) const;
+    bool Precheck(const QString& strSection, const std::vector<std::pair<QString, QString>>& valid);
     CWriteStep Lock(CWrite& w) const;
     CWriteStep ReadAndCheck(CWrite& w, CWriteTry& t) const;
     CWriteStep Compose(CWrite& w, CWriteTry& t);
@@ -176,7 +184,7 @@ private:
 
     QString m_strPath;
     QByteArray m_path;
-    std::unique_ptr<CParsed> m_pParsed;
+    std::shared_ptr<CParsed> m_pParsed;
     int m_nParseCount = 0;
     QString m_strLastError;
     CWriteFailure m_lastFailure;
@@ -187,10 +195,6 @@ private:
     bool m_bSnapshotTaken = false; // the file was checked since the outermost snapshot began
     std::function<void(const QString&)> m_fnWriteFailure;
     std::function<void(const QString&, const std::vector<CChange>&)> m_fnChangeObserver;
-    // A write that may not wait (for the lock, or for a file another program is changing)
-    // gives up at once, setting m_bWouldWait, and reports nothing.
-    bool m_bTryOnly = false;
-    bool m_bWouldWait = false;
     std::unique_ptr<CProfileWriteQueue> m_pQueue;
 };
 

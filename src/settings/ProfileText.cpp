@@ -103,10 +103,10 @@ const std::vector<quint16>& DuplicateCodes() {
 
 // ASCII letters fold to lower case; the bytes of a CP932 double-byte character never do (its
 // trail byte may look like an ASCII letter), but a duplicate code folds to its character's
-// code. UTF-8 has no ASCII bytes inside a character.
-QByteArray Fold(const char* p, qsizetype n, bool bUtf8) {
-    QByteArray out(p, n);
-    char* q = out.data();
+// code. UTF-8 has no ASCII bytes inside a character. A name folds to as many bytes as it has.
+void FoldInto(const char* p, qsizetype n, bool bUtf8, char* q) {
+    if (p != q)
+        memcpy(q, p, size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(q[i]);
         if (!bUtf8 && Cp932::IsLeadByte(c)) {
@@ -124,18 +124,45 @@ QByteArray Fold(const char* p, qsizetype n, bool bUtf8) {
         if (c >= 'A' && c <= 'Z')
             q[i] = char(c - 'A' + 'a');
     }
+}
+
+QByteArray Fold(const char* p, qsizetype n, bool bUtf8) {
+    QByteArray out(p, n);
+    FoldInto(out.constData(), n, bUtf8, out.data());
     return out;
 }
 
-QByteArray IndexKey(const QByteArray& foldedSection, const QByteArray& foldedKey) {
-    // Neither name can hold a NUL byte: lines with one are ignored.
-    QByteArray key;
-    key.reserve(foldedSection.size() + 1 + foldedKey.size());
-    key.append(foldedSection);
-    key.append('\0');
-    key.append(foldedKey);
-    return key;
+// FNV-1a over a folded key, seeded by its section's index, and mixed so that the low bits,
+// which pick the slot, depend on every byte.
+quint64 KeyHash(qsizetype nSection, const char* p, qsizetype n) {
+    quint64 nHash = 14695981039346656037ull ^ (quint64(nSection) * 0x9E3779B97F4A7C15ull);
+    for (qsizetype i = 0; i < n; ++i) {
+        nHash ^= static_cast<unsigned char>(p[i]);
+        nHash *= 1099511628211ull;
+    }
+    nHash ^= nHash >> 29;
+    nHash *= 0xBF58476D1CE4E5B9ull;
+    return nHash ^ (nHash >> 32);
 }
+
+// True when a byte of the text is not ASCII; eight at a time.
+bool HasHighByte(const char* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 nWord;
+        memcpy(&nWord, p + i, 8);
+        if (nWord & 0x8080808080808080ull)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The places of a parse are 32-bit.
+constexpr qsizetype kMaxIndexed = qsizetype(0xFFFFFFFFu);
 
 bool HasLineBreakOrNul(const QString& str) {
     for (QChar c : str) {
@@ -251,73 +278,182 @@ QByteArray CProfileText::FoldedName(const QByteArray& encoded) const {
     return Fold(encoded.constData(), encoded.size(), m_bUtf8);
 }
 
-const CProfileText::CEntry* CProfileText::Find(const QString& strSection,
-                                               const QString& strKey) const {
+std::optional<CProfileText::CEntry> CProfileText::Find(const QString& strSection,
+                                                       const QString& strKey) const {
     QByteArray section;
     QByteArray key;
-    if (!EncodeName(TrimProfileBlanks(strSection), &section) ||
+    if (m_vSlots.empty() || !EncodeName(TrimProfileBlanks(strSection), &section) ||
         !EncodeName(TrimProfileBlanks(strKey), &key))
-        return nullptr;
-    auto it = m_mapEntries.constFind(IndexKey(FoldedName(section), FoldedName(key)));
-    return it == m_mapEntries.constEnd() ? nullptr : &m_vEntries[size_t(*it)];
+        return std::nullopt;
+    const auto it = m_mapSectionIndex.constFind(FoldedName(section));
+    if (it == m_mapSectionIndex.constEnd())
+        return std::nullopt;
+    FoldInto(key.constData(), key.size(), m_bUtf8, key.data());
+    const quint32 nAt = m_vSlots[Probe(*it, key.constData(), key.size(),
+                                       KeyHash(*it, key.constData(), key.size()))];
+    if (nAt == 0)
+        return std::nullopt;
+    return EntryAt(nAt, *it);
 }
 
-const QString& CProfileText::Text(const CEntry& entry) const {
-    if (entry.bDecoded)
-        return entry.strText;
-    const char* p = m_bytes.constData() + entry.nValueStart;
-    if (m_bUtf8) {
-        entry.strText = Cp932::Truncate(Utf8Text(p, entry.nValueLen), kMaxProfileValueBytes);
-    } else {
-        // Cut at a character boundary: a lead byte takes its trail byte with it.
-        qsizetype nCut = 0;
-        while (nCut < entry.nValueLen) {
-            const qsizetype nStep = Cp932::IsLeadByte(static_cast<unsigned char>(p[nCut])) ? 2 : 1;
-            if (nCut + nStep > kMaxProfileValueBytes)
-                break;
-            nCut += nStep;
-        }
-        nCut = qMin(nCut, entry.nValueLen);
-        entry.strText = Cp932::Decode(QByteArray::fromRawData(p, nCut));
+CProfileText::CEntry CProfileText::EntryAt(qsizetype nRawStart, qsizetype nSection) const {
+    const char* p = m_bytes.constData();
+    CEntry entry;
+    entry.nRawStart = nRawStart;
+    entry.nSection = nSection;
+    // The line's ending as the parse found it; a lone CR is part of the line.
+    const char* pLf =
+        static_cast<const char*>(memchr(p + nRawStart, '\n', size_t(m_bytes.size() - nRawStart)));
+    entry.nRawEnd = pLf ? pLf - p : m_bytes.size();
+    if (pLf && entry.nRawEnd > nRawStart && p[entry.nRawEnd - 1] == '\r')
+        --entry.nRawEnd;
+    entry.nKeyStart = KeyStart(nRawStart);
+    return entry;
+}
+
+qsizetype CProfileText::KeyStart(qsizetype nRawStart) const {
+    const char* p = m_bytes.constData();
+    qsizetype nStart = nRawStart - 1; // the '='
+    while (nStart > m_nBodyStart && p[nStart - 1] != '\n')
+        --nStart;
+    while (IsBlank(p[nStart]))
+        ++nStart;
+    return nStart;
+}
+
+qsizetype CProfileText::KeyEnd(qsizetype nRawStart) const {
+    const char* p = m_bytes.constData();
+    const qsizetype nStart = KeyStart(nRawStart);
+    qsizetype nEnd = nRawStart - 1;
+    while (nEnd > nStart && IsBlank(p[nEnd - 1]))
+        --nEnd;
+    return nEnd;
+}
+
+qsizetype CProfileText::SectionAt(qsizetype nPos) const {
+    // The last section header before the place: a key of a repeated section, which starts no
+    // section of its own, is never in the index.
+    const auto it = std::upper_bound(
+        m_vSections.begin(), m_vSections.end(), nPos,
+        [](qsizetype nAt, const CSection& section) { return nAt < section.nHeaderAt; });
+    return it == m_vSections.begin() ? -1 : qsizetype(it - m_vSections.begin()) - 1;
+}
+
+size_t CProfileText::Probe(qsizetype nSection, const char* pKey, qsizetype nKeyLen,
+                           quint64 nHash) const {
+    const char* p = m_bytes.constData();
+    const size_t nSlots = m_vSlots.size();
+    // A tag of the hash in a byte of its own: most slots are told apart without a look at the
+    // file, whose bytes lie far apart.
+    const quint8 nTag = TagOf(nHash);
+    QByteArray folded;
+    for (size_t i = SlotOf(nHash);; i = i + 1 == nSlots ? 0 : i + 1) {
+        const quint8 nHave = m_vTags[i];
+        if (nHave == 0)
+            return i;
+        if (nHave != nTag)
+            continue;
+        const quint32 nAt = m_vSlots[i];
+        const qsizetype nStart = KeyStart(nAt);
+        qsizetype nEnd = qsizetype(nAt) - 1;
+        while (nEnd > nStart && IsBlank(p[nEnd - 1]))
+            --nEnd;
+        if (nEnd - nStart != nKeyLen)
+            continue;
+        folded.resize(nKeyLen);
+        FoldInto(p + nStart, nKeyLen, m_bUtf8, folded.data());
+        if (memcmp(folded.constData(), pKey, size_t(nKeyLen)) == 0 && SectionAt(nAt) == nSection)
+            return i;
     }
-    entry.bDecoded = true;
-    return entry.strText;
+}
+
+std::vector<CProfileText::CEntry> CProfileText::Entries() const {
+    std::vector<CEntry> entries;
+    for (const quint32 nAt : m_vSlots) {
+        if (nAt != 0)
+            entries.push_back(EntryAt(nAt, SectionAt(nAt)));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const CEntry& a, const CEntry& b) { return a.nRawStart < b.nRawStart; });
+    return entries;
+}
+
+QByteArray CProfileText::FoldedEntryName(const CEntry& entry) const {
+    QByteArray name;
+    for (auto it = m_mapSectionIndex.constBegin(); it != m_mapSectionIndex.constEnd(); ++it) {
+        if (*it == entry.nSection) {
+            name = it.key();
+            break;
+        }
+    }
+    name.append('\0');
+    name.append(Fold(m_bytes.constData() + entry.nKeyStart,
+                     KeyEnd(entry.nRawStart) - entry.nKeyStart, m_bUtf8));
+    return name;
+}
+
+CProfileText::CValueRange CProfileText::Value(const CEntry& entry) const {
+    const char* p = m_bytes.constData();
+    qsizetype nValStart = entry.nRawStart;
+    qsizetype nValEnd = entry.nRawEnd;
+    while (nValStart < nValEnd && IsBlank(p[nValStart]))
+        ++nValStart;
+    while (nValEnd > nValStart && IsBlank(p[nValEnd - 1]))
+        --nValEnd;
+    if (nValEnd - nValStart >= 2 && p[nValStart] == '"' && p[nValEnd - 1] == '"') {
+        ++nValStart;
+        --nValEnd;
+    }
+    return {nValStart, nValEnd - nValStart};
+}
+
+QString CProfileText::Text(const CEntry& entry) const {
+    const CValueRange value = Value(entry);
+    const char* p = m_bytes.constData() + value.nStart;
+    if (m_bUtf8)
+        return Cp932::Truncate(Utf8Text(p, value.nLen), kMaxProfileValueBytes);
+    // Cut at a character boundary: a lead byte takes its trail byte with it.
+    qsizetype nCut = 0;
+    while (nCut < value.nLen) {
+        const qsizetype nStep = Cp932::IsLeadByte(static_cast<unsigned char>(p[nCut])) ? 2 : 1;
+        if (nCut + nStep > kMaxProfileValueBytes)
+            break;
+        nCut += nStep;
+    }
+    nCut = qMin(nCut, value.nLen);
+    return Cp932::Decode(QByteArray::fromRawData(p, nCut));
 }
 
 QString CProfileText::WholeText(const CEntry& entry) const {
-    const char* p = m_bytes.constData() + entry.nValueStart;
-    return m_bUtf8 ? Utf8Text(p, entry.nValueLen)
-                   : Cp932::Decode(QByteArray::fromRawData(p, entry.nValueLen));
+    const CValueRange value = Value(entry);
+    const char* p = m_bytes.constData() + value.nStart;
+    return m_bUtf8 ? Utf8Text(p, value.nLen)
+                   : Cp932::Decode(QByteArray::fromRawData(p, value.nLen));
 }
 
 bool CProfileText::LineDecodes(qsizetype nStart, qsizetype nEnd) const {
     const char* p = m_bytes.constData();
     if (m_bUtf8)
         return IsValidUtf8(reinterpret_cast<const unsigned char*>(p + nStart), nEnd - nStart);
-    bool bOk = false;
-    Cp932::Decode(QByteArray::fromRawData(p + nStart, nEnd - nStart), &bOk);
-    return bOk;
+    return Cp932::IsValid(p + nStart, nEnd - nStart);
 }
 
 void CProfileText::ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd,
-                             qsizetype* pCurSection, QByteArray* pCurFolded) {
+                             qsizetype* pCurSection) {
     const char* p = m_bytes.constData();
     qsizetype s = nStart;
     while (s < nEnd && IsBlank(p[s]))
         ++s;
     if (s == nEnd || p[s] == ';')
         return;
-    bool bNonAscii = false;
-    qsizetype nEq = -1;
-    for (qsizetype i = s; i < nEnd; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c == 0)
-            return; // a NUL ends a string on the platform this format comes from: junk
-        if (c >= 0x80)
-            bNonAscii = true;
-        else if (c == '=' && nEq < 0)
-            nEq = i; // never a trail byte: those start at 0x40
-    }
+    const size_t nLen = size_t(nEnd - s);
+    // A NUL ends a string on the platform this format comes from: junk.
+    if (memchr(p + s, 0, nLen))
+        return;
+    // Never a trail byte: those start at 0x40.
+    const char* pEq = static_cast<const char*>(memchr(p + s, '=', nLen));
+    const qsizetype nEq = pEq ? pEq - p : -1;
+    const bool bNonAscii = HasHighByte(p + s, nLen);
     const bool bHeader = p[s] == '[';
     if (!bHeader && nEq < 0)
         return;
@@ -325,14 +461,14 @@ void CProfileText::ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEn
     if (bNonAscii && !LineDecodes(s, nEnd))
         return;
     if (bHeader)
-        ParseHeader(s, nEnd, nLineEnd, pCurSection, pCurFolded);
+        ParseHeader(s, nEnd, nLineEnd, pCurSection);
     else if (*pCurSection >= 0)
-        ParseKey(s, nEq, nEnd, nLineEnd, *pCurSection, *pCurFolded);
+        ParseKey(s, nEq, nEnd, nLineEnd, *pCurSection);
 }
 
 // A "[name]" line: the name runs to the last ']', blanks trimmed.
 void CProfileText::ParseHeader(qsizetype s, qsizetype nEnd, qsizetype nLineEnd,
-                               qsizetype* pCurSection, QByteArray* pCurFolded) {
+                               qsizetype* pCurSection) {
     const char* p = m_bytes.constData();
     const bool bHasEnding = nLineEnd > nEnd;
     // The name runs to the last ']', which in CP932 must not be the trail byte of a character.
@@ -355,74 +491,93 @@ void CProfileText::ParseHeader(qsizetype s, qsizetype nEnd, qsizetype nLineEnd,
         return;
     }
     *pCurSection = qsizetype(m_vSections.size());
-    m_vSections.push_back(CSection{nLineEnd, !bHasEnding});
+    m_vSections.push_back(CSection{nLineEnd, !bHasEnding, s});
     m_mapSectionIndex.insert(folded, *pCurSection);
-    *pCurFolded = std::move(folded);
 }
 
 // A "key=value" line of the current section.
 void CProfileText::ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetype nLineEnd,
-                            qsizetype nCurSection, const QByteArray& curFolded) {
+                            qsizetype nCurSection) {
     const char* p = m_bytes.constData();
-    m_vSections[size_t(nCurSection)] = CSection{nLineEnd, nLineEnd == nEnd};
+    CSection& section = m_vSections[size_t(nCurSection)];
+    section.nInsertAt = nLineEnd;
+    section.bNeedsNewline = nLineEnd == nEnd;
 
     qsizetype nKeyEnd = nEq;
     while (nKeyEnd > s && IsBlank(p[nKeyEnd - 1]))
         --nKeyEnd;
     if (nKeyEnd == s)
         return;
-    QByteArray key = IndexKey(curFolded, Fold(p + s, nKeyEnd - s, m_bUtf8));
-    if (m_mapEntries.contains(key))
+    // Folded on the stack: a parse makes no string per key.
+    const qsizetype nKeyLen = nKeyEnd - s;
+    if (nKeyLen > qsizetype(sizeof(m_pending.folded))) {
+        InsertPending();
+        QByteArray folded = Fold(p + s, nKeyLen, m_bUtf8);
+        Insert(nCurSection, nEq, folded.constData(), nKeyLen,
+               KeyHash(nCurSection, folded.constData(), nKeyLen));
         return;
-    CEntry entry;
-    entry.nRawStart = nEq + 1;
-    entry.nRawEnd = nEnd;
-    SetValueRange(&entry);
-    m_mapEntries.insert(key, qsizetype(m_vEntries.size()));
-    m_vEntries.push_back(std::move(entry));
+    }
+    CPendingKey next;
+    FoldInto(p + s, nKeyLen, m_bUtf8, next.folded);
+    next.bHave = true;
+    next.nSection = nCurSection;
+    next.nEq = nEq;
+    next.nLen = nKeyLen;
+    next.nHash = KeyHash(nCurSection, next.folded, nKeyLen);
+    // Its slot is fetched while the key before it goes in: the slots lie far apart.
+    const size_t nSlot = SlotOf(next.nHash);
+    __builtin_prefetch(&m_vTags[nSlot]);
+    __builtin_prefetch(&m_vSlots[nSlot], 1);
+    InsertPending();
+    m_pending = next;
 }
 
-void CProfileText::SetValueRange(CEntry* pEntry) const {
-    const char* p = m_bytes.constData();
-    qsizetype nValStart = pEntry->nRawStart;
-    qsizetype nValEnd = pEntry->nRawEnd;
-    while (nValStart < nValEnd && IsBlank(p[nValStart]))
-        ++nValStart;
-    while (nValEnd > nValStart && IsBlank(p[nValEnd - 1]))
-        --nValEnd;
-    if (nValEnd - nValStart >= 2 && p[nValStart] == '"' && p[nValEnd - 1] == '"') {
-        ++nValStart;
-        --nValEnd;
-    }
-    pEntry->nValueStart = nValStart;
-    pEntry->nValueLen = nValEnd - nValStart;
-    pEntry->bDecoded = false;
-    pEntry->strText.clear();
+void CProfileText::InsertPending() {
+    if (!m_pending.bHave)
+        return;
+    m_pending.bHave = false;
+    Insert(m_pending.nSection, m_pending.nEq, m_pending.folded, m_pending.nLen, m_pending.nHash);
+}
+
+// The first entry of a section and key is the one read; a later one is not indexed.
+void CProfileText::Insert(qsizetype nSection, qsizetype nEq, const char* pFolded, qsizetype nKeyLen,
+                          quint64 nHash) {
+    const size_t nAt = Probe(nSection, pFolded, nKeyLen, nHash);
+    if (m_vTags[nAt] != 0)
+        return;
+    m_vSlots[nAt] = quint32(nEq + 1);
+    m_vTags[nAt] = TagOf(nHash);
+}
+
+size_t CProfileText::SlotOf(quint64 nHash) const {
+    return size_t((quint64(quint32(nHash)) * m_vSlots.size()) >> 32);
+}
+
+quint8 CProfileText::TagOf(quint64 nHash) {
+    // Never 0, which marks an empty slot.
+    return quint8(nHash >> 56) ? quint8(nHash >> 56) : 1;
 }
 
 void CProfileText::ApplyValueEdit(const QByteArray& bytes, qsizetype nAt, qsizetype nOldLen,
                                   qsizetype nNewLen) {
+    if (bytes.size() >= kMaxIndexed) {
+        Load(bytes); // the places past 4 GiB are not kept
+        return;
+    }
     m_bytes = bytes;
     const qsizetype nDelta = nNewLen - nOldLen;
-    // Entries are in file order: only the edited one and those after it move.
-    auto it = std::lower_bound(
-        m_vEntries.begin(), m_vEntries.end(), nAt,
-        [](const CEntry& entry, qsizetype nPos) { return entry.nRawStart < nPos; });
-    if (it != m_vEntries.end() && it->nRawStart == nAt) {
-        it->nRawEnd += nDelta;
-        SetValueRange(&*it);
-        ++it;
-    }
-    if (nDelta != 0) {
-        for (; it != m_vEntries.end(); ++it) {
-            it->nRawStart += nDelta;
-            it->nRawEnd += nDelta;
-            it->nValueStart += nDelta;
-        }
+    if (nDelta == 0)
+        return;
+    // Only the places after the edited value move; the edited entry starts where it did.
+    for (quint32& nSlot : m_vSlots) {
+        if (qsizetype(nSlot) > nAt)
+            nSlot = quint32(qsizetype(nSlot) + nDelta);
     }
     for (CSection& section : m_vSections) {
         if (section.nInsertAt > nAt)
             section.nInsertAt += nDelta;
+        if (section.nHeaderAt > nAt)
+            section.nHeaderAt += nDelta;
     }
 }
 
@@ -433,16 +588,24 @@ void CProfileText::Load(const QByteArray& bytes) {
         m_bUtf8 = true;
         m_nBodyStart = kBom.size();
     }
+    // Room for a key on every line, counted before the parse so that the table never grows.
+    const qsizetype nIndexed = std::min(bytes.size(), kMaxIndexed);
+    const qsizetype nLines = std::count(bytes.constData(), bytes.constData() + nIndexed, '\n') + 1;
+    // Two thirds full at most: a slot is found in a few steps through the tags.
+    const size_t nSlots = size_t(nLines) + size_t(nLines) / 2 + 16;
+    m_vSlots.assign(nSlots, 0);
+    m_vTags.assign(nSlots, 0);
     bool bHaveNewline = false;
     qsizetype nCurSection = -1;
-    QByteArray curFolded;
     ForEachLine(bytes, m_nBodyStart, [&](qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd) {
         if (!bHaveNewline && nLineEnd > nEnd) {
             m_newline = bytes.mid(nEnd, nLineEnd - nEnd);
             bHaveNewline = true;
         }
-        ParseLine(nStart, nEnd, nLineEnd, &nCurSection, &curFolded);
+        if (nLineEnd < kMaxIndexed)
+            ParseLine(nStart, nEnd, nLineEnd, &nCurSection);
     });
+    InsertPending();
 }
 
 CEntryCheck CheckProfileEntry(const QString& strSection, const QString& strKey,
@@ -533,15 +696,21 @@ CProfileEdit ComposeProfileEdit(const CProfileText& text, const QString& strSect
     // A value that reading would change (trimmed blanks, stripped quotes) goes in quotes.
     const QByteArray value =
         parsed.Encode(NeedsQuotes(strValue) ? u'"' + strValue + u'"' : strValue);
-    QByteArray out = parsed.m_bytes;
-    if (const CProfileText::CEntry* pEntry = parsed.Find(strSection, strKey)) {
-        out.replace(pEntry->nRawStart, pEntry->nRawEnd - pEntry->nRawStart, value);
+    const QByteArray& in = parsed.m_bytes;
+    QByteArray out;
+    if (const std::optional<CProfileText::CEntry> pEntry = parsed.Find(strSection, strKey)) {
+        // Built in one pass: a big file is copied once, not copied and then moved up.
+        out.reserve(in.size() - (pEntry->nRawEnd - pEntry->nRawStart) + value.size());
+        out.append(in.constData(), pEntry->nRawStart);
+        out.append(value);
+        out.append(in.constData() + pEntry->nRawEnd, in.size() - pEntry->nRawEnd);
         if (!edit.bConverted) {
             edit.nValueAt = pEntry->nRawStart;
             edit.nOldLen = pEntry->nRawEnd - pEntry->nRawStart;
             edit.nNewLen = value.size();
         }
     } else {
+        out = in;
         const QByteArray section = parsed.Encode(strSection);
         const QByteArray keyLine = parsed.Encode(strKey) + '=' + value + nl;
         auto it = parsed.m_mapSectionIndex.constFind(parsed.FoldedName(section));

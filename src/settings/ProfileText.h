@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // Windows returns at most this many bytes of a value (a 260-byte buffer with its zero).
@@ -14,28 +15,38 @@ constexpr int kMaxProfileValueBytes = 259;
 
 class CProfileText {
 public:
+    // One key line, by its places in m_bytes.
     struct CEntry {
-        qsizetype nValueStart = 0; // the value as read: trimmed, quotes removed
-        qsizetype nValueLen = 0;
+        qsizetype nKeyStart = 0; // the key's first byte; it ends before the blanks ahead of '='
         qsizetype nRawStart = 0; // everything between the '=' and the line ending
         qsizetype nRawEnd = 0;
-        mutable bool bDecoded = false;
-        mutable QString strText;
+        qsizetype nSection = 0; // in m_vSections
+    };
+    // The value as read: blanks trimmed, one pair of quotes removed.
+    struct CValueRange {
+        qsizetype nStart = 0;
+        qsizetype nLen = 0;
     };
     struct CSection {
         qsizetype nInsertAt = 0;    // after the last key line, or the header without keys
         bool bNeedsNewline = false; // that line is the last one and has no ending
+        qsizetype nHeaderAt = 0;    // the header line's '['
     };
 
     // Parses the bytes of a file (a UTF-8 byte-order mark makes it UTF-8, else CP932).
     void Load(const QByteArray& bytes);
 
     // The first entry of the section and key (blanks around them ignored, ASCII case folded,
-    // and in CP932 the two codes of one character taken as one), or nullptr.
-    const CEntry* Find(const QString& strSection, const QString& strKey) const;
+    // and in CP932 the two codes of one character taken as one), if there is one.
+    std::optional<CEntry> Find(const QString& strSection, const QString& strKey) const;
+    CValueRange Value(const CEntry& entry) const;
     // The value cut to what a read returns, and the whole value.
-    const QString& Text(const CEntry& entry) const;
+    QString Text(const CEntry& entry) const;
     QString WholeText(const CEntry& entry) const;
+    // Every entry that reads, in file order, and what each is found by: its folded section and
+    // key with a NUL between them.
+    std::vector<CEntry> Entries() const;
+    QByteArray FoldedEntryName(const CEntry& entry) const;
 
     // The text in this file's encoding; EncodeName is false when a name cannot be spelled in it.
     bool EncodeName(const QString& str, QByteArray* pOut) const;
@@ -51,22 +62,44 @@ public:
     bool m_bUtf8 = false;
     qsizetype m_nBodyStart = 0;
     QByteArray m_newline = "\r\n";
-    // The first match of each (folded section, folded key), in file order, and where each is.
-    std::vector<CEntry> m_vEntries;
-    QHash<QByteArray, qsizetype> m_mapEntries;
     QHash<QByteArray, qsizetype> m_mapSectionIndex;
-    std::vector<CSection> m_vSections;
+    std::vector<CSection> m_vSections; // in file order
 
 private:
-    void ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection,
-                   QByteArray* pCurFolded);
-    void ParseHeader(qsizetype s, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection,
-                     QByteArray* pCurFolded);
+    void ParseLine(qsizetype nStart, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection);
+    void ParseHeader(qsizetype s, qsizetype nEnd, qsizetype nLineEnd, qsizetype* pCurSection);
     void ParseKey(qsizetype s, qsizetype nEq, qsizetype nEnd, qsizetype nLineEnd,
-                  qsizetype nCurSection, const QByteArray& curFolded);
+                  qsizetype nCurSection);
     bool LineDecodes(qsizetype nStart, qsizetype nEnd) const;
-    // The value as read from the raw part after '=': blanks trimmed, one pair of quotes removed.
-    void SetValueRange(CEntry* pEntry) const;
+    CEntry EntryAt(qsizetype nRawStart, qsizetype nSection) const;
+    qsizetype KeyStart(qsizetype nRawStart) const;
+    qsizetype KeyEnd(qsizetype nRawStart) const;
+    qsizetype SectionAt(qsizetype nPos) const;
+    void Insert(qsizetype nSection, qsizetype nEq, const char* pFolded, qsizetype nKeyLen,
+                quint64 nHash);
+    void InsertPending();
+    size_t SlotOf(quint64 nHash) const;
+    static quint8 TagOf(quint64 nHash);
+    // The slot of the entry of that section and folded key, or the empty slot where it would go.
+    size_t Probe(qsizetype nSection, const char* pKey, qsizetype nKeyLen, quint64 nHash) const;
+
+    // The index is the entries themselves: open addressing, each slot the place just after an
+    // entry's '=', found from the folded key and its section's index, with a byte of the hash
+    // beside it (0 for an empty slot). Everything else of an entry is read from the bytes, so a
+    // parse costs little more than the file. Places are 32-bit: a file of 4 GiB or more is read
+    // up to there.
+    std::vector<quint32> m_vSlots;
+    std::vector<quint8> m_vTags;
+    // A parse puts each key in one line late, so that its slot is fetched meanwhile.
+    struct CPendingKey {
+        bool bHave = false;
+        qsizetype nSection = 0;
+        qsizetype nEq = 0;
+        qsizetype nLen = 0;
+        quint64 nHash = 0;
+        char folded[128];
+    };
+    CPendingKey m_pending;
 };
 
 // Names are stored and matched without their surrounding blanks and tabs.

@@ -3,6 +3,7 @@
 #include "ProfileStore.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 bool SameProfileName(const QString& a, const QString& b) {
     if (a.size() != b.size())
@@ -35,9 +36,14 @@ CProfileWriteQueue::~CProfileWriteQueue() {
 }
 
 void CProfileWriteQueue::Add(const QString& strSection,
-                             const std::vector<std::pair<QString, QString>>& entries) {
+                             const std::vector<std::pair<QString, QString>>& entries,
+                             const CParsedPtr& pBase) {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        const CClock::time_point tNow = CClock::now();
+        m_tLastAdd = tNow;
+        if (pBase)
+            m_pBase = pBase;
         for (const auto& [strKey, strValue] : entries) {
             const quint64 nGeneration = ++m_nGeneration;
             bool bMerged = false;
@@ -51,7 +57,7 @@ void CProfileWriteQueue::Add(const QString& strSection,
                 }
             }
             if (!bMerged)
-                m_entries.push_back({strSection, strKey, strValue, nGeneration});
+                m_entries.push_back({strSection, strKey, strValue, nGeneration, tNow});
         }
     }
     m_cvWork.notify_all();
@@ -77,12 +83,28 @@ bool CProfileWriteQueue::Find(const QString& strSection, const QString& strKey,
 
 void CProfileWriteQueue::WaitUntilWritten() const {
     std::unique_lock<std::mutex> guard(m_mutex);
+    ++m_nWaiters;
+    m_cvWork.notify_all();
     m_cvIdle.wait(guard, [this] { return m_entries.empty() && !m_bWriting; });
+    --m_nWaiters;
 }
 
 int CProfileWriteQueue::GetWriteCount() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_nWrites;
+}
+
+CProfileWriteQueue::CParsedPtr CProfileWriteQueue::TakeWritten(bool* pbWriting) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    *pbWriting = m_bWriting;
+    return std::exchange(m_pWritten, nullptr);
+}
+
+CProfileWriteQueue::CClock::time_point CProfileWriteQueue::DueAt() const {
+    CClock::time_point tOldest = m_tLastAdd;
+    for (const CEntry& entry : m_entries)
+        tOldest = std::min(tOldest, entry.tQueued);
+    return std::min(m_tLastAdd + kQuiet, tOldest + kLongest);
 }
 
 void CProfileWriteQueue::Run() {
@@ -96,10 +118,16 @@ void CProfileWriteQueue::Run() {
         m_cvWork.wait(guard, [this] { return m_bStop || !m_entries.empty(); });
         if (m_entries.empty())
             break;
+        // The keys of one burst of typing go in one write.
+        while (!m_bStop && m_nWaiters == 0 && CClock::now() < DueAt())
+            m_cvWork.wait_until(guard, DueAt());
         const std::vector<CEntry> batch = m_entries;
+        // Taken, so that the owner's older parses are not kept alive here.
+        const CParsedPtr pBase = std::move(m_pBase);
         m_bWriting = true;
         guard.unlock();
 
+        store.Adopt(pBase);
         // One replace for each section, the sections in the order they were first queued.
         CWriteFailure failure;
         QString strReason;
@@ -120,11 +148,12 @@ void CProfileWriteQueue::Run() {
                 strReason = store.GetLastError();
             }
         }
+        CParsedPtr pWritten = store.m_pParsed;
 
         guard.lock();
         ++m_nWrites;
         // Written (or failed, as a write made at once would have): gone from the queue, unless
-        // typed again meanwhile.
+        // typed again meanwhile. A failed write leaves the parse of the file as it is.
         for (const CEntry& written : batch) {
             for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
                 if (SameProfileName(it->strSection, written.strSection) &&
@@ -135,6 +164,8 @@ void CProfileWriteQueue::Run() {
                 }
             }
         }
+        if (pWritten)
+            m_pWritten = std::move(pWritten);
         m_bWriting = false;
         m_cvIdle.notify_all();
         if (m_fnDone)

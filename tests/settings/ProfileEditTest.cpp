@@ -101,20 +101,21 @@ namespace {
 // What a parse says about the file: every entry's places and every section's.
 std::string Shape(const CProfileText& text) {
     std::vector<std::string> parts;
-    for (auto it = text.m_mapEntries.constBegin(); it != text.m_mapEntries.constEnd(); ++it) {
-        const CProfileText::CEntry& entry = text.m_vEntries[size_t(*it)];
-        parts.push_back(it.key().toHex().toStdString() + ":" + std::to_string(entry.nRawStart) +
-                        "," + std::to_string(entry.nRawEnd) + "," +
-                        std::to_string(entry.nValueStart) + "," + std::to_string(entry.nValueLen) +
-                        "=" + text.WholeText(entry).toStdString());
+    for (const CProfileText::CEntry& entry : text.Entries()) {
+        const CProfileText::CValueRange value = text.Value(entry);
+        parts.push_back(text.FoldedEntryName(entry).toHex().toStdString() + ":" +
+                        std::to_string(entry.nKeyStart) + "," + std::to_string(entry.nRawStart) +
+                        "," + std::to_string(entry.nRawEnd) + "," + std::to_string(value.nStart) +
+                        "," + std::to_string(value.nLen) + "=" +
+                        text.WholeText(entry).toStdString());
     }
     std::sort(parts.begin(), parts.end());
     std::string str;
     for (const std::string& part : parts)
         str += part + "\n";
     for (const CProfileText::CSection& section : text.m_vSections)
-        str += "section " + std::to_string(section.nInsertAt) +
-               (section.bNeedsNewline ? " unended" : "") + "\n";
+        str += "section " + std::to_string(section.nHeaderAt) + "," +
+               std::to_string(section.nInsertAt) + (section.bNeedsNewline ? " unended" : "") + "\n";
     return str;
 }
 
