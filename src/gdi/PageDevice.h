@@ -11,6 +11,16 @@
 
 class CPdfTextRecord;
 
+// One page drawn apart from the others, on any thread: begun, painted, and ended into the bytes
+// of its file.
+class CPageEncoder {
+public:
+    virtual ~CPageEncoder() = default;
+    // The painter, or nullptr with the reason.
+    virtual QPainter* Begin(QString* pError) = 0;
+    virtual bool End(QByteArray* pBytes, QString* pError) = 0;
+};
+
 class CPageDevice {
 public:
     virtual ~CPageDevice() = default;
@@ -26,6 +36,17 @@ public:
     QString GetError() const { return m_strError; }
     // Where a PDF's drawing notes the texts of its glyphs; nullptr for other formats.
     virtual CPdfTextRecord* PdfText() { return nullptr; }
+
+    // Formats whose pages are files of their own can draw several pages at once: an encoder
+    // for page nPage, which a thread of its own may use while others draw other pages, then
+    // WritePage on the job's thread, page after page. A PDF draws its pages in turn.
+    virtual bool CanDrawPagesApart() const { return false; }
+    virtual std::unique_ptr<CPageEncoder> NewPageEncoder(int /*nPage*/) const { return nullptr; }
+    virtual bool WritePage(int /*nPage*/, const QByteArray& /*bytes*/) { return false; }
+    // The memory a page takes while it is drawn, in bytes.
+    virtual qint64 PageMemory() const { return 0; }
+    // For a page drawn apart that failed.
+    void SetError(const QString& strError) { m_strError = strError; }
 
 protected:
     QString m_strError;
