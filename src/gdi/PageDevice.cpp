@@ -237,6 +237,26 @@ public:
         return true;
     }
 
+    std::unique_ptr<COutputFile> WriteAside(int nPage, const QByteArray& bytes,
+                                            QString* pError) const override {
+        auto pOut = std::make_unique<COutputFile>(FileName(nPage));
+        if (!pOut->Open() || (!pOut->IsStraight() &&
+                              (pOut->GetDevice()->write(bytes) != bytes.size() || !pOut->Sync()))) {
+            *pError = WriteError(FileName(nPage), pOut->GetReason());
+            return nullptr;
+        }
+        return pOut;
+    }
+
+    bool PutInPlace(int nPage, COutputFile* pOut, const QByteArray& bytes) override {
+        if ((pOut->IsStraight() && pOut->GetDevice()->write(bytes) != bytes.size()) ||
+            !pOut->Commit()) {
+            m_strError = WriteError(FileName(nPage), pOut->GetReason());
+            return false;
+        }
+        return true;
+    }
+
     bool CanDrawPagesApart() const override { return true; }
     bool Finish() override { return m_strError.isEmpty(); }
     double DpiX() const override { return m_nDpi; }
@@ -299,8 +319,7 @@ public:
         QBuffer buffer(pBytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
-        // zlib level 4 instead of 6: a page compresses in about 0.85 of the time, 3 % larger.
-        writer.setQuality(kPngQuality);
+        writer.setQuality(kPngPageQuality);
         const bool bOk = writer.write(m_image);
         if (!bOk)
             *pError = WriteError(m_name, writer.errorString());
@@ -309,7 +328,6 @@ public:
     }
 
 private:
-    static constexpr int kPngQuality = 50;
     QByteArray m_name;
     QSize m_pixels;
     int m_nDpi;
@@ -439,6 +457,13 @@ public:
     std::unique_ptr<CPageEncoder> NewPageEncoder(int nPage) const override;
     bool WritePage(int nPage, const QByteArray& bytes) override {
         return Keep(m_pDevice->WritePage(nPage, bytes));
+    }
+    std::unique_ptr<COutputFile> WriteAside(int nPage, const QByteArray& bytes,
+                                            QString* pError) const override {
+        return m_pDevice->WriteAside(nPage, bytes, pError);
+    }
+    bool PutInPlace(int nPage, COutputFile* pOut, const QByteArray& bytes) override {
+        return Keep(m_pDevice->PutInPlace(nPage, pOut, bytes));
     }
     qint64 PageMemory() const override { return m_pDevice->PageMemory(); }
     double DpiX() const override { return m_pDevice->DpiX(); }

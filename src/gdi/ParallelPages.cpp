@@ -91,8 +91,14 @@ void CParallelPages::Run() {
             CEncodingDevice device(*m_pDevice);
             CPainterDC dc(&device);
             done.bOk = PaintComposedPage(&dc, page);
-            done.bytes = device.TakeBytes();
             done.strError = device.GetError();
+            if (done.bOk) {
+                done.bytes = device.TakeBytes();
+                done.pFile = m_pDevice->WriteAside(done.nPage, done.bytes, &done.strError);
+                done.bOk = done.pFile != nullptr;
+                if (done.bOk && !done.pFile->IsStraight())
+                    done.bytes.clear();
+            }
         }
         page = {};
         lock.lock();
@@ -113,8 +119,10 @@ bool CParallelPages::WriteInOrder(std::unique_lock<std::mutex>& lock, qint64 nIn
             lock.unlock();
             if (!done.bOk)
                 m_pDevice->SetError(done.strError);
-            const bool bOk = done.bOk && m_pDevice->WritePage(done.nPage, done.bytes) &&
+            const bool bOk = done.bOk &&
+                             m_pDevice->PutInPlace(done.nPage, done.pFile.get(), done.bytes) &&
                              (!m_fnPage || m_fnPage(done.nPage));
+            done.pFile.reset();
             lock.lock();
             if (!bOk) {
                 // The pages no thread has taken yet are never drawn.

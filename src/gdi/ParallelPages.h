@@ -1,9 +1,11 @@
-// Composed pages of a device whose pages are files of their own, drawn and encoded on threads
-// of their own; the files are written, and the job told of each page, in page order on the
-// thread that hands the pages over. A page is written only once every page before it is.
+// Composed pages of a device whose pages are files of their own, drawn, encoded and written
+// aside on threads of their own; the files are put in place, and the job told of each page, in
+// page order on the thread that hands the pages over, so a page's file appears only once every
+// page before it has.
 #pragma once
 
 #include "gdi/ComposedPage.h"
+#include "gdi/OutputFile.h"
 #include "gdi/PageDevice.h"
 
 #include <condition_variable>
@@ -40,7 +42,9 @@ private:
     struct CDone {
         int nPage = 0;
         bool bOk = false;
+        // Kept only for a file that is written into when put in place.
         QByteArray bytes;
+        std::unique_ptr<COutputFile> pFile;
         QString strError;
     };
     void Run();
