@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -348,7 +349,10 @@ CFontEntry CachedFont(const LOGFONT& lf) {
     return s_fonts.Insert(lf, MakeFontEntry(lf));
 }
 
+std::atomic<qint64> g_nShaped{0};
+
 FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
+    g_nShaped.fetch_add(1, std::memory_order_relaxed);
     const CFontEntry entry = CachedFont(lf);
     const QFont& fontRef = entry.font;
     FontMapper::CTextLayout layout;
@@ -465,6 +469,10 @@ QSizeF MeasureText(const LOGFONT& lf, const QString& str) {
         return fnMeasure(lf, str);
     const CTextLayout layout = LayoutText(lf, str);
     return {layout.dAdvance * layout.dScale, (layout.dAscent + layout.dDescent) * layout.dScale};
+}
+
+qint64 ShapedTextCount() {
+    return g_nShaped.load(std::memory_order_relaxed);
 }
 
 void SetThreadMeasurer(std::function<QSizeF(const LOGFONT&, const QString&)> fnMeasure) {

@@ -2,6 +2,7 @@
 // paints directly, and a painting failure or a cancel ends the job.
 #include "gdi/PipelinedPrint.h"
 #include "Render.h"
+#include "gdi/FontMapper.h"
 #include "gdi/PainterDC.h"
 #include "gdi/ParallelPages.h"
 
@@ -180,6 +181,53 @@ bool AnyPageFileFrom(const QString& strDir, int nFirst) {
         if (QFileInfo::exists(strDir + QString("/out-%1.png").arg(nPage)))
             return true;
     return false;
+}
+
+// Ten numbered cards a page, each with the company's name and its number centred under it, as
+// the sheet measures and draws them; tag makes the texts the test's own.
+class CNumberedCards : public CView {
+public:
+    explicit CNumberedCards(const QString& strTag) : m_strTag(strTag) {}
+    bool OnPreparePrinting(CPrintInfo* pInfo) override {
+        pInfo->SetMaxPage(3);
+        return true;
+    }
+    void OnDraw(CDC* pDC) override {
+        pDC->SetMapMode(MM_LOENGLISH);
+        const LOGFONT lf = MakeLogFont(-13, "ＭＳ ゴシック");
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* pOld = pDC->SelectObject(&font);
+        for (int nCard = 0; nCard < 10; ++nCard) {
+            const int y = -20 - 30 * nCard;
+            pDC->TextOut(20, y, QString::fromUtf8("株式会社サンプル ") + m_strTag);
+            const QString strSerial = QString("No. %1-%2").arg(m_strTag).arg(m_nCard++);
+            const CSize size = pDC->GetTextExtent(strSerial);
+            pDC->TextOut(200 - size.cx / 2, y - 14, strSerial);
+        }
+        pDC->SelectObject(pOld);
+    }
+
+private:
+    QString m_strTag;
+    int m_nCard = 1;
+};
+
+// A PDF job shapes each distinct text once, a serial number too, although it is both measured
+// (on the composing thread, which asks the painting one) and drawn.
+TEST(PipelinedPrint, APdfJobShapesEachDistinctTextOnce) {
+    QTemporaryDir dir;
+    const QString strTag = QFileInfo(dir.path()).fileName();
+    auto pDevice = CreateFileDevice(dir.filePath("out.pdf"), kA6, 300, 3, nullptr);
+    ASSERT_TRUE(pDevice);
+    CNumberedCards view(strTag);
+    CPrintInfo info;
+    info.m_bDirect = true;
+    ASSERT_TRUE(view.OnPreparePrinting(&info));
+    const qint64 nBefore = FontMapper::ShapedTextCount();
+    ASSERT_TRUE(RunPrintLoopPipelined(&view, pDevice.get(), &info));
+    ASSERT_TRUE(pDevice->Finish());
+    EXPECT_EQ(FontMapper::ShapedTextCount() - nBefore, 1 + 3 * 10);
 }
 
 // PNG pages with a printable-area offset and SVG pages, drawn on several threads at once, are
