@@ -1,19 +1,23 @@
 // zarvok-print to PDF: pages per second and peak memory by page count (100, 1000 and 10,000
 // pages: memory stays flat), the first page of the largest grid against an ordinary one, a
-// business-card job to PDF against the same job to the trace, and the job with a logo, a QR code
-// or both on every card against the job without.
+// business-card job to PDF against the same job to the trace, the job with a logo, a QR code
+// or both on every card against the job without, and a merged list against fixed cards. PNG and
+// SVG pages on every core against one, and the PNG pages' compression against Qt's default.
 #include "BenchProfile.h"
+#include "gdi/PageDevice.h"
 #include "settings/PictureFolder.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,23 +33,44 @@ struct CResult {
     double dPeakMiB = 0;
 };
 
+// zarvok-print with the options given; nCores > 0 runs it on the first nCores processors only.
 CResult RunPrint(const QString& strProfile, const QString& strOut, const QString& strPages,
-                 const QString& strPaper = QString()) {
+                 const QString& strPaper = QString(), const QStringList& more = {},
+                 int nCores = 0) {
     std::vector<QByteArray> args = {ZARVOK_PRINT, "--profile", strProfile.toUtf8(), "--pages",
                                     strPages.toUtf8()};
     if (!strPaper.isEmpty()) {
         args.push_back("--paper");
         args.push_back(strPaper.toUtf8());
     }
+    for (const QString& str : more)
+        args.push_back(str.toUtf8());
     args.push_back(strOut.toUtf8());
     std::vector<char*> argv;
     for (QByteArray& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     CResult result;
+    // The child inherits the processors it may run on.
+    cpu_set_t setOld;
+    CPU_ZERO(&setOld);
+    sched_getaffinity(0, sizeof(setOld), &setOld);
+    if (nCores > 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int nCpu = 0, nTaken = 0; nCpu < CPU_SETSIZE && nTaken < nCores; ++nCpu) {
+            if (CPU_ISSET(nCpu, &setOld)) {
+                CPU_SET(nCpu, &set);
+                ++nTaken;
+            }
+        }
+        sched_setaffinity(0, sizeof(set), &set);
+    }
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int nSpawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    sched_setaffinity(0, sizeof(setOld), &setOld);
+    if (nSpawned != 0)
         return result;
     int nStatus = 0;
     rusage usage{};
@@ -299,6 +324,125 @@ void BM_LogoAndCodePerPlain(benchmark::State& state) {
     RunAgainstPlain(state, dir, strPlain, strBoth, QStringLiteral("both"));
 }
 BENCHMARK(BM_LogoAndCodePerPlain)->Iterations(2)->Unit(benchmark::kSecond);
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// The card job's 100 pages as PNG (arg 0) or SVG (arg 1) files at 300 dpi on one processor and
+// on up to eight, in turn: speedup is the ratio of the faster of each; cores says how many the
+// second run had.
+void BM_PagesOnEveryCore(benchmark::State& state) {
+    QTemporaryDir dir;
+    constexpr int kPages = 100;
+    const QString strProfile = dir.path() + "/cards.ini";
+    if (!WriteCardJob(strProfile, kPages)) {
+        state.SkipWithError("cannot write the profile");
+        return;
+    }
+    const QString strOut = dir.path() + (state.range(0) == 0 ? "/out.png" : "/out.svg");
+    const QString strPages = QString("1-%1").arg(kPages);
+    const int nCores = std::min(UsableCores(), 8);
+    double dOne = 0;
+    double dAll = 0;
+    double dPeakMiB = 0;
+    for (auto _ : state) {
+        const CResult one = RunPrint(strProfile, strOut, strPages, "Letter", {}, 1);
+        const CResult all = RunPrint(strProfile, strOut, strPages, "Letter", {}, nCores);
+        if (!one.bOk || !all.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dOne = dOne == 0 ? one.dSeconds : std::min(dOne, one.dSeconds);
+        dAll = dAll == 0 ? all.dSeconds : std::min(dAll, all.dSeconds);
+        dPeakMiB = std::max(dPeakMiB, all.dPeakMiB);
+    }
+    state.counters["cores"] = nCores;
+    state.counters["one_core_s"] = dOne;
+    state.counters["all_cores_s"] = dAll;
+    state.counters["speedup"] = dOne / dAll;
+    state.counters["peak_MiB"] = dPeakMiB;
+}
+BENCHMARK(BM_PagesOnEveryCore)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond);
+
+// One page of the card job at 300 dpi compressed as PNG pages are written and with Qt's default
+// level: time and size of the first per the second.
+void BM_PngPageCompression(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString strProfile = dir.path() + "/cards.ini";
+    if (!WriteCardJob(strProfile, 1) ||
+        !RunPrint(strProfile, dir.path() + "/page.png", "1", "Letter").bOk) {
+        state.SkipWithError("cannot render the page");
+        return;
+    }
+    const QImage image = QImage(dir.path() + "/page.png").convertToFormat(QImage::Format_RGB32);
+    auto encode = [&](int nQuality, double* pdSeconds) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(nQuality);
+        const auto t0 = std::chrono::steady_clock::now();
+        writer.write(image);
+        const double d =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        *pdSeconds = *pdSeconds == 0 ? d : std::min(*pdSeconds, d);
+        return bytes.size();
+    };
+    double dPage = 0;
+    double dDefault = 0;
+    qint64 nPage = 0;
+    qint64 nDefault = 0;
+    for (auto _ : state) {
+        nPage = encode(kPngPageQuality, &dPage);
+        nDefault = encode(-1, &dDefault);
+    }
+    state.counters["time_per_default"] = dPage / dDefault;
+    state.counters["size_per_default"] = double(nPage) / double(nDefault);
+    state.counters["page_KiB"] = nPage / 1024.0;
+}
+BENCHMARK(BM_PngPageCompression)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// 10,000 cards to PDF, each of its own person of a merged list, against the fixed card job of
+// the same 1,000 pages.
+void BM_MergePerFixed(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString strProfile = dir.path() + "/cards.ini";
+    const QString strList = dir.path() + "/people.csv";
+    QByteArray list = "氏名1,肩書き1,電話,住所1,Email\n";
+    for (int i = 0; i < 10000; ++i)
+        list += QString::fromUtf8("山田 %1郎,営業部 第%1課,TEL 03-%2-5678,"
+                                  "〒100-0005 東京都千代田区丸の内%1-1-1,taro%1@example.co.jp\n")
+                    .arg(i)
+                    .arg(i % 10000, 4, 10, QChar('0'))
+                    .toUtf8();
+    QFile file(strList);
+    if (!WriteCardJob(strProfile, 1000) || !file.open(QIODevice::WriteOnly) ||
+        file.write(list) != list.size()) {
+        state.SkipWithError("cannot write the job");
+        return;
+    }
+    file.close();
+    double dFixed = 0;
+    double dMerge = 0;
+    for (auto _ : state) {
+        const CResult fixed = RunPrint(strProfile, dir.path() + "/fixed.pdf", "1-1000", "Letter");
+        const CResult merge = RunPrint(strProfile, dir.path() + "/merge.pdf", "1-1000", "Letter",
+                                       {QStringLiteral("--merge"), strList});
+        if (!fixed.bOk || !merge.bOk) {
+            state.SkipWithError("zarvok-print failed");
+            return;
+        }
+        dFixed = dFixed == 0 ? fixed.dSeconds : std::min(dFixed, fixed.dSeconds);
+        dMerge = dMerge == 0 ? merge.dSeconds : std::min(dMerge, merge.dSeconds);
+    }
+    state.counters["fixed_s"] = dFixed;
+    state.counters["merge_s"] = dMerge;
+    state.counters["merge_per_fixed"] = dMerge / dFixed;
+}
+BENCHMARK(BM_MergePerFixed)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 

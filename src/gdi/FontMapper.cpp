@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -258,7 +259,9 @@ QList<FontMapper::CTextRun> SplitRuns(const QFont& fontRef, const QString& str) 
 
 // The heaviest weight a family really has (Qt reports a synthesised bold as if it were one).
 int HeaviestWeight(const QString& strFamily) {
-    static QHash<QString, int> s_cache;
+    // Each thread keeps its own fonts and what it found out about them: Qt's font engines are
+    // the thread's that made them, and pages are drawn on several threads at once.
+    static thread_local QHash<QString, int> s_cache;
     const auto it = s_cache.constFind(strFamily);
     if (it != s_cache.constEnd())
         return *it;
@@ -340,13 +343,16 @@ CFontEntry MakeFontEntry(const LOGFONT& lf) {
 // The reference font is the same for every card of a title; a font kept alive also keeps
 // Qt's font engines for it, which would otherwise be made again.
 CFontEntry CachedFont(const LOGFONT& lf) {
-    static CLruCache<LOGFONT, CFontEntry> s_fonts(64);
+    static thread_local CLruCache<LOGFONT, CFontEntry> s_fonts(64);
     if (const CFontEntry* pEntry = s_fonts.Find(lf))
         return *pEntry;
     return s_fonts.Insert(lf, MakeFontEntry(lf));
 }
 
+std::atomic<qint64> g_nShaped{0};
+
 FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
+    g_nShaped.fetch_add(1, std::memory_order_relaxed);
     const CFontEntry entry = CachedFont(lf);
     const QFont& fontRef = entry.font;
     FontMapper::CTextLayout layout;
@@ -400,7 +406,7 @@ QString InstalledFamily(const QString& strName) {
     const QString strKey = strName.trimmed().toCaseFolded();
     if (strKey.isEmpty())
         return {};
-    static QHash<QString, QString> s_cache;
+    static thread_local QHash<QString, QString> s_cache;
     const auto it = s_cache.constFind(strKey);
     if (it != s_cache.constEnd())
         return *it;
@@ -451,7 +457,7 @@ QList<CTextRun> TextRuns(const LOGFONT& lf, const QString& str) {
 
 CTextLayout LayoutText(const LOGFONT& lf, const QString& str) {
     // Room for every text of a sheet of two titles, with the serial numbers passing through.
-    static CLruCache<CTextKey, CTextLayout> s_layouts(1024);
+    static thread_local CLruCache<CTextKey, CTextLayout> s_layouts(1024);
     const CTextKey key{lf, str};
     if (const CTextLayout* pLayout = s_layouts.Find(key))
         return *pLayout;
@@ -463,6 +469,10 @@ QSizeF MeasureText(const LOGFONT& lf, const QString& str) {
         return fnMeasure(lf, str);
     const CTextLayout layout = LayoutText(lf, str);
     return {layout.dAdvance * layout.dScale, (layout.dAscent + layout.dDescent) * layout.dScale};
+}
+
+qint64 ShapedTextCount() {
+    return g_nShaped.load(std::memory_order_relaxed);
 }
 
 void SetThreadMeasurer(std::function<QSizeF(const LOGFONT&, const QString&)> fnMeasure) {

@@ -94,6 +94,10 @@ QSizeF MeasureText(const LOGFONT& lf, const QString& str);
 // another: Qt's fonts belong to the thread that made them. An empty function ends that.
 void SetThreadMeasurer(std::function<QSizeF(const LOGFONT&, const QString&)> fnMeasure);
 
+// How many times this process has shaped a text, on any thread: a text drawn on many cards and
+// measured as well is shaped once on each thread that draws it.
+qint64 ShapedTextCount();
+
 // Ascent of the font in logical units.
 double Ascent(const LOGFONT& lf);
 

@@ -26,9 +26,10 @@ bool SameFamily(const QString& strAsked, const QString& strFound) {
            QStringView(strAsked).mid(strFound.size()).startsWith(QLatin1String(" ["));
 }
 
-// One font per family, loaded once: asking a font for a glyph is a table look-up.
+// One font per family, loaded once for each thread that draws: asking a font for a glyph is a
+// table look-up.
 const CFaceInfo& Face(const QString& strFamily) {
-    static QHash<QString, CFaceInfo> s_faces;
+    static thread_local QHash<QString, CFaceInfo> s_faces;
     const auto it = s_faces.constFind(strFamily);
     if (it != s_faces.constEnd())
         return *it;
@@ -75,7 +76,7 @@ bool CodePointPrints(char32_t c) {
             return true;
     }
     // Qt's own fallback: every installed font, in the order fontconfig prefers them.
-    static const QFontMetricsF s_fm = [] {
+    static thread_local const QFontMetricsF s_fm = [] {
         QFont font;
         font.setFamilies({QString::fromLatin1(kMappedFaces[1])});
         font.setPixelSize(FontMapper::kReferencePixelSize);

@@ -142,6 +142,17 @@ bool COutputFile::Commit() {
     return true;
 }
 
+bool COutputFile::Sync() {
+    if (m_nFd < 0)
+        return m_strReason.isEmpty() ? Fail(EBADF) : false;
+    m_file.flush();
+    if (!IsOk())
+        return false;
+    if (!m_bStraight && ::fsync(m_nFd) != 0)
+        return Fail(errno);
+    return true;
+}
+
 QByteArray PathSuffix(const QByteArray& path) {
     const qsizetype nDot = path.lastIndexOf('.');
     if (nDot < 0 || nDot < path.lastIndexOf('/'))

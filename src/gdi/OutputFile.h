@@ -31,6 +31,9 @@ public:
     QIODevice* GetDevice() { return &m_file; }
     // Writes out what is buffered and puts the file in place; false with GetReason.
     bool Commit();
+    // Writes out what is buffered and makes it durable aside, so that a Commit after it only
+    // puts the file in place (another thread may do that); false with GetReason.
+    bool Sync();
     // No write has failed so far.
     bool IsOk() const { return m_strReason.isEmpty() && m_file.error() == QFileDevice::NoError; }
     // Why the last step failed, such as "No space left on device".

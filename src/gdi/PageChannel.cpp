@@ -36,7 +36,7 @@ bool CPageChannel::Failed() {
     return m_bFailed;
 }
 
-void CPageChannel::Serve(const std::function<bool(const CComposedPage&)>& fnPaint) {
+void CPageChannel::Serve(const std::function<bool(CComposedPage&)>& fnPaint) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_cv.wait(lock, [&] { return m_bAsked || !m_pages.empty() || m_bClosed; });
@@ -51,7 +51,7 @@ void CPageChannel::Serve(const std::function<bool(const CComposedPage&)>& fnPain
             m_bAnswered = true;
             m_cv.notify_all();
         } else if (!m_pages.empty()) {
-            const CComposedPage page = std::move(m_pages.front());
+            CComposedPage page = std::move(m_pages.front());
             m_pages.pop_front();
             if (m_pages.size() == kAhead / 2)
                 m_cv.notify_all();

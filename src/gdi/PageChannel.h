@@ -21,9 +21,9 @@ public:
     void Close();
     bool Failed();
 
-    // On the main thread: answers measuring and paints the pages with fnPaint until Close; after
-    // a page fails, the pages still coming are dropped.
-    void Serve(const std::function<bool(const CComposedPage&)>& fnPaint);
+    // On the main thread: answers measuring and paints the pages with fnPaint (which may take
+    // them) until Close; after a page fails, the pages still coming are dropped.
+    void Serve(const std::function<bool(CComposedPage&)>& fnPaint);
 
 private:
     static constexpr size_t kAhead = 8;

@@ -4,6 +4,7 @@
 
 #include "gdi/OutputFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -191,7 +192,8 @@ private:
     bool m_bBegun = false;
 };
 
-// Base of the formats that write one file per page.
+// Base of the formats that write one file per page: each page is drawn into its file's bytes
+// by an encoder, on this thread or on one of its own, and written out in page order.
 class CFilePerPageDevice : public CPageDevice {
 public:
     CFilePerPageDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi, int nPageCount)
@@ -211,6 +213,51 @@ public:
         return true;
     }
 
+    QPainter* BeginPage(int nPage) override {
+        m_pEncoder = NewPageEncoder(nPage);
+        QPainter* pPainter = m_pEncoder->Begin(&m_strError);
+        if (!pPainter)
+            m_pEncoder.reset();
+        return pPainter;
+    }
+
+    bool EndPage(int nPage) override {
+        QByteArray bytes;
+        const bool bEncoded = m_pEncoder && m_pEncoder->End(&bytes, &m_strError);
+        m_pEncoder.reset();
+        return bEncoded && WritePage(nPage, bytes);
+    }
+
+    bool WritePage(int nPage, const QByteArray& bytes) override {
+        COutputFile out(FileName(nPage));
+        if (!out.Open() || out.GetDevice()->write(bytes) != bytes.size() || !out.Commit()) {
+            m_strError = WriteError(FileName(nPage), out.GetReason());
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<COutputFile> WriteAside(int nPage, const QByteArray& bytes,
+                                            QString* pError) const override {
+        auto pOut = std::make_unique<COutputFile>(FileName(nPage));
+        if (!pOut->Open() || (!pOut->IsStraight() &&
+                              (pOut->GetDevice()->write(bytes) != bytes.size() || !pOut->Sync()))) {
+            *pError = WriteError(FileName(nPage), pOut->GetReason());
+            return nullptr;
+        }
+        return pOut;
+    }
+
+    bool PutInPlace(int nPage, COutputFile* pOut, const QByteArray& bytes) override {
+        if ((pOut->IsStraight() && pOut->GetDevice()->write(bytes) != bytes.size()) ||
+            !pOut->Commit()) {
+            m_strError = WriteError(FileName(nPage), pOut->GetReason());
+            return false;
+        }
+        return true;
+    }
+
+    bool CanDrawPagesApart() const override { return true; }
     bool Finish() override { return m_strError.isEmpty(); }
     double DpiX() const override { return m_nDpi; }
     double DpiY() const override { return m_nDpi; }
@@ -219,107 +266,125 @@ public:
 protected:
     QByteArray FileName(int nPage) const { return NumberedName(m_path, nPage, m_nPageCount); }
     QSize Pixels() const { return PagePixels(SurfaceInches(), m_nDpi); }
-    // The painter on this page's device, or nullptr with the reason.
-    QPainter* StartPainting(QPaintDevice* pDevice, int nPage) {
-        if (!m_painter.begin(pDevice)) {
-            m_strError = WriteError(FileName(nPage), QStringLiteral("cannot paint the page"));
-            return nullptr;
-        }
-        PreparePainter(&m_painter);
-        return &m_painter;
-    }
 
     QByteArray m_path;
     QPageSize m_pageSize;
     int m_nDpi;
     int m_nPageCount;
-    QPainter m_painter;
+
+private:
+    std::unique_ptr<CPageEncoder> m_pEncoder; // the page being drawn on this thread
 };
 
-// One image at a time: it is written and freed at the end of its page.
-class CPngDevice : public CFilePerPageDevice {
+// The painter of an encoder's page, or nullptr with the reason.
+QPainter* StartPainting(QPainter* pPainter, QPaintDevice* pDevice, const QByteArray& name,
+                        QString* pError) {
+    if (!pPainter->begin(pDevice)) {
+        *pError = WriteError(name, QStringLiteral("cannot paint the page"));
+        return nullptr;
+    }
+    PreparePainter(pPainter);
+    return pPainter;
+}
+
+// One image per page, freed once it is compressed.
+class CPngEncoder : public CPageEncoder {
 public:
-    using CFilePerPageDevice::CFilePerPageDevice;
-    ~CPngDevice() override {
+    CPngEncoder(const QByteArray& name, const QSize& pixels, int nDpi)
+        : m_name(name), m_pixels(pixels), m_nDpi(nDpi) {}
+    ~CPngEncoder() override {
         if (m_painter.isActive())
             m_painter.end();
     }
 
-    QPainter* BeginPage(int nPage) override {
-        m_image = QImage(Pixels(), QImage::Format_RGB32);
+    QPainter* Begin(QString* pError) override {
+        m_image = QImage(m_pixels, QImage::Format_RGB32);
         if (m_image.isNull()) {
-            m_strError = WriteError(
-                FileName(nPage), QStringLiteral("a page of %1 x %2 pixels does not fit in memory")
-                                     .arg(Pixels().width())
-                                     .arg(Pixels().height()));
+            *pError =
+                WriteError(m_name, QStringLiteral("a page of %1 x %2 pixels does not fit in memory")
+                                       .arg(m_pixels.width())
+                                       .arg(m_pixels.height()));
             return nullptr;
         }
         const int nDotsPerMeter = int(std::lround(m_nDpi / 0.0254));
         m_image.setDotsPerMeterX(nDotsPerMeter);
         m_image.setDotsPerMeterY(nDotsPerMeter);
         m_image.fill(Qt::white);
-        return StartPainting(&m_image, nPage);
+        return StartPainting(&m_painter, &m_image, m_name, pError);
     }
 
-    bool EndPage(int nPage) override {
+    bool End(QByteArray* pBytes, QString* pError) override {
         if (m_painter.isActive())
             m_painter.end();
-        COutputFile out(FileName(nPage));
-        bool bOk = out.Open();
-        QImageWriter writer(out.GetDevice(), "png");
-        bOk = bOk && writer.write(m_image) && out.Commit();
-        if (!bOk) {
-            // The file knows why a write failed; the image writer only that it did.
-            m_strError =
-                WriteError(FileName(nPage),
-                           !out.GetReason().isEmpty() ? out.GetReason() : writer.errorString());
-        }
+        QBuffer buffer(pBytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(kPngPageQuality);
+        const bool bOk = writer.write(m_image);
+        if (!bOk)
+            *pError = WriteError(m_name, writer.errorString());
         m_image = QImage();
         return bOk;
     }
 
 private:
+    QByteArray m_name;
+    QSize m_pixels;
+    int m_nDpi;
     QImage m_image;
+    QPainter m_painter;
+};
+
+class CPngDevice : public CFilePerPageDevice {
+public:
+    using CFilePerPageDevice::CFilePerPageDevice;
+    std::unique_ptr<CPageEncoder> NewPageEncoder(int nPage) const override {
+        return std::make_unique<CPngEncoder>(FileName(nPage), Pixels(), m_nDpi);
+    }
+    qint64 PageMemory() const override { return qint64(Pixels().width()) * Pixels().height() * 4; }
+};
+
+class CSvgEncoder : public CPageEncoder {
+public:
+    CSvgEncoder(const QByteArray& name, const QSize& pixels, int nDpi)
+        : m_name(name), m_pixels(pixels), m_nDpi(nDpi) {}
+    ~CSvgEncoder() override {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    QPainter* Begin(QString* pError) override {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_generator.setOutputDevice(&m_buffer);
+        m_generator.setSize(m_pixels);
+        m_generator.setViewBox(QRect(QPoint(0, 0), m_pixels));
+        m_generator.setResolution(m_nDpi);
+        m_generator.setTitle(Title(m_name));
+        return StartPainting(&m_painter, &m_generator, m_name, pError);
+    }
+
+    bool End(QByteArray* pBytes, QString*) override {
+        if (m_painter.isActive())
+            m_painter.end();
+        *pBytes = m_buffer.data();
+        return true;
+    }
+
+private:
+    QByteArray m_name;
+    QSize m_pixels;
+    int m_nDpi;
+    QBuffer m_buffer;
+    QSvgGenerator m_generator;
+    QPainter m_painter;
 };
 
 class CSvgDevice : public CFilePerPageDevice {
 public:
     using CFilePerPageDevice::CFilePerPageDevice;
-    ~CSvgDevice() override {
-        if (m_painter.isActive())
-            m_painter.end();
+    std::unique_ptr<CPageEncoder> NewPageEncoder(int nPage) const override {
+        return std::make_unique<CSvgEncoder>(FileName(nPage), Pixels(), m_nDpi);
     }
-
-    QPainter* BeginPage(int nPage) override {
-        m_pOut = std::make_unique<COutputFile>(FileName(nPage));
-        if (!m_pOut->Open()) {
-            m_strError = WriteError(FileName(nPage), m_pOut->GetReason());
-            return nullptr;
-        }
-        m_pGenerator = std::make_unique<QSvgGenerator>();
-        m_pGenerator->setOutputDevice(m_pOut->GetDevice());
-        m_pGenerator->setSize(Pixels());
-        m_pGenerator->setViewBox(QRect(QPoint(0, 0), Pixels()));
-        m_pGenerator->setResolution(m_nDpi);
-        m_pGenerator->setTitle(Title(FileName(nPage)));
-        return StartPainting(m_pGenerator.get(), nPage);
-    }
-
-    bool EndPage(int nPage) override {
-        if (m_painter.isActive())
-            m_painter.end();
-        m_pGenerator.reset();
-        const bool bOk = m_pOut && m_pOut->Commit();
-        if (!bOk)
-            m_strError = WriteError(FileName(nPage), m_pOut ? m_pOut->GetReason()
-                                                            : QStringLiteral("page not started"));
-        m_pOut.reset();
-        return bOk;
-    }
-
-private:
-    std::unique_ptr<COutputFile> m_pOut;
-    std::unique_ptr<QSvgGenerator> m_pGenerator;
 };
 
 } // namespace
@@ -388,6 +453,19 @@ public:
     }
     bool EndPage(int nPage) override { return Keep(m_pDevice->EndPage(nPage)); }
     bool Finish() override { return Keep(m_pDevice->Finish()); }
+    bool CanDrawPagesApart() const override { return m_pDevice->CanDrawPagesApart(); }
+    std::unique_ptr<CPageEncoder> NewPageEncoder(int nPage) const override;
+    bool WritePage(int nPage, const QByteArray& bytes) override {
+        return Keep(m_pDevice->WritePage(nPage, bytes));
+    }
+    std::unique_ptr<COutputFile> WriteAside(int nPage, const QByteArray& bytes,
+                                            QString* pError) const override {
+        return m_pDevice->WriteAside(nPage, bytes, pError);
+    }
+    bool PutInPlace(int nPage, COutputFile* pOut, const QByteArray& bytes) override {
+        return Keep(m_pDevice->PutInPlace(nPage, pOut, bytes));
+    }
+    qint64 PageMemory() const override { return m_pDevice->PageMemory(); }
     double DpiX() const override { return m_pDevice->DpiX(); }
     double DpiY() const override { return m_pDevice->DpiY(); }
     QSizeF SurfaceInches() const override {
@@ -407,6 +485,36 @@ private:
     std::unique_ptr<CPageDevice> m_pDevice;
     QPointF m_ptOffset;
 };
+
+// The inner device's page with the drawing origin moved.
+class COffsetEncoder : public CPageEncoder {
+public:
+    COffsetEncoder(std::unique_ptr<CPageEncoder> pEncoder, const QPointF& ptPixels)
+        : m_pEncoder(std::move(pEncoder)), m_ptPixels(ptPixels) {}
+    QPainter* Begin(QString* pError) override {
+        QPainter* pPainter = m_pEncoder->Begin(pError);
+        if (pPainter) {
+            pPainter->resetTransform();
+            pPainter->translate(m_ptPixels);
+        }
+        return pPainter;
+    }
+    bool End(QByteArray* pBytes, QString* pError) override {
+        return m_pEncoder->End(pBytes, pError);
+    }
+
+private:
+    std::unique_ptr<CPageEncoder> m_pEncoder;
+    QPointF m_ptPixels;
+};
+
+std::unique_ptr<CPageEncoder> COffsetDevice::NewPageEncoder(int nPage) const {
+    std::unique_ptr<CPageEncoder> pEncoder = m_pDevice->NewPageEncoder(nPage);
+    if (!pEncoder)
+        return nullptr;
+    return std::make_unique<COffsetEncoder>(
+        std::move(pEncoder), QPointF(m_ptOffset.x() * DpiX(), m_ptOffset.y() * DpiY()));
+}
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // needs it). Printing and preview add their own devices.
 #pragma once
 
+#include "gdi/OutputFile.h"
+
 #include <QByteArray>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,6 +13,16 @@
 #include <memory>
 
 class CPdfTextRecord;
+
+// One page drawn apart from the others, on any thread: begun, painted, and ended into the bytes
+// of its file.
+class CPageEncoder {
+public:
+    virtual ~CPageEncoder() = default;
+    // The painter, or nullptr with the reason.
+    virtual QPainter* Begin(QString* pError) = 0;
+    virtual bool End(QByteArray* pBytes, QString* pError) = 0;
+};
 
 class CPageDevice {
 public:
@@ -31,6 +43,28 @@ public:
     // Where a PDF's drawing notes the texts of its glyphs; nullptr for other formats.
     virtual CPdfTextRecord* PdfText() { return nullptr; }
 
+    // Formats whose pages are files of their own can draw several pages at once: an encoder
+    // for page nPage, which a thread of its own may use while others draw other pages, then
+    // WritePage on the job's thread, page after page. A PDF draws its pages in turn.
+    virtual bool CanDrawPagesApart() const { return false; }
+    virtual std::unique_ptr<CPageEncoder> NewPageEncoder(int /*nPage*/) const { return nullptr; }
+    virtual bool WritePage(int /*nPage*/, const QByteArray& /*bytes*/) { return false; }
+    // WritePage in two steps, for pages drawn apart: the file written and made durable aside by
+    // the thread that drew it (nullptr with the reason), then put in place on the job's thread,
+    // in page order. A file that is not replaced but written into (a FIFO, a device) is
+    // written then; a page file not put in place leaves nothing.
+    virtual std::unique_ptr<COutputFile> WriteAside(int /*nPage*/, const QByteArray& /*bytes*/,
+                                                    QString* /*pError*/) const {
+        return nullptr;
+    }
+    virtual bool PutInPlace(int /*nPage*/, COutputFile* /*pFile*/, const QByteArray& /*bytes*/) {
+        return false;
+    }
+    // The memory a page takes while it is drawn, in bytes.
+    virtual qint64 PageMemory() const { return 0; }
+    // For a page drawn apart that failed.
+    void SetError(const QString& strError) { m_strError = strError; }
+
 protected:
     QString m_strError;
 };
@@ -49,6 +83,10 @@ std::unique_ptr<CPageDevice> CreateFileDevice(const QByteArray& path, const QPag
 // page's corner: the drawing origin is there. A zero offset returns pDevice itself.
 std::unique_ptr<CPageDevice> CreateOffsetDevice(std::unique_ptr<CPageDevice> pDevice,
                                                 const QPointF& ptOffsetInches);
+
+// The quality PNG pages are written with: zlib level 4 instead of Qt's 6, which takes about a
+// sixth less time for files about 3 % larger.
+constexpr int kPngPageQuality = 50;
 
 // The file name of page nPage of a PNG or SVG job of nPageCount pages.
 QString PageFileName(const QString& strPath, int nPage, int nPageCount);

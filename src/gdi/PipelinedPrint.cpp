@@ -2,6 +2,7 @@
 
 #include "gdi/ComposingDC.h"
 #include "gdi/FontMapper.h"
+#include "gdi/ParallelPages.h"
 
 #include <thread>
 
@@ -21,10 +22,18 @@ bool RunPrintLoopPipelined(CView* pView, CPageDevice* pDevice, CPrintInfo* pInfo
         FontMapper::SetThreadMeasurer({});
         channel.Close();
     });
-    CPainterDC dc(pDevice);
-    channel.Serve([&](const CComposedPage& page) {
-        return PaintComposedPage(&dc, page) && (!fnPage || fnPage(page.nPage));
-    });
+    bool bPainted = true;
+    const int nThreads = CParallelPages::ThreadsFor(*pDevice);
+    if (nThreads > 1) {
+        CParallelPages pages(pDevice, nThreads, fnPage);
+        channel.Serve([&](CComposedPage& page) { return pages.Add(std::move(page)); });
+        bPainted = pages.Finish();
+    } else {
+        CPainterDC dc(pDevice);
+        channel.Serve([&](CComposedPage& page) {
+            return PaintComposedPage(&dc, page) && (!fnPage || fnPage(page.nPage));
+        });
+    }
     thread.join();
-    return bComposed && !channel.Failed();
+    return bComposed && bPainted && !channel.Failed();
 }

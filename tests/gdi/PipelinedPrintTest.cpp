@@ -2,12 +2,20 @@
 // paints directly, and a painting failure or a cancel ends the job.
 #include "gdi/PipelinedPrint.h"
 #include "Render.h"
+#include "gdi/FontMapper.h"
 #include "gdi/PainterDC.h"
+#include "gdi/ParallelPages.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <sched.h>
+#include <string>
 #include <thread>
 
 namespace {
@@ -54,10 +62,13 @@ public:
     std::vector<std::thread::id> m_threads;
 };
 
-// A direct PNG job of the sheet into dir.
+// A direct PNG (or SVG) job of the sheet into dir, drawn as a printer whose printable area
+// starts ptOffset inches into the page.
 struct CSheetJob {
-    CSheetJob(const QTemporaryDir& dir, int nDpi)
-        : pDevice(CreateFileDevice(dir.filePath("out.png"), kA6, nDpi, 12, nullptr)) {
+    CSheetJob(const QTemporaryDir& dir, int nDpi, const char* pszName = "out.png",
+              const QPointF& ptOffset = {})
+        : pDevice(CreateOffsetDevice(
+              CreateFileDevice(dir.filePath(pszName), kA6, nDpi, 12, nullptr), ptOffset)) {
         info.m_bDirect = true;
     }
 
@@ -145,6 +156,170 @@ TEST(PipelinedPrint, AFailureOnTheLastPagesFailsTheJob) {
             expected.push_back(nPage);
         EXPECT_EQ(painted, expected);
     }
+}
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// The bytes of each page's file of a job: out-1.svg ... out-12.svg.
+std::vector<QByteArray> PageFiles(const QString& strDir, const char* pszExt) {
+    std::vector<QByteArray> files;
+    for (int nPage = 1; nPage <= 12; ++nPage) {
+        QFile file(strDir + QString("/out-%1.%2").arg(nPage).arg(pszExt));
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        files.push_back(file.readAll());
+    }
+    return files;
+}
+
+bool AnyPageFileFrom(const QString& strDir, int nFirst) {
+    for (int nPage = nFirst; nPage <= 12; ++nPage)
+        if (QFileInfo::exists(strDir + QString("/out-%1.png").arg(nPage)))
+            return true;
+    return false;
+}
+
+// Ten numbered cards a page, each with the company's name and its number centred under it, as
+// the sheet measures and draws them; tag makes the texts the test's own.
+class CNumberedCards : public CView {
+public:
+    explicit CNumberedCards(const QString& strTag) : m_strTag(strTag) {}
+    bool OnPreparePrinting(CPrintInfo* pInfo) override {
+        pInfo->SetMaxPage(3);
+        return true;
+    }
+    void OnDraw(CDC* pDC) override {
+        pDC->SetMapMode(MM_LOENGLISH);
+        const LOGFONT lf = MakeLogFont(-13, "ＭＳ ゴシック");
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* pOld = pDC->SelectObject(&font);
+        for (int nCard = 0; nCard < 10; ++nCard) {
+            const int y = -20 - 30 * nCard;
+            pDC->TextOut(20, y, QString::fromUtf8("株式会社サンプル ") + m_strTag);
+            const QString strSerial = QString("No. %1-%2").arg(m_strTag).arg(m_nCard++);
+            const CSize size = pDC->GetTextExtent(strSerial);
+            pDC->TextOut(200 - size.cx / 2, y - 14, strSerial);
+        }
+        pDC->SelectObject(pOld);
+    }
+
+private:
+    QString m_strTag;
+    int m_nCard = 1;
+};
+
+// A PDF job shapes each distinct text once, a serial number too, although it is both measured
+// (on the composing thread, which asks the painting one) and drawn.
+TEST(PipelinedPrint, APdfJobShapesEachDistinctTextOnce) {
+    QTemporaryDir dir;
+    const QString strTag = QFileInfo(dir.path()).fileName();
+    auto pDevice = CreateFileDevice(dir.filePath("out.pdf"), kA6, 300, 3, nullptr);
+    ASSERT_TRUE(pDevice);
+    CNumberedCards view(strTag);
+    CPrintInfo info;
+    info.m_bDirect = true;
+    ASSERT_TRUE(view.OnPreparePrinting(&info));
+    const qint64 nBefore = FontMapper::ShapedTextCount();
+    ASSERT_TRUE(RunPrintLoopPipelined(&view, pDevice.get(), &info));
+    ASSERT_TRUE(pDevice->Finish());
+    EXPECT_EQ(FontMapper::ShapedTextCount() - nBefore, 1 + 3 * 10);
+}
+
+// PNG pages with a printable-area offset and SVG pages, drawn on several threads at once, are
+// the files the print loop writes page after page.
+TEST(PipelinedPrint, PagesDrawnAtOnceAreThePagesDrawnInTurn) {
+    for (const char* pszExt : {"png", "svg"}) {
+        SCOPED_TRACE(pszExt);
+        const QByteArray name = QByteArray("out.") + pszExt;
+        const QPointF ptOffset(0.12, 0.2);
+        QTemporaryDir direct;
+        QTemporaryDir piped;
+        {
+            CSheetJob job(direct, 100, name.constData(), ptOffset);
+            ASSERT_TRUE(job.pDevice);
+            ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+            CPainterDC dc(job.pDevice.get());
+            job.info.m_rectDraw = dc.GetClipBox();
+            ASSERT_TRUE(RunPrintLoop(&job.view, &dc, &job.info));
+            ASSERT_TRUE(job.pDevice->Finish());
+        }
+        CSheetJob job(piped, 100, name.constData(), ptOffset);
+        ASSERT_TRUE(job.pDevice);
+        if (UsableCores() > 1) {
+            EXPECT_GT(CParallelPages::ThreadsFor(*job.pDevice), 1);
+        }
+        ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+        ASSERT_TRUE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info));
+        ASSERT_TRUE(job.pDevice->Finish());
+        if (std::string(pszExt) == "png") {
+            const std::vector<QImage> expected = Pages(direct.path());
+            const std::vector<QImage> actual = Pages(piped.path());
+            ASSERT_EQ(expected.size(), 12u);
+            ASSERT_EQ(actual.size(), 12u);
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(actual[i] == expected[i]) << "page " << i + 1;
+        } else {
+            const std::vector<QByteArray> expected = PageFiles(direct.path(), pszExt);
+            ASSERT_EQ(expected.size(), 12u);
+            EXPECT_EQ(PageFiles(piped.path(), pszExt), expected);
+        }
+    }
+}
+
+// Pages are written in order, so a job ended at page 3 leaves no file of a later page, although
+// other threads may have drawn them already.
+TEST(PipelinedPrint, ACancelLeavesNoFileOfALaterPage) {
+    QTemporaryDir dir;
+    CSheetJob job(dir, 50);
+    ASSERT_TRUE(job.pDevice);
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+    EXPECT_FALSE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info,
+                                       [&](int nPage) { return nPage < 3; }));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out-3.png")));
+    EXPECT_FALSE(AnyPageFileFrom(dir.path(), 4));
+}
+
+// Page 5's file cannot be written (a directory has its name): the job fails there with the
+// file's name, pages 1 to 4 are told and kept, and no later page is written.
+TEST(PipelinedPrint, APageThatCannotBeWrittenEndsTheJobThere) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out-5.png"));
+    CSheetJob job(dir, 50);
+    ASSERT_TRUE(job.pDevice);
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+    std::vector<int> told;
+    EXPECT_FALSE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info, [&](int nPage) {
+        told.push_back(nPage);
+        return true;
+    }));
+    EXPECT_EQ(told, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_TRUE(job.pDevice->GetError().contains("out-5.png"))
+        << job.pDevice->GetError().toStdString();
+    EXPECT_FALSE(AnyPageFileFrom(dir.path(), 6));
+    EXPECT_EQ(Pages(dir.path()).size(), 4u);
+}
+
+// A PDF draws its pages in turn; a page too large for eight at once in the memory kept for
+// them gets fewer threads.
+TEST(PipelinedPrint, ThreadsFollowTheFormatAndThePageSize) {
+    QTemporaryDir dir;
+    const auto pPdf = CreateFileDevice(dir.filePath("out.pdf"), kA6, 300, 12, nullptr);
+    ASSERT_TRUE(pPdf);
+    EXPECT_EQ(CParallelPages::ThreadsFor(*pPdf), 1);
+    const auto pSmall = CreateFileDevice(dir.filePath("out.png"), kA6, 100, 12, nullptr);
+    ASSERT_TRUE(pSmall);
+    EXPECT_GE(CParallelPages::ThreadsFor(*pSmall), 1);
+    EXPECT_LE(CParallelPages::ThreadsFor(*pSmall), CParallelPages::kMaxThreads);
+    // An A6 page at 6,000 dpi takes about 2.3 GB: one at a time.
+    const auto pHuge = CreateFileDevice(dir.filePath("out.png"), kA6, 6000, 12, nullptr);
+    ASSERT_TRUE(pHuge);
+    EXPECT_GT(pHuge->PageMemory(), CParallelPages::kMemoryBudget);
+    EXPECT_EQ(CParallelPages::ThreadsFor(*pHuge), 1);
 }
 
 } // namespace
