@@ -184,7 +184,7 @@ TEST_F(CardEditTest, ANudgePastTheCardStopsWithABeep) {
 }
 
 TEST_F(CardEditTest, CentimetreModeNudgesByTenthsOfAMillimetre) {
-    GetAppProfile().WriteProfileInt("Settings", "CentiMode", 1);
+    m_pApp->WriteProfileInt("Settings", "CentiMode", 1);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Pixel(43, 63));
     for (int i = 0; i < 10; ++i)
         Key(Qt::Key_Right);
