@@ -294,6 +294,9 @@ constexpr int IDS_ALIGN_BACK_RIGHT = 8021;
 constexpr int IDS_ALIGN_BACK_DOWN = 8022;
 constexpr int IDS_ALIGN_BACK_TITLE = 8023;
 constexpr int IDS_ALIGN_BACK_SHEET_NOTE = 8024;
+// A back named by hand that is no title, or the title itself, told as printing starts.
+constexpr int IDS_SIDES_BACK_MISSING = 8025;
+constexpr int IDS_SIDES_BACK_ITSELF = 8026;
 // アンドゥ and やり直し: their prompts with the step's name, the names of the steps, and why a
 // step cannot be taken back or made again (edit.json).
 constexpr int IDS_UNDO_PROMPT = 7750;

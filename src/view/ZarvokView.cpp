@@ -596,9 +596,19 @@ bool CZarvokView::ConfirmBackSizes() {
     return true;
 }
 
+void CZarvokView::TellBackProblems() {
+    // The options dialog refuses such a back; one written by hand gives its cards none.
+    for (const CBackProblem& problem : ReadAppBackProblems()) {
+        const int nIDS =
+            problem.eKind == CBackProblem::Itself ? IDS_SIDES_BACK_ITSELF : IDS_SIDES_BACK_MISSING;
+        AfxGetApp()->DoMessageBox(LoadResString(nIDS).arg(problem.strTitle, problem.strBack));
+    }
+}
+
 void CZarvokView::OnFilePrintSides() {
     if (IsItemDialogOpen() || !AfxGetApp())
         return;
+    TellBackProblems();
     m_sheet.ReadDesign();
     CPrintSides sides;
     const CEditorHooks& hooks = GetEditorHooks();

@@ -140,6 +140,8 @@ private:
     CCardEditor m_editor;
     // Whether the design drawn last gives a card of the sheet a back.
     bool HasBack() const;
+    // Says of each BackTitle that names no title, or its own, that its cards print no back.
+    void TellBackProblems();
     // Asks whether to go on when a back's card is not the size of its front; true: go on.
     bool ConfirmBackSizes();
     // Prints the job on the sides chosen: a manual one as its two halves around the prompt,

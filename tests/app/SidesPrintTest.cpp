@@ -156,6 +156,42 @@ TEST_F(SidesPrintTest, ABackOfAnotherSizeIsAskedAboutAndNoStopsTheJob) {
     EXPECT_TRUE(m_pApp->m_questions.isEmpty());
 }
 
+// A BackTitle written by hand that names no title, or the title itself: printing says so and
+// prints the fronts as a title without a back, asking nothing.
+TEST_F(SidesPrintTest, ABackNamedByHandThatCannotBePrintedIsToldAndTheFrontsPrint) {
+    Stop();
+    const struct {
+        const char* pszBack;
+        const char* pszMessage;
+    } cases[] = {
+        {"Nothing", "「Default」の裏面に指定されている「Nothing」という設定はありません。\n裏面は"
+                    "印刷しません。ｵﾌﾟｼｮﾝの裏面の設定を確かめてください。"},
+        {"default", "「Default」の裏面に「Default」自身が指定されています。\n裏面は印刷しません。"
+                    "ｵﾌﾟｼｮﾝの裏面の設定を確かめてください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszBack);
+        m_profile.Set("Default", "BackTitle", c.pszBack);
+        Start();
+        QPrinter* pPrinter = m_pApp->GetPrinter();
+        pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        pPrinter->setOutputFileName(m_strPdf);
+        CView::SetPrintDialogHandler([this](CPrintInfo*) {
+            m_dialogSides.push_back(View()->m_sheet.GetPrintSides());
+            return true;
+        });
+        m_shownOn.clear();
+        m_dialogSides.clear();
+        Print();
+        EXPECT_EQ(m_pApp->m_messages, QStringList({QString::fromUtf8(c.pszMessage)}));
+        EXPECT_TRUE(m_shownOn.empty());
+        ASSERT_EQ(m_dialogSides.size(), 1u);
+        EXPECT_EQ(m_dialogSides[0], CPrintSides{});
+        EXPECT_EQ(PdfPageCount(m_strPdf), 2);
+        Stop();
+    }
+}
+
 TEST_F(SidesPrintTest, AManualJobPrintsTheBacksAfterTheQuestionBesideTheFronts) {
     m_nChoose = 5;
     m_pApp->m_answers = {IDYES};
