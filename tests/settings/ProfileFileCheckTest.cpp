@@ -25,7 +25,9 @@ std::string Name(EResult e) {
 } // namespace
 
 TEST(ProfileFileCheck, TellsAProfilesTextFromOtherBytes) {
-    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+    // The signature and the start of the header chunk, NULs included.
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+    QByteArray png(kPng, sizeof(kPng) - 1);
     QByteArray elf("\x7f"
                    "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0",
                    24);
