@@ -92,17 +92,9 @@ bool CDecoLineDlg::CheckValues() {
 }
 
 void CDecoLineDlg::ShowMillimetres() {
-    QString strNote = LoadResString(IDS_LENGTH_LINE_MM);
-    bool bRounded = false;
-    for (const QString& str : {m_strStartX, m_strStartY, m_strEndX, m_strEndY, m_strWidth}) {
-        bool bThisRounded = false;
-        const QString strMm = MillimetreText(m_unit, str, &bThisRounded);
-        bRounded = bRounded || bThisRounded;
-        strNote = strNote.arg(strMm.isEmpty() ? QStringLiteral("-") : strMm);
-    }
-    if (bRounded)
-        strNote += LoadResString(IDS_LENGTH_ROUNDED_NOTE);
-    SetDlgItemText(IDC_LINE_MM_NOTE, strNote);
+    SetDlgItemText(IDC_LINE_MM_NOTE,
+                   MillimetreNote(m_unit, IDS_LENGTH_LINE_MM,
+                                  {m_strStartX, m_strStartY, m_strEndX, m_strEndY, m_strWidth}));
 }
 
 void CDecoLineDlg::WriteLineValues() {

@@ -25,3 +25,17 @@ QString MillimetreText(const CLengthUnit& unit, const QString& strTyped, bool* p
     return LoadResString(bExact ? IDS_LENGTH_MM : IDS_LENGTH_MM_ROUNDED)
         .arg(CLengthUnit::Millimetres(nStored));
 }
+
+QString MillimetreNote(const CLengthUnit& unit, int nFormatId, const QStringList& typed) {
+    QString strNote = LoadResString(nFormatId);
+    bool bRounded = false;
+    for (const QString& str : typed) {
+        bool bThisRounded = false;
+        const QString strMm = MillimetreText(unit, str, &bThisRounded);
+        bRounded = bRounded || bThisRounded;
+        strNote = strNote.arg(strMm.isEmpty() ? QStringLiteral("-") : strMm);
+    }
+    if (bRounded)
+        strNote += LoadResString(IDS_LENGTH_ROUNDED_NOTE);
+    return strNote;
+}

@@ -311,20 +311,11 @@ bool COptionsDlg::CheckLengthsOnOK() {
 }
 
 void COptionsDlg::ShowMillimetres() {
-    const QString strTexts[] = {GetDlgItemText(IDC_OPT_WIDTH), GetDlgItemText(IDC_OPT_HEIGHT),
-                                GetDlgItemText(IDC_OPT_GAP),   GetDlgItemText(IDC_OPT_GAP_LR),
-                                GetDlgItemText(IDC_OPT_TOP),   GetDlgItemText(IDC_OPT_LEFT)};
-    QString strNote = LoadResString(IDS_LENGTH_OPT_MM);
-    bool bRounded = false;
-    for (const QString& str : strTexts) {
-        bool bThisRounded = false;
-        const QString strMm = MillimetreText(m_unit, str, &bThisRounded);
-        bRounded = bRounded || bThisRounded;
-        strNote = strNote.arg(strMm.isEmpty() ? QStringLiteral("-") : strMm);
-    }
-    if (bRounded)
-        strNote += LoadResString(IDS_LENGTH_ROUNDED_NOTE);
-    SetDlgItemText(IDC_OPT_MM_NOTE, strNote);
+    SetDlgItemText(IDC_OPT_MM_NOTE,
+                   MillimetreNote(m_unit, IDS_LENGTH_OPT_MM,
+                                  {GetDlgItemText(IDC_OPT_WIDTH), GetDlgItemText(IDC_OPT_HEIGHT),
+                                   GetDlgItemText(IDC_OPT_GAP), GetDlgItemText(IDC_OPT_GAP_LR),
+                                   GetDlgItemText(IDC_OPT_TOP), GetDlgItemText(IDC_OPT_LEFT)}));
 }
 
 void COptionsDlg::SwitchUnit(bool bCenti) {

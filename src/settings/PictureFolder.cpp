@@ -1,5 +1,7 @@
 #include "settings/PictureFolder.h"
 
+#include "settings/FdIo.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -31,21 +33,6 @@ private:
 void SetErrno(int* pErrno, int nErrno) {
     if (pErrno)
         *pErrno = nErrno;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qint64 nLeft = bytes.size();
-    while (nLeft > 0) {
-        const ssize_t n = ::write(fd, p, size_t(nLeft));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        nLeft -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -196,7 +183,7 @@ CPictureFolder::EResult CPictureFolder::Add(const QByteArray& bytes, const QStri
         SetErrno(pErrno, errno);
         return EResult::SystemError;
     }
-    bool bOk = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool bOk = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
     nErrno = errno;
     if (::close(fd) != 0 && bOk) {
         bOk = false;

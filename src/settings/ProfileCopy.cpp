@@ -1,5 +1,6 @@
 #include "settings/ProfileCopy.h"
 
+#include "settings/FdIo.h"
 #include "settings/PictureFolder.h"
 
 #include <QDir>
@@ -17,21 +18,6 @@ QString FolderOf(const QByteArray& path) {
     return QFileInfo(QFile::decodeName(path)).absolutePath();
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qint64 nLeft = bytes.size();
-    while (nLeft > 0) {
-        const ssize_t n = ::write(fd, p, size_t(nLeft));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        nLeft -= n;
-    }
-    return true;
-}
-
 bool ReadAll(const QByteArray& path, QByteArray* pBytes, int* pErrno) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -44,19 +30,10 @@ bool ReadAll(const QByteArray& path, QByteArray* pBytes, int* pErrno) {
         ::close(fd);
         return false;
     }
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *pErrno = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        pBytes->append(buf, n);
+    if (!ReadWhole(fd, pBytes, st.st_size)) {
+        *pErrno = errno;
+        ::close(fd);
+        return false;
     }
     ::close(fd);
     return true;
@@ -107,7 +84,7 @@ CProfileCopy::CResult CProfileCopy::WriteFile(const QByteArray& to, const QByteA
         result.nErrno = errno;
         return result;
     }
-    const bool bWritten = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool bWritten = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
     const int nErr = errno;
     ::close(fd);
     if (!bWritten || ::rename(temp.constData(), to.constData()) != 0) {

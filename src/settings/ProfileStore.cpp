@@ -1,6 +1,7 @@
 #include "ProfileStore.h"
 
 #include "Cp932.h"
+#include "FdIo.h"
 #include "LeadingInt.h"
 #include "ProfileKeys.h"
 #include "ProfileLock.h"
@@ -74,41 +75,6 @@ private:
 
 QString ErrnoText(int nErr) {
     return QString::fromLocal8Bit(strerror(nErr));
-}
-
-bool ReadWhole(int fd, QByteArray* pBytes, off_t nSizeHint) {
-    QByteArray bytes;
-    bytes.reserve(qsizetype(nSizeHint) + 1);
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof(buf));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, qsizetype(n));
-    }
-    *pBytes = std::move(bytes);
-    return true;
-}
-
-bool WriteWhole(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    size_t nLeft = size_t(bytes.size());
-    while (nLeft > 0) {
-        const ssize_t n = ::write(fd, p, nLeft);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        nLeft -= size_t(n);
-    }
-    return true;
 }
 
 // Creates a missing directory and its missing parents, readable by the owner only (the XDG rule
@@ -248,17 +214,27 @@ constexpr std::chrono::milliseconds kSettleLimit{5000};
 
 // Reads the file in one go; 1 read, 0 missing, -1 not readable or not a regular file (errno
 // says why, 0 for not a regular file), 2 it changed while it was read.
-int ReadFileAt(int nDirFd, const QByteArray& base, QByteArray* pBytes, struct stat* pSt) {
-    CFd fd(::openat(nDirFd, base.constData(),
-                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-    if (!fd.IsOpen())
+// The file opened for reading, never blocking and never through a link: 1 a regular file, 0
+// missing, -1 not readable or not a regular file (errno says why, 0 for the kind).
+int OpenRegularAt(int nDirFd, const QByteArray& base, CFd* pFd, struct stat* pSt) {
+    pFd->Reset(::openat(nDirFd, base.constData(),
+                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    if (!pFd->IsOpen())
         return errno == ENOENT ? 0 : -1;
-    if (::fstat(fd.Get(), pSt) != 0)
+    if (::fstat(pFd->Get(), pSt) != 0)
         return -1;
     if (!S_ISREG(pSt->st_mode)) {
         errno = 0;
         return -1;
     }
+    return 1;
+}
+
+int ReadFileAt(int nDirFd, const QByteArray& base, QByteArray* pBytes, struct stat* pSt) {
+    CFd fd;
+    if (const int nOpen = OpenRegularAt(nDirFd, base, &fd, pSt); nOpen != 1)
+        return nOpen;
+    pBytes->clear();
     if (!ReadWhole(fd.Get(), pBytes, pSt->st_size))
         return -1;
     struct stat stAfter;
@@ -292,16 +268,9 @@ ECompare CompareWhole(int fd, const QByteArray& bytes) {
 // As ReadFileAt, but the file is compared with the bytes rather than read: 1 it holds them and
 // did not change while it was read, 2 it holds others or changed.
 int CompareFileAt(int nDirFd, const QByteArray& base, const QByteArray& bytes, struct stat* pSt) {
-    CFd fd(::openat(nDirFd, base.constData(),
-                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-    if (!fd.IsOpen())
-        return errno == ENOENT ? 0 : -1;
-    if (::fstat(fd.Get(), pSt) != 0)
-        return -1;
-    if (!S_ISREG(pSt->st_mode)) {
-        errno = 0;
-        return -1;
-    }
+    CFd fd;
+    if (const int nOpen = OpenRegularAt(nDirFd, base, &fd, pSt); nOpen != 1)
+        return nOpen;
     const ECompare eCompare = CompareWhole(fd.Get(), bytes);
     if (eCompare == ECompare::Failed)
         return -1;

@@ -164,10 +164,10 @@ std::int64_t CZarvokView::CardUnderPointer() const {
     const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
     if (!viewport()->rect().contains(pt))
         return -1;
-    // The sheet's point under the pixel, as OnPrepareDC places the sheet.
-    const double dX = (horizontalScrollBar()->value() + pt.x() + 0.5) * 100.0 / ScreenDpiX();
-    const double dY = (verticalScrollBar()->value() + pt.y() + 0.5) * 100.0 / ScreenDpiY();
-    return m_sheet.CardAt(CPoint{int(std::floor(dX)), -int(std::floor(dY))});
+    // The sheet's point under the pixel's centre, as the paint placed the sheet.
+    const QPointF ptLogical =
+        LogicalPoint(CPoint{pt.x(), pt.y()}) + QPointF(50.0 / ScreenDpiX(), -50.0 / ScreenDpiY());
+    return m_sheet.CardAt(CPoint{int(std::floor(ptLogical.x())), int(std::ceil(ptLogical.y()))});
 }
 
 std::unique_ptr<QMimeData> CZarvokView::MakeCardData(std::int64_t nPosition, QString* pError) {

@@ -77,6 +77,16 @@ struct CSheetJob {
     CPrintInfo info;
 };
 
+// The job through the print loop on the device's own painter, page after page.
+void PrintInTurn(CSheetJob& job) {
+    ASSERT_TRUE(job.pDevice);
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+    CPainterDC dc(job.pDevice.get());
+    job.info.m_rectDraw = dc.GetClipBox();
+    ASSERT_TRUE(RunPrintLoop(&job.view, &dc, &job.info));
+    ASSERT_TRUE(job.pDevice->Finish());
+}
+
 // The images of a PNG job, page by page.
 std::vector<QImage> Pages(const QString& strDir) {
     std::vector<QImage> pages;
@@ -94,12 +104,7 @@ TEST(PipelinedPrint, PaintsThePagesThePrintLoopPaints) {
     QTemporaryDir piped;
     {
         CSheetJob job(direct, 100);
-        ASSERT_TRUE(job.pDevice);
-        ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
-        CPainterDC dc(job.pDevice.get());
-        job.info.m_rectDraw = dc.GetClipBox();
-        ASSERT_TRUE(RunPrintLoop(&job.view, &dc, &job.info));
-        ASSERT_TRUE(job.pDevice->Finish());
+        PrintInTurn(job);
     }
     CSheetJob job(piped, 100);
     ASSERT_TRUE(job.pDevice);
@@ -241,12 +246,7 @@ TEST(PipelinedPrint, PagesDrawnAtOnceAreThePagesDrawnInTurn) {
         QTemporaryDir piped;
         {
             CSheetJob job(direct, 100, name.constData(), ptOffset);
-            ASSERT_TRUE(job.pDevice);
-            ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
-            CPainterDC dc(job.pDevice.get());
-            job.info.m_rectDraw = dc.GetClipBox();
-            ASSERT_TRUE(RunPrintLoop(&job.view, &dc, &job.info));
-            ASSERT_TRUE(job.pDevice->Finish());
+            PrintInTurn(job);
         }
         CSheetJob job(piped, 100, name.constData(), ptOffset);
         ASSERT_TRUE(job.pDevice);
