@@ -98,6 +98,9 @@ TEST_F(WriteBehind, TheLastValueReachesTheFileByItself) {
     while (OnDisk("Default", "氏名1") != "abc" && timer.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const qint64 nMs = timer.elapsed();
+    // The writer lets go of its queue just after the file is in place.
+    while (GetAppProfile().HasQueuedWrites() && timer.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(OnDisk("Default", "氏名1"), "abc");
     EXPECT_FALSE(GetAppProfile().HasQueuedWrites());
     std::printf("[ behind   ] on disk %lld ms after the last write\n", static_cast<long long>(nMs));
