@@ -1,5 +1,6 @@
 #include "gdi/PageDevice.h"
 
+#include "gdi/PdfJoin.h"
 #include "gdi/PdfText.h"
 
 #include "gdi/OutputFile.h"
@@ -12,6 +13,7 @@
 #include <QImageWriter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
@@ -112,67 +114,168 @@ private:
     bool m_bHolding = false;
 };
 
-// One file for all pages; the writer streams each page out, so memory does not grow with them.
-// A regular file is written aside and renamed over the old one only once complete, so a job
-// that fails (a full disk) leaves what was there.
-class CPdfDevice : public CPageDevice {
+// One PDF document drawn page after page into a device: Qt's writer, its painter and the
+// record of the texts drawn, the fonts put right as the document ends.
+class CPdfDocument {
 public:
-    CPdfDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi)
-        : m_path(path), m_out(path), m_pageSize(pageSize), m_nDpi(nDpi) {}
-    ~CPdfDevice() override {
+    CPdfDocument(QIODevice* pTarget, const QString& strTitle, const QPageSize& pageSize, int nDpi)
+        : m_tail(pTarget), m_writer(&m_tail) {
+        m_writer.setCreator(QStringLiteral("Zarvok"));
+        m_writer.setTitle(strTitle);
+        m_writer.setResolution(nDpi);
+        m_writer.setPageSize(pageSize);
+        m_writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
+    ~CPdfDocument() {
         if (m_painter.isActive())
             m_painter.end();
     }
+
+    // The painter of the next page, or nullptr when the writer fails.
+    QPainter* BeginPage() {
+        if (!m_painter.isActive()) {
+            if (m_bBegun || !m_painter.begin(&m_writer))
+                return nullptr;
+            m_bBegun = true;
+            PreparePainter(&m_painter);
+        } else if (!m_writer.newPage()) {
+            return nullptr;
+        }
+        return &m_painter;
+    }
+    bool HasPages() const { return m_bBegun; }
+    // Ends the document; one without pages gets a blank page, so that it is still a PDF.
+    bool End() {
+        if (!m_bBegun) {
+            if (!m_painter.begin(&m_writer))
+                return false;
+            m_bBegun = true;
+        }
+        if (!m_painter.isActive())
+            return false;
+        m_tail.Hold();
+        m_painter.end();
+        return m_tail.Release(m_pdfText);
+    }
+    CPdfTextRecord* PdfText() { return &m_pdfText; }
+
+private:
+    CPdfTextRecord m_pdfText;
+    CTailDevice m_tail; // between the writer and the target
+    QPdfWriter m_writer;
+    QPainter m_painter;
+    bool m_bBegun = false;
+};
+
+// A part of a PDF job: its pages in a document of their own in a temporary file, drawn and
+// ended by one thread.
+class CPdfPart : public CPageDevice {
+public:
+    CPdfPart(const QString& strTitle, const QPageSize& pageSize, int nDpi)
+        : m_strTitle(strTitle), m_pageSize(pageSize), m_nDpi(nDpi),
+          m_file(QDir::tempPath() + QStringLiteral("/zarvok-part-XXXXXX.pdf")) {}
+    bool Open() {
+        if (!m_file.open())
+            return false;
+        m_pDocument = std::make_unique<CPdfDocument>(&m_file, m_strTitle, m_pageSize, m_nDpi);
+        return true;
+    }
+
+    QPainter* BeginPage(int) override {
+        QPainter* pPainter = m_pDocument->BeginPage();
+        if (!pPainter)
+            m_strError = WriteError(m_file.fileName(), QStringLiteral("PDF output failed"));
+        return pPainter;
+    }
+    bool EndPage(int) override { return Check(); }
+    // A part without pages stays empty.
+    bool Finish() override {
+        if (m_pDocument->HasPages() && !m_pDocument->End())
+            m_strError = WriteError(m_file.fileName(), QStringLiteral("PDF output failed"));
+        m_pDocument.reset();
+        return Check() && m_file.flush();
+    }
+    double DpiX() const override { return m_nDpi; }
+    double DpiY() const override { return m_nDpi; }
+    QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
+    CPdfTextRecord* PdfText() override { return m_pDocument ? m_pDocument->PdfText() : nullptr; }
+    QIODevice* File() { return &m_file; }
+
+private:
+    bool Check() {
+        if (m_strError.isEmpty() && m_file.error() != QFileDevice::NoError)
+            m_strError = WriteError(m_file.fileName(), m_file.errorString());
+        return m_strError.isEmpty();
+    }
+
+    QString m_strTitle;
+    QPageSize m_pageSize;
+    int m_nDpi;
+    QTemporaryFile m_file; // outlives the document, which writes into it
+    std::unique_ptr<CPdfDocument> m_pDocument;
+};
+
+// One file for all pages; the writer streams each page out, so memory does not grow with them.
+// A regular file is written aside and renamed over the old one only once complete, so a job
+// that fails (a full disk) leaves what was there. A long job may be drawn in parts, one thread
+// each, joined into the file at the end.
+class CPdfDevice : public CPageDevice {
+public:
+    CPdfDevice(const QByteArray& path, const QPageSize& pageSize, int nDpi, int nPageCount)
+        : m_path(path), m_out(path), m_pageSize(pageSize), m_nDpi(nDpi), m_nPageCount(nPageCount) {}
 
     bool Open() {
         if (!m_out.Open()) {
             m_strError = WriteError(m_path, m_out.GetReason());
             return false;
         }
-        m_pTail = std::make_unique<CTailDevice>(m_out.GetDevice());
-        m_pWriter = std::make_unique<QPdfWriter>(m_pTail.get());
-        m_pWriter->setCreator(QStringLiteral("Zarvok"));
-        m_pWriter->setTitle(Title(m_path));
-        m_pWriter->setResolution(m_nDpi);
-        m_pWriter->setPageSize(m_pageSize);
-        m_pWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
+        m_pWhole =
+            std::make_unique<CPdfDocument>(m_out.GetDevice(), Title(m_path), m_pageSize, m_nDpi);
         return true;
     }
 
     QPainter* BeginPage(int) override {
-        if (!m_painter.isActive()) {
-            if (m_bBegun || !m_painter.begin(m_pWriter.get())) {
-                m_strError = WriteError(m_path, QStringLiteral("PDF output failed"));
-                return nullptr;
-            }
-            m_bBegun = true;
-            PreparePainter(&m_painter);
-        } else if (!m_pWriter->newPage()) {
-            m_strError = WriteError(m_path, QStringLiteral("cannot start a new page"));
-            return nullptr;
-        }
-        return &m_painter;
+        QPainter* pPainter = m_pWhole->BeginPage();
+        if (!pPainter)
+            m_strError = WriteError(m_path, QStringLiteral("PDF output failed"));
+        return pPainter;
     }
 
     bool EndPage(int) override { return Check(m_out.IsOk()); }
 
     bool Finish() override {
-        // A job without pages still gives a valid file, with one blank page.
-        if (!m_bBegun && m_painter.begin(m_pWriter.get()))
-            m_bBegun = true;
-        if (m_painter.isActive()) {
-            m_pTail->Hold();
-            m_painter.end();
-            if (!m_pTail->Release(m_pdfText))
-                return Check(false);
-        }
+        if (!m_parts.empty())
+            return FinishParts();
+        if (!m_pWhole->End())
+            return Check(false);
         return Check(m_out.Commit());
+    }
+
+    // A part's document costs its fonts and pictures once more: a part pays for itself from
+    // this many pages on.
+    static constexpr int kPagesPerPart = 32;
+    int MostParts() const override { return std::max(1, m_nPageCount / kPagesPerPart); }
+    bool SplitIntoParts(int nParts) override {
+        if (m_pWhole->HasPages() || !m_parts.empty() || nParts < 2)
+            return false;
+        for (int i = 0; i < nParts; ++i) {
+            auto pPart = std::make_unique<CPdfPart>(Title(m_path), m_pageSize, m_nDpi);
+            if (!pPart->Open()) {
+                m_parts.clear();
+                return false;
+            }
+            m_parts.push_back(std::move(pPart));
+        }
+        return true;
+    }
+    CPageDevice* Part(int nPart) override {
+        return nPart >= 0 && nPart < int(m_parts.size()) ? m_parts[size_t(nPart)].get() : nullptr;
     }
 
     double DpiX() const override { return m_nDpi; }
     double DpiY() const override { return m_nDpi; }
     QSizeF SurfaceInches() const override { return ExactInches(m_pageSize); }
-    CPdfTextRecord* PdfText() override { return &m_pdfText; }
+    CPdfTextRecord* PdfText() override { return m_pWhole->PdfText(); }
 
 private:
     bool Check(bool bOk) {
@@ -181,15 +284,34 @@ private:
         return bOk;
     }
 
+    // The parts, each ended by its own thread, joined into the file.
+    bool FinishParts() {
+        // A page that failed has told why already.
+        if (!m_strError.isEmpty())
+            return false;
+        std::vector<QIODevice*> files;
+        for (const auto& pPart : m_parts) {
+            if (!pPart->GetError().isEmpty()) {
+                m_strError = pPart->GetError();
+                return false;
+            }
+            files.push_back(pPart->File());
+        }
+        QString strReason;
+        if (!JoinPdfParts(files, m_out.GetDevice(), &strReason)) {
+            m_strError = WriteError(m_path, m_out.IsOk() ? strReason : m_out.GetReason());
+            return false;
+        }
+        return Check(m_out.Commit());
+    }
+
     QByteArray m_path;
-    COutputFile m_out; // outlives the writer, which writes into it
+    COutputFile m_out; // outlives the document, which writes into it
     QPageSize m_pageSize;
     int m_nDpi;
-    CPdfTextRecord m_pdfText;
-    std::unique_ptr<CTailDevice> m_pTail; // between the writer and the file
-    std::unique_ptr<QPdfWriter> m_pWriter;
-    QPainter m_painter;
-    bool m_bBegun = false;
+    int m_nPageCount;
+    std::unique_ptr<CPdfDocument> m_pWhole;
+    std::vector<std::unique_ptr<CPdfPart>> m_parts;
 };
 
 // Base of the formats that write one file per page: each page is drawn into its file's bytes
@@ -408,7 +530,7 @@ std::unique_ptr<CPageDevice> CreateFileDevice(const QByteArray& path, const QPag
 
     const QByteArray ext = PathSuffix(path);
     if (ext == "pdf") {
-        auto pDevice = std::make_unique<CPdfDevice>(path, pageSize, nDpi);
+        auto pDevice = std::make_unique<CPdfDevice>(path, pageSize, nDpi, nPageCount);
         if (!pDevice->Open())
             return fail(pDevice->GetError());
         return pDevice;
@@ -439,7 +561,10 @@ namespace {
 class COffsetDevice : public CPageDevice {
 public:
     COffsetDevice(std::unique_ptr<CPageDevice> pDevice, const QPointF& ptOffset)
-        : m_pDevice(std::move(pDevice)), m_ptOffset(ptOffset) {}
+        : m_pOwned(std::move(pDevice)), m_pDevice(m_pOwned.get()), m_ptOffset(ptOffset) {}
+    // A part of another offset device's inner device.
+    COffsetDevice(CPageDevice* pPart, const QPointF& ptOffset)
+        : m_pDevice(pPart), m_ptOffset(ptOffset) {}
 
     QPainter* BeginPage(int nPage) override {
         QPainter* pPainter = m_pDevice->BeginPage(nPage);
@@ -466,6 +591,18 @@ public:
         return Keep(m_pDevice->PutInPlace(nPage, pOut, bytes));
     }
     qint64 PageMemory() const override { return m_pDevice->PageMemory(); }
+    int MostParts() const override { return m_pDevice->MostParts(); }
+    bool SplitIntoParts(int nParts) override {
+        if (!m_pDevice->SplitIntoParts(nParts))
+            return false;
+        for (int i = 0; i < nParts; ++i)
+            m_parts.push_back(std::make_unique<COffsetDevice>(m_pDevice->Part(i), m_ptOffset));
+        return true;
+    }
+    CPageDevice* Part(int nPart) override {
+        return nPart >= 0 && nPart < int(m_parts.size()) ? m_parts[size_t(nPart)].get() : nullptr;
+    }
+    CPdfTextRecord* PdfText() override { return m_pDevice->PdfText(); }
     double DpiX() const override { return m_pDevice->DpiX(); }
     double DpiY() const override { return m_pDevice->DpiY(); }
     QSizeF SurfaceInches() const override {
@@ -482,8 +619,10 @@ private:
         return bOk;
     }
 
-    std::unique_ptr<CPageDevice> m_pDevice;
+    std::unique_ptr<CPageDevice> m_pOwned;
+    CPageDevice* m_pDevice;
     QPointF m_ptOffset;
+    std::vector<std::unique_ptr<COffsetDevice>> m_parts;
 };
 
 // The inner device's page with the drawing origin moved.

@@ -60,6 +60,14 @@ public:
     virtual bool PutInPlace(int /*nPage*/, COutputFile* /*pFile*/, const QByteArray& /*bytes*/) {
         return false;
     }
+    // A format of one file for every page that can still draw several pages at once: split
+    // into nParts parts before the first page, each part drawn in turn and then ended (Finish)
+    // by a thread of its own, page i of the job (from 0) going to part i % nParts; the job's
+    // Finish joins them into the one file. MostParts is how many parts the job's pages pay
+    // for (1: it is drawn in turn); SplitIntoParts false leaves the device as it was.
+    virtual int MostParts() const { return 1; }
+    virtual bool SplitIntoParts(int /*nParts*/) { return false; }
+    virtual CPageDevice* Part(int /*nPart*/) { return nullptr; }
     // The memory a page takes while it is drawn, in bytes.
     virtual qint64 PageMemory() const { return 0; }
     // For a page drawn apart that failed.

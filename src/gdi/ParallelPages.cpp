@@ -49,7 +49,7 @@ int UsableCores() {
 
 int CParallelPages::ThreadsFor(const CPageDevice& device) {
     if (!device.CanDrawPagesApart())
-        return 1;
+        return std::min({UsableCores(), kMaxThreads, std::max(1, device.MostParts())});
     const qint64 nPageMemory = std::max<qint64>(1, device.PageMemory());
     const qint64 nFit = std::max<qint64>(1, kMemoryBudget / nPageMemory);
     return int(std::min<qint64>({UsableCores(), kMaxThreads, nFit}));
@@ -57,8 +57,14 @@ int CParallelPages::ThreadsFor(const CPageDevice& device) {
 
 CParallelPages::CParallelPages(CPageDevice* pDevice, int nThreads, std::function<bool(int)> fnPage)
     : m_pDevice(pDevice), m_fnPage(std::move(fnPage)), m_nLimit(2 * std::max(1, nThreads)) {
-    for (int i = 0; i < std::max(1, nThreads); ++i)
-        m_threads.emplace_back([this] { Run(); });
+    if (pDevice->Part(0))
+        m_nParts = std::max(1, nThreads);
+    for (int i = 0; i < std::max(1, nThreads); ++i) {
+        if (m_nParts)
+            m_threads.emplace_back([this, i] { RunPart(i); });
+        else
+            m_threads.emplace_back([this] { Run(); });
+    }
 }
 
 CParallelPages::~CParallelPages() {
@@ -107,6 +113,40 @@ void CParallelPages::Run() {
     }
 }
 
+void CParallelPages::RunPart(int nPart) {
+    CPageDevice* pPart = m_pDevice->Part(nPart);
+    {
+        CPainterDC dc(pPart);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            auto it = m_todo.end();
+            m_cvWork.wait(lock, [&] {
+                it = std::find_if(m_todo.begin(), m_todo.end(),
+                                  [&](const auto& item) { return item.first % m_nParts == nPart; });
+                return it != m_todo.end() || m_bStop;
+            });
+            if (it == m_todo.end())
+                break;
+            auto [nSeq, page] = std::move(*it);
+            m_todo.erase(it);
+            lock.unlock();
+            CDone done;
+            done.nPage = page.nPage;
+            done.bOk = PaintComposedPage(&dc, page);
+            done.strError = pPart->GetError();
+            page = {};
+            lock.lock();
+            m_done.emplace(nSeq, std::move(done));
+            m_cvDone.notify_all();
+        }
+    }
+    // Ended on the thread that drew it: the part's fonts belong to this thread.
+    if (!pPart->Finish()) {
+        const std::lock_guard lock(m_mutex);
+        m_bFailed = true;
+    }
+}
+
 bool CParallelPages::WriteInOrder(std::unique_lock<std::mutex>& lock, qint64 nInFlight) {
     for (;;) {
         const auto it = m_done.find(m_nWritten);
@@ -119,9 +159,10 @@ bool CParallelPages::WriteInOrder(std::unique_lock<std::mutex>& lock, qint64 nIn
             lock.unlock();
             if (!done.bOk)
                 m_pDevice->SetError(done.strError);
-            const bool bOk = done.bOk &&
-                             m_pDevice->PutInPlace(done.nPage, done.pFile.get(), done.bytes) &&
-                             (!m_fnPage || m_fnPage(done.nPage));
+            const bool bOk =
+                done.bOk &&
+                (m_nParts || m_pDevice->PutInPlace(done.nPage, done.pFile.get(), done.bytes)) &&
+                (!m_fnPage || m_fnPage(done.nPage));
             done.pFile.reset();
             lock.lock();
             if (!bOk) {
@@ -143,7 +184,11 @@ bool CParallelPages::Add(CComposedPage page) {
     if (!WriteInOrder(lock, m_nLimit - 1))
         return false;
     m_todo.emplace_back(m_nAdded++, std::move(page));
-    m_cvWork.notify_one();
+    // A part's page is for its own thread only.
+    if (m_nParts)
+        m_cvWork.notify_all();
+    else
+        m_cvWork.notify_one();
     return true;
 }
 
@@ -152,5 +197,7 @@ bool CParallelPages::Finish() {
     const bool bOk = WriteInOrder(lock, 0);
     lock.unlock();
     Stop();
-    return bOk;
+    // A part that could not be ended fails the job.
+    const std::lock_guard relock(m_mutex);
+    return bOk && !m_bFailed;
 }

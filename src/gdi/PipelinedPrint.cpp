@@ -23,7 +23,9 @@ bool RunPrintLoopPipelined(CView* pView, CPageDevice* pDevice, CPrintInfo* pInfo
         channel.Close();
     });
     bool bPainted = true;
-    const int nThreads = CParallelPages::ThreadsFor(*pDevice);
+    int nThreads = CParallelPages::ThreadsFor(*pDevice);
+    if (nThreads > 1 && !pDevice->CanDrawPagesApart() && !pDevice->SplitIntoParts(nThreads))
+        nThreads = 1;
     if (nThreads > 1) {
         CParallelPages pages(pDevice, nThreads, fnPage);
         channel.Serve([&](CComposedPage& page) { return pages.Add(std::move(page)); });

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -26,12 +30,15 @@ const QPageSize kA6(QPageSize::A6);
 // colours, both background modes, pens, a moved origin, and texts placed by their measured width.
 class CSheetOfCalls : public CView {
 public:
+    explicit CSheetOfCalls(int nPages = 12) : m_nPages(nPages) {}
     bool OnPreparePrinting(CPrintInfo* pInfo) override {
-        pInfo->SetMaxPage(12);
+        pInfo->SetMaxPage(m_nPages);
         return true;
     }
     void OnDraw(CDC* pDC) override {
-        const int nPage = m_nPage++;
+        // A longer job repeats the twelve pages' looks; the text still says its page.
+        const int nNumber = m_nPage++;
+        const int nPage = (nNumber - 1) % 12 + 1;
         pDC->SetMapMode(MM_LOENGLISH);
         pDC->SetWindowOrg(-10 * (nPage % 3), 5 * (nPage % 2));
         const LOGFONT lf = MakeLogFont(-14 - nPage, nPage % 2 ? "ＭＳ 明朝" : "ＭＳ ゴシック");
@@ -43,7 +50,7 @@ public:
         // Under the text: an opaque background hides it, a transparent one does not.
         pDC->MoveTo(10, -25);
         pDC->LineTo(300, -25);
-        const QString str = QString::fromUtf8("山田 太郎 No.%1").arg(nPage);
+        const QString str = QString::fromUtf8("山田 太郎 No.%1").arg(nNumber);
         pDC->TextOut(20, -20, str);
         // Measured on the composing thread, which leaves fonts to the painting one.
         const CSize size = pDC->GetTextExtent(str);
@@ -58,6 +65,7 @@ public:
         pDC->SelectObject(pOldPen);
     }
 
+    int m_nPages;
     int m_nPage = 1;
     std::vector<std::thread::id> m_threads;
 };
@@ -66,9 +74,10 @@ public:
 // starts ptOffset inches into the page.
 struct CSheetJob {
     CSheetJob(const QTemporaryDir& dir, int nDpi, const char* pszName = "out.png",
-              const QPointF& ptOffset = {})
+              const QPointF& ptOffset = {}, int nPages = 12)
         : pDevice(CreateOffsetDevice(
-              CreateFileDevice(dir.filePath(pszName), kA6, nDpi, 12, nullptr), ptOffset)) {
+              CreateFileDevice(dir.filePath(pszName), kA6, nDpi, nPages, nullptr), ptOffset)),
+          view(nPages) {
         info.m_bDirect = true;
     }
 
@@ -271,6 +280,67 @@ TEST(PipelinedPrint, PagesDrawnAtOnceAreThePagesDrawnInTurn) {
     }
 }
 
+QString RunTool(const QString& strProgram, const QStringList& args) {
+    QProcess process;
+    process.start(strProgram, args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A long PDF job with a printable-area offset, drawn in parts on several threads at once and
+// joined, shows the pages, the pixels and the text of the PDF drawn in turn, and each part's
+// fonts have names of their own.
+TEST(PipelinedPrint, APdfDrawnInPartsIsThePdfDrawnInTurn) {
+    const int nPages = 70;
+    const QPointF ptOffset(0.12, 0.2);
+    QTemporaryDir direct;
+    QTemporaryDir piped;
+    {
+        CSheetJob job(direct, 300, "out.pdf", ptOffset, nPages);
+        PrintInTurn(job);
+    }
+    CSheetJob job(piped, 300, "out.pdf", ptOffset, nPages);
+    ASSERT_TRUE(job.pDevice);
+    const int nThreads = CParallelPages::ThreadsFor(*job.pDevice);
+    if (UsableCores() > 1) {
+        EXPECT_EQ(nThreads, std::min(UsableCores(), nPages / 32));
+    }
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+    ASSERT_TRUE(RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info));
+    ASSERT_TRUE(job.pDevice->Finish()) << job.pDevice->GetError().toStdString();
+
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QString strInTurn = direct.filePath("out.pdf");
+    const QString strParts = piped.filePath("out.pdf");
+    EXPECT_TRUE(RunTool("pdfinfo", {strParts}).contains(QRegularExpression("Pages:\\s+70\\n")));
+    const QString strText = RunTool("pdftotext", {strInTurn, "-"});
+    EXPECT_TRUE(strText.contains(QString::fromUtf8("山田 太郎 No.70")));
+    EXPECT_EQ(RunTool("pdftotext", {strParts, "-"}), strText);
+    RunTool("pdftoppm", {"-r", "20", "-png", strInTurn, direct.filePath("page")});
+    RunTool("pdftoppm", {"-r", "20", "-png", strParts, piped.filePath("page")});
+    for (int nPage = 1; nPage <= nPages; ++nPage) {
+        const QString strName = QString("page-%1.png").arg(nPage, 2, 10, QChar('0'));
+        const QImage expected(direct.filePath(strName));
+        ASSERT_FALSE(expected.isNull()) << strName.toStdString();
+        EXPECT_TRUE(QImage(piped.filePath(strName)) == expected) << "page " << nPage;
+    }
+    auto fontNames = [](const QString& strPdf) {
+        QStringList names;
+        for (const QString& strLine : RunTool("pdffonts", {strPdf}).split('\n').mid(2))
+            if (!strLine.isEmpty())
+                names.append(strLine.section(' ', 0, 0));
+        return names;
+    };
+    const QStringList names = fontNames(strParts);
+    if (nThreads > 1) {
+        EXPECT_GT(names.size(), fontNames(strInTurn).size()) << "each part has its own subsets";
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size())
+        << names.join(' ').toStdString();
+}
+
 // Pages are written in order, so a job ended at page 3 leaves no file of a later page, although
 // other threads may have drawn them already.
 TEST(PipelinedPrint, ACancelLeavesNoFileOfALaterPage) {
@@ -304,13 +374,17 @@ TEST(PipelinedPrint, APageThatCannotBeWrittenEndsTheJobThere) {
     EXPECT_EQ(Pages(dir.path()).size(), 4u);
 }
 
-// A PDF draws its pages in turn; a page too large for eight at once in the memory kept for
-// them gets fewer threads.
+// A short PDF draws its pages in turn, a long one in as many parts as it pays for; a page too
+// large for eight at once in the memory kept for them gets fewer threads.
 TEST(PipelinedPrint, ThreadsFollowTheFormatAndThePageSize) {
     QTemporaryDir dir;
     const auto pPdf = CreateFileDevice(dir.filePath("out.pdf"), kA6, 300, 12, nullptr);
     ASSERT_TRUE(pPdf);
     EXPECT_EQ(CParallelPages::ThreadsFor(*pPdf), 1);
+    const auto pLong = CreateFileDevice(dir.filePath("long.pdf"), kA6, 300, 1000, nullptr);
+    ASSERT_TRUE(pLong);
+    EXPECT_EQ(CParallelPages::ThreadsFor(*pLong),
+              std::min(UsableCores(), CParallelPages::kMaxThreads));
     const auto pSmall = CreateFileDevice(dir.filePath("out.png"), kA6, 100, 12, nullptr);
     ASSERT_TRUE(pSmall);
     EXPECT_GE(CParallelPages::ThreadsFor(*pSmall), 1);
