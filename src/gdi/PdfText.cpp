@@ -154,7 +154,13 @@ struct CObject {
 } // namespace
 
 CPdfTextRecord::CFace& CPdfTextRecord::FaceOf(const QRawFont& raw) {
-    CFace& face = m_faces[PostScriptName(raw)];
+    const auto itName = std::find_if(m_names.cbegin(), m_names.cend(),
+                                     [&](const auto& known) { return known.first == raw; });
+    if (itName == m_names.cend()) {
+        m_names.append({raw, PostScriptName(raw)});
+        return FaceOf(raw);
+    }
+    CFace& face = m_faces[itName->second];
     if (!face.raw.isValid())
         face.raw = raw;
     return face;
@@ -166,6 +172,10 @@ void CPdfTextRecord::AddGlyphRun(const QGlyphRun& glyphRun, const QString& strTe
         return;
     CFace& face = FaceOf(raw);
     const QList<quint32> glyphs = glyphRun.glyphIndexes();
+    // A glyph keeps the text it was first drawn for: a run of known glyphs adds nothing.
+    if (std::all_of(glyphs.cbegin(), glyphs.cend(),
+                    [&](quint32 nGlyph) { return nGlyph == 0 || face.text.contains(nGlyph); }))
+        return;
     const QList<uint> ucs = strText.toUcs4();
     QList<quint32> cmap;
     for (const uint c : ucs)

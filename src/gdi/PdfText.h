@@ -9,6 +9,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QRawFont>
 #include <QString>
 
@@ -44,6 +45,9 @@ private:
     QByteArray ToUnicode(const QByteArray& baseFont, const QByteArray& oldMap, int nLastCid) const;
 
     QHash<QByteArray, CFace> m_faces; // by PostScript name, as the PDF names them
+    // The faces met so far with their PostScript names: reading a font's name table for every
+    // run drawn would cost more than the rest of the record.
+    QList<QPair<QRawFont, QByteArray>> m_names;
     QHash<QString, quint32> m_carriers;
     QRawFont m_rawCarrier;
     bool m_bCarrierLoaded = false;
