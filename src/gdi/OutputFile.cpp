@@ -35,10 +35,53 @@ bool FollowDanglingLink(const QByteArray& path, QByteArray* pTarget) {
 
 } // namespace
 
+bool CFdWriter::OpenFd(int nFd) {
+    m_nFd = nFd;
+    m_nErr = 0;
+    m_buffer.clear();
+    return open(QIODevice::WriteOnly);
+}
+
+bool CFdWriter::Flush() {
+    const bool bOk = m_nErr == 0 && WriteOut(m_buffer.constData(), m_buffer.size());
+    m_buffer.clear();
+    return bOk;
+}
+
+bool CFdWriter::WriteOut(const char* pData, qint64 nSize) {
+    while (nSize > 0) {
+        const ssize_t nWritten = ::write(m_nFd, pData, size_t(nSize));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten <= 0) {
+            m_nErr = nWritten < 0 ? errno : EIO;
+            setErrorString(ErrnoReason(m_nErr));
+            return false;
+        }
+        pData += nWritten;
+        nSize -= nWritten;
+    }
+    return true;
+}
+
+qint64 CFdWriter::writeData(const char* pData, qint64 nSize) {
+    if (m_nErr != 0)
+        return -1;
+    if (m_buffer.size() + nSize > kBufferSize) {
+        if (!Flush())
+            return -1;
+        // A large block goes out as it is.
+        if (nSize >= kBufferSize)
+            return WriteOut(pData, nSize) ? nSize : -1;
+    }
+    m_buffer.append(pData, nSize);
+    return nSize;
+}
+
 COutputFile::COutputFile(const QByteArray& path) : m_path(path) {}
 
 COutputFile::~COutputFile() {
-    m_file.close();
+    m_writer.close();
     if (m_nFd >= 0)
         ::close(m_nFd);
     if (!m_aside.isEmpty())
@@ -53,7 +96,7 @@ bool COutputFile::Fail(int nErr) {
 QString COutputFile::GetReason() const {
     if (!m_strReason.isEmpty())
         return m_strReason;
-    return m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString();
+    return m_writer.Errno() != 0 ? ErrnoReason(m_writer.Errno()) : QString();
 }
 
 bool COutputFile::Open() {
@@ -85,7 +128,7 @@ bool COutputFile::Open() {
         if (!FollowDanglingLink(m_path, &target) || !OpenAside(target, nullptr))
             return m_strReason.isEmpty() ? Fail(errno) : false;
     }
-    if (!m_file.open(m_nFd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    if (!m_writer.OpenFd(m_nFd))
         return Fail(EBADF);
     return true;
 }
@@ -124,10 +167,10 @@ bool COutputFile::Commit() {
     if (m_nFd < 0)
         return m_strReason.isEmpty() ? Fail(EBADF) : false;
     // Flushed and checked before the rename, which does not notice a failing last buffer.
-    m_file.flush();
+    m_writer.Flush();
     if (!IsOk())
         return false;
-    m_file.close();
+    m_writer.close();
     if (!m_bStraight && ::fsync(m_nFd) != 0)
         return Fail(errno);
     const int nClosed = ::close(m_nFd);
@@ -145,7 +188,7 @@ bool COutputFile::Commit() {
 bool COutputFile::Sync() {
     if (m_nFd < 0)
         return m_strReason.isEmpty() ? Fail(EBADF) : false;
-    m_file.flush();
+    m_writer.Flush();
     if (!IsOk())
         return false;
     if (!m_bStraight && ::fsync(m_nFd) != 0)

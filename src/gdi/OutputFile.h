@@ -13,6 +13,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Writes into a descriptor that it does not own, through a buffer of its own. A write that
+// fails keeps the system's reason; QFile loses it when a write stops short, as on a disk that
+// fills up.
+class CFdWriter : public QIODevice {
+public:
+    bool OpenFd(int nFd);
+    // Writes out what is buffered; false with Errno.
+    bool Flush();
+    // The error of the first write that failed, or 0.
+    int Errno() const { return m_nErr; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* pData, qint64 nSize) override;
+
+private:
+    bool WriteOut(const char* pData, qint64 nSize);
+
+    static constexpr qsizetype kBufferSize = 64 * 1024;
+    int m_nFd = -1;
+    int m_nErr = 0;
+    QByteArray m_buffer;
+};
+
 // An output file. A regular file, or a name that does not exist yet, is written aside and
 // renamed into place by Commit, so that a failed job leaves what was there; a symbolic link is
 // followed (its target is replaced, the link stays). Anything else (a device, a FIFO, a
@@ -28,14 +52,14 @@ public:
     // Opens for writing; for a FIFO this waits for a reader. False with GetReason.
     bool Open();
     // Where the content goes, once open.
-    QIODevice* GetDevice() { return &m_file; }
+    QIODevice* GetDevice() { return &m_writer; }
     // Writes out what is buffered and puts the file in place; false with GetReason.
     bool Commit();
     // Writes out what is buffered and makes it durable aside, so that a Commit after it only
     // puts the file in place (another thread may do that); false with GetReason.
     bool Sync();
     // No write has failed so far.
-    bool IsOk() const { return m_strReason.isEmpty() && m_file.error() == QFileDevice::NoError; }
+    bool IsOk() const { return m_strReason.isEmpty() && m_writer.Errno() == 0; }
     // Why the last step failed, such as "No space left on device".
     QString GetReason() const;
     bool IsStraight() const { return m_bStraight; }
@@ -49,9 +73,22 @@ private:
     QByteArray m_aside;  // the aside file, while it exists
     int m_nFd = -1;
     bool m_bStraight = false;
-    QFile m_file;
+    CFdWriter m_writer;
     QString m_strReason;
 };
+
+// Writes all of nSize bytes: a short write (the disk filling up) is followed by one that fails
+// and so sets the device's reason. False once a write fails.
+inline bool WriteAll(QIODevice* pDevice, const char* pData, qint64 nSize) {
+    while (nSize > 0) {
+        const qint64 nWritten = pDevice->write(pData, nSize);
+        if (nWritten <= 0)
+            return false;
+        pData += nWritten;
+        nSize -= nWritten;
+    }
+    return true;
+}
 
 // The lower-case extension of a path's file name ("pdf"), empty when it has none.
 QByteArray PathSuffix(const QByteArray& path);

@@ -91,7 +91,7 @@ public:
         QByteArray fixed;
         const QByteArray& out = pdfText.FixTail(m_held, m_nPassed, &fixed) ? fixed : m_held;
         m_bHolding = false;
-        return m_pTarget->write(out) == out.size();
+        return WriteAll(m_pTarget, out.constData(), out.size());
     }
 
 protected:
@@ -101,10 +101,10 @@ protected:
             m_held.append(pData, nSize);
             return nSize;
         }
-        const qint64 nWritten = m_pTarget->write(pData, nSize);
-        if (nWritten > 0)
-            m_nPassed += nWritten;
-        return nWritten;
+        if (!WriteAll(m_pTarget, pData, nSize))
+            return -1;
+        m_nPassed += nSize;
+        return nSize;
     }
 
 private:
@@ -171,29 +171,35 @@ private:
 // ended by one thread.
 class CPdfPart : public CPageDevice {
 public:
-    CPdfPart(const QString& strTitle, const QPageSize& pageSize, int nDpi)
-        : m_strTitle(strTitle), m_pageSize(pageSize), m_nDpi(nDpi),
+    // path is the job's file, which the messages name: the part's own file has no name.
+    CPdfPart(const QByteArray& path, const QPageSize& pageSize, int nDpi)
+        : m_path(path), m_pageSize(pageSize), m_nDpi(nDpi),
           m_file(QDir::tempPath() + QStringLiteral("/zarvok-part-XXXXXX.pdf")) {}
+    // Written through its descriptor, read back through the file.
     bool Open() {
-        if (!m_file.open())
+        if (!m_file.open() || !m_writer.OpenFd(m_file.handle()))
             return false;
-        m_pDocument = std::make_unique<CPdfDocument>(&m_file, m_strTitle, m_pageSize, m_nDpi);
+        m_pDocument = std::make_unique<CPdfDocument>(&m_writer, Title(m_path), m_pageSize, m_nDpi);
         return true;
     }
 
     QPainter* BeginPage(int) override {
         QPainter* pPainter = m_pDocument->BeginPage();
         if (!pPainter)
-            m_strError = WriteError(m_file.fileName(), QStringLiteral("PDF output failed"));
+            m_strError = WriteError(m_path, QStringLiteral("PDF output failed"));
         return pPainter;
     }
     bool EndPage(int) override { return Check(); }
     // A part without pages stays empty.
     bool Finish() override {
-        if (m_pDocument->HasPages() && !m_pDocument->End())
-            m_strError = WriteError(m_file.fileName(), QStringLiteral("PDF output failed"));
+        const bool bEnded = !m_pDocument->HasPages() || m_pDocument->End();
         m_pDocument.reset();
-        return Check() && m_file.flush();
+        m_writer.Flush();
+        if (!Check())
+            return false;
+        if (!bEnded)
+            m_strError = WriteError(m_path, QStringLiteral("PDF output failed"));
+        return bEnded;
     }
     double DpiX() const override { return m_nDpi; }
     double DpiY() const override { return m_nDpi; }
@@ -203,15 +209,16 @@ public:
 
 private:
     bool Check() {
-        if (m_strError.isEmpty() && m_file.error() != QFileDevice::NoError)
-            m_strError = WriteError(m_file.fileName(), m_file.errorString());
+        if (m_strError.isEmpty() && m_writer.Errno() != 0)
+            m_strError = WriteError(m_path, ErrnoReason(m_writer.Errno()));
         return m_strError.isEmpty();
     }
 
-    QString m_strTitle;
+    QByteArray m_path;
     QPageSize m_pageSize;
     int m_nDpi;
-    QTemporaryFile m_file; // outlives the document, which writes into it
+    QTemporaryFile m_file;
+    CFdWriter m_writer; // into m_file; outlives the document, which writes into it
     std::unique_ptr<CPdfDocument> m_pDocument;
 };
 
@@ -259,7 +266,7 @@ public:
         if (m_pWhole->HasPages() || !m_parts.empty() || nParts < 2)
             return false;
         for (int i = 0; i < nParts; ++i) {
-            auto pPart = std::make_unique<CPdfPart>(Title(m_path), m_pageSize, m_nDpi);
+            auto pPart = std::make_unique<CPdfPart>(m_path, m_pageSize, m_nDpi);
             if (!pPart->Open()) {
                 m_parts.clear();
                 return false;

@@ -166,9 +166,11 @@ bool CParallelPages::WriteInOrder(std::unique_lock<std::mutex>& lock, qint64 nIn
             done.pFile.reset();
             lock.lock();
             if (!bOk) {
-                // The pages no thread has taken yet are never drawn.
+                // The pages no thread has taken yet are never drawn; they count as done, for
+                // a part's thread may have drawn a later page than one of them.
                 m_bFailed = true;
-                m_nAdded -= qint64(m_todo.size());
+                for (const auto& item : m_todo)
+                    m_done.emplace(item.first, CDone{});
                 m_todo.clear();
             }
             continue;

@@ -1,5 +1,7 @@
 #include "gdi/PdfJoin.h"
 
+#include "gdi/OutputFile.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHash>
@@ -401,7 +403,7 @@ bool JoinPdfParts(const std::vector<QIODevice*>& devices, QIODevice* pOut, QStri
     QList<qint64> offsets(nNext, -1);
     qint64 nWritten = 0;
     auto write = [&](const QByteArray& bytes) {
-        if (pOut->write(bytes) != bytes.size())
+        if (!WriteAll(pOut, bytes.constData(), bytes.size()))
             return false;
         nWritten += bytes.size();
         return true;

@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -217,6 +219,32 @@ TEST(PageDevice, PageThatCannotBeSavedIsReported) {
     ASSERT_TRUE(QDir(dir.filePath("svg")).removeRecursively());
     EXPECT_FALSE(DrawPages(pSvg.get(), 1, 1));
     EXPECT_TRUE(pSvg->GetError().contains("out.svg"));
+}
+
+// A file that stops growing part way through a write (a disk that fills up; here the process's
+// limit on a file's size) is reported with the system's reason, for a PDF and for a page's PNG.
+TEST(PageDevice, AWriteThatStopsShortGivesTheSystemsReason) {
+    QTemporaryDir dir;
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    // Past the limit a write is cut short, then fails with EFBIG instead of the signal.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 3000 + 37;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (const char* pszName : {"big.pdf", "big.png"}) {
+        SCOPED_TRACE(pszName);
+        QString strError;
+        auto pDevice = CreateFileDevice(dir.filePath(pszName), kA4, 300, 1, &strError);
+        ASSERT_TRUE(pDevice) << strError.toStdString();
+        EXPECT_FALSE(DrawPages(pDevice.get(), 1, 1));
+        EXPECT_TRUE(HasReason(pDevice->GetError(), EnglishErrno(EFBIG)))
+            << pDevice->GetError().toStdString();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "nothing aside";
 }
 
 // Each file of a job that is a FIFO or a device gets the pages straight, and stays what it is;
