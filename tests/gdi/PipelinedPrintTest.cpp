@@ -18,8 +18,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -341,6 +346,107 @@ TEST(PipelinedPrint, APdfDrawnInPartsIsThePdfDrawnInTurn) {
         << names.join(' ').toStdString();
 }
 
+// A part that cannot be written (here past the process's limit on a file's size) ends the job
+// with the system's reason, though other parts have drawn later pages, and leaves no file.
+TEST(PipelinedPrint, APdfPartThatCannotBeWrittenEndsTheJob) {
+    if (UsableCores() < 2)
+        GTEST_SKIP() << "one processor draws a PDF in turn";
+    QTemporaryDir dir;
+    CSheetJob job(dir, 300, "out.pdf", {}, 320);
+    ASSERT_TRUE(job.pDevice);
+    ASSERT_TRUE(job.view.OnPreparePrinting(&job.info));
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 30000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool bPrinted = RunPrintLoopPipelined(&job.view, job.pDevice.get(), &job.info);
+    const bool bFinished = job.pDevice->Finish();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(bPrinted);
+    EXPECT_FALSE(bFinished);
+    EXPECT_TRUE(job.pDevice->GetError().contains("out.pdf") &&
+                job.pDevice->GetError().contains(QString::fromLocal8Bit(strerror(EFBIG))))
+        << job.pDevice->GetError().toStdString();
+    job.pDevice.reset();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A device of one file drawn in four parts, each page a picture: page 6 (part 1's second) fails
+// after 10 ms, page 7 (part 2's second) takes 30 ms, the others no time. Pages are counted as
+// the parts draw them.
+class CSlowParts : public CPageDevice {
+public:
+    QPainter* BeginPage(int) override { return nullptr; }
+    bool EndPage(int) override { return false; }
+    bool Finish() override { return true; }
+    double DpiX() const override { return 10; }
+    double DpiY() const override { return 10; }
+    QSizeF SurfaceInches() const override { return {4, 6}; }
+    int MostParts() const override { return 4; }
+    bool SplitIntoParts(int nParts) override {
+        for (int i = 0; i < nParts; ++i)
+            m_parts.push_back(std::make_unique<CPart>(&m_nDrawn));
+        return true;
+    }
+    CPageDevice* Part(int nPart) override {
+        return nPart < int(m_parts.size()) ? m_parts[size_t(nPart)].get() : nullptr;
+    }
+    std::atomic<int> m_nDrawn{0};
+
+private:
+    class CPart : public CPageDevice {
+    public:
+        explicit CPart(std::atomic<int>* pnDrawn)
+            : m_pnDrawn(pnDrawn), m_image(40, 60, QImage::Format_RGB32) {}
+        QPainter* BeginPage(int nPage) override {
+            const int nMilliseconds = nPage == 6 ? 10 : nPage == 7 ? 30 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
+            if (nPage == 6) {
+                m_strError = QStringLiteral("page 6 failed");
+                return nullptr;
+            }
+            return m_painter.begin(&m_image) ? &m_painter : nullptr;
+        }
+        bool EndPage(int) override {
+            ++*m_pnDrawn;
+            return m_painter.end();
+        }
+        bool Finish() override { return true; }
+        double DpiX() const override { return 10; }
+        double DpiY() const override { return 10; }
+        QSizeF SurfaceInches() const override { return {4, 6}; }
+
+    private:
+        std::atomic<int>* m_pnDrawn;
+        QImage m_image;
+        QPainter m_painter;
+    };
+    std::vector<std::unique_ptr<CPart>> m_parts;
+};
+
+// Page 6 fails while part 2 is still drawing page 7 and its next page waits, though part 3 has
+// taken the page after that: the job ends, the waiting page is dropped and no page after the
+// failed one is told.
+TEST(PipelinedPrint, AFailedPartPageEndsTheJobWhileAnotherPartLags) {
+    CSlowParts device;
+    ASSERT_TRUE(device.SplitIntoParts(4));
+    std::vector<int> told;
+    CParallelPages pages(&device, 4, [&](int nPage) {
+        told.push_back(nPage);
+        return true;
+    });
+    bool bAdded = true;
+    for (int nPage = 1; nPage <= 40 && bAdded; ++nPage)
+        bAdded = pages.Add(CComposedPage{nPage, {}});
+    EXPECT_FALSE(pages.Finish());
+    EXPECT_EQ(told, std::vector<int>({1, 2, 3, 4, 5}));
+    EXPECT_LT(device.m_nDrawn.load(), 40);
+    EXPECT_EQ(device.GetError(), QStringLiteral("page 6 failed"));
+}
+
 // Pages are written in order, so a job ended at page 3 leaves no file of a later page, although
 // other threads may have drawn them already.
 TEST(PipelinedPrint, ACancelLeavesNoFileOfALaterPage) {
@@ -367,7 +473,7 @@ TEST(PipelinedPrint, APageThatCannotBeWrittenEndsTheJobThere) {
         told.push_back(nPage);
         return true;
     }));
-    EXPECT_EQ(told, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(told, std::vector<int>({1, 2, 3, 4, 5}));
     EXPECT_TRUE(job.pDevice->GetError().contains("out-5.png"))
         << job.pDevice->GetError().toStdString();
     EXPECT_FALSE(AnyPageFileFrom(dir.path(), 6));
