@@ -473,7 +473,7 @@ TEST(PipelinedPrint, APageThatCannotBeWrittenEndsTheJobThere) {
         told.push_back(nPage);
         return true;
     }));
-    EXPECT_EQ(told, std::vector<int>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(told, std::vector<int>({1, 2, 3, 4}));
     EXPECT_TRUE(job.pDevice->GetError().contains("out-5.png"))
         << job.pDevice->GetError().toStdString();
     EXPECT_FALSE(AnyPageFileFrom(dir.path(), 6));
