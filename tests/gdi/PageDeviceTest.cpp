@@ -6,7 +6,6 @@
 #include "ErrnoText.h"
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,14 +46,6 @@ bool DrawPages(CPageDevice* pDevice, int nFirst, int nLast) {
             return false;
     }
     return pDevice->Finish();
-}
-
-QString RunTool(const QString& strProgram, const QStringList& args) {
-    QProcess process;
-    process.start(strProgram, args);
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 TEST(PageDevice, PageFileNames) {

@@ -2,15 +2,13 @@
 // reference and the cross-reference table right, a picture
 // drawn in several parts kept once, and parts that are not what the engine writes refused.
 #include "gdi/PdfJoin.h"
+#include "Render.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,14 +54,6 @@ QByteArray Part(int nPart, int nParts, int nJobPages, bool bPicture) {
     if (painter.isActive())
         painter.end();
     return bytes;
-}
-
-QString RunTool(const QString& strProgram, const QStringList& args) {
-    QProcess process;
-    process.start(strProgram, args);
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The parts, joined: true with the file's bytes.

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -283,14 +282,6 @@ TEST(PipelinedPrint, PagesDrawnAtOnceAreThePagesDrawnInTurn) {
             EXPECT_EQ(PageFiles(piped.path(), pszExt), expected);
         }
     }
-}
-
-QString RunTool(const QString& strProgram, const QStringList& args) {
-    QProcess process;
-    process.start(strProgram, args);
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // A long PDF job with a printable-area offset, drawn in parts on several threads at once and

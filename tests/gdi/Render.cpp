@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include <QPainter>
+#include <QProcess>
 
 QImage RenderImage(double dDpi, const QSize& sizePixels, const std::function<void(CDC&)>& fnDraw) {
     QImage image(sizePixels, QImage::Format_RGB32);
@@ -58,4 +59,12 @@ LOGFONT MakeLogFont(int nHeight, const QString& strFace, BYTE nPitchAndFamily) {
     lf.lfPitchAndFamily = nPitchAndFamily;
     lf.lfFaceName = strFace;
     return lf;
+}
+
+QString RunTool(const QString& strProgram, const QStringList& args) {
+    QProcess process;
+    process.start(strProgram, args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -1,10 +1,13 @@
-// Drawing through CPainterDC into an image, and finding what was drawn.
+// Drawing through CPainterDC into an image, finding what was drawn, and reading an output
+// back with a tool.
 #pragma once
 
 #include "gdi/PainterDC.h"
 
 #include <QImage>
 #include <QRect>
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 // A white image of the given size at nDpi, drawn on through a CPainterDC in MM_LOENGLISH with
@@ -21,3 +24,7 @@ int CountMatching(const QImage& image, const std::function<bool(QRgb)>& fnMatch)
 
 // A LOGFONT with the given height and face, the rest as stored profiles have it.
 LOGFONT MakeLogFont(int nHeight, const QString& strFace, BYTE nPitchAndFamily = FIXED_PITCH);
+
+// A program's standard output (pdftotext, pdffonts …), empty when it does not finish in a
+// minute.
+QString RunTool(const QString& strProgram, const QStringList& args);
