@@ -2,7 +2,8 @@
 // pages: memory stays flat), the first page of the largest grid against an ordinary one, a
 // business-card job to PDF against the same job to the trace, the job with a logo, a QR code
 // or both on every card against the job without, and a merged list against fixed cards. PNG and
-// SVG pages on every core against one, and the PNG pages' compression against Qt's default.
+// SVG pages and a long PDF on every core against one, and the PNG pages' compression against
+// Qt's default.
 #include "BenchProfile.h"
 #include "gdi/PageDevice.h"
 #include "settings/PictureFolder.h"
@@ -331,18 +332,19 @@ int UsableCores() {
     return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
-// The card job's 100 pages as PNG (arg 0) or SVG (arg 1) files at 300 dpi on one processor and
-// on up to eight, in turn: speedup is the ratio of the faster of each; cores says how many the
-// second run had.
+// The card job's 100 pages as PNG (arg 0) or SVG (arg 1) files at 300 dpi, or its 1,000 pages
+// as one PDF (arg 2, drawn in parts), on one processor and on up to eight, in turn: speedup is
+// the ratio of the faster of each; cores says how many the second run had.
 void BM_PagesOnEveryCore(benchmark::State& state) {
     QTemporaryDir dir;
-    constexpr int kPages = 100;
+    const int kPages = state.range(0) == 2 ? 1000 : 100;
     const QString strProfile = dir.path() + "/cards.ini";
     if (!WriteCardJob(strProfile, kPages)) {
         state.SkipWithError("cannot write the profile");
         return;
     }
-    const QString strOut = dir.path() + (state.range(0) == 0 ? "/out.png" : "/out.svg");
+    const char* const pszOut[] = {"/out.png", "/out.svg", "/out.pdf"};
+    const QString strOut = dir.path() + pszOut[state.range(0)];
     const QString strPages = QString("1-%1").arg(kPages);
     const int nCores = std::min(UsableCores(), 8);
     double dOne = 0;
@@ -365,7 +367,7 @@ void BM_PagesOnEveryCore(benchmark::State& state) {
     state.counters["speedup"] = dOne / dAll;
     state.counters["peak_MiB"] = dPeakMiB;
 }
-BENCHMARK(BM_PagesOnEveryCore)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PagesOnEveryCore)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kSecond);
 
 // One page of the card job at 300 dpi compressed as PNG pages are written and with Qt's default
 // level: time and size of the first per the second.
