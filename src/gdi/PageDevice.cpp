@@ -210,7 +210,9 @@ public:
 private:
     bool Check() {
         if (m_strError.isEmpty() && m_writer.Errno() != 0)
-            m_strError = WriteError(m_path, ErrnoReason(m_writer.Errno()));
+            m_strError = WriteError(m_path, QStringLiteral("%1 (in a temporary file in %2)")
+                                                .arg(ErrnoReason(m_writer.Errno()),
+                                                     QDir::toNativeSeparators(QDir::tempPath())));
         return m_strError.isEmpty();
     }
 
