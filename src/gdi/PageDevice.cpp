@@ -306,6 +306,10 @@ private:
             }
             files.push_back(pPart->File());
         }
+        // A job without pages gives its one blank page, as one drawn in turn does.
+        if (std::all_of(files.cbegin(), files.cend(),
+                        [](QIODevice* pFile) { return pFile->size() == 0; }))
+            return m_pWhole->End() ? Check(m_out.Commit()) : Check(false);
         QString strReason;
         if (!JoinPdfParts(files, m_out.GetDevice(), &strReason)) {
             m_strError = WriteError(m_path, m_out.IsOk() ? strReason : m_out.GetReason());

@@ -337,6 +337,21 @@ TEST(PipelinedPrint, APdfDrawnInPartsIsThePdfDrawnInTurn) {
         << names.join(' ').toStdString();
 }
 
+// A long job that draws no page at all still gives a PDF, of one blank page.
+TEST(PipelinedPrint, AJobInPartsWithoutPagesGivesOneBlankPage) {
+    QTemporaryDir dir;
+    CSheetJob job(dir, 300, "out.pdf", {}, 100);
+    ASSERT_TRUE(job.pDevice);
+    CSheetOfCalls none(0);
+    ASSERT_TRUE(none.OnPreparePrinting(&job.info));
+    RunPrintLoopPipelined(&none, job.pDevice.get(), &job.info);
+    ASSERT_TRUE(job.pDevice->Finish()) << job.pDevice->GetError().toStdString();
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_TRUE(RunTool("pdfinfo", {dir.filePath("out.pdf")})
+                    .contains(QRegularExpression("Pages:\\s+1\\n")));
+}
+
 // A part that cannot be written (here past the process's limit on a file's size) ends the job
 // with the system's reason, though other parts have drawn later pages, and leaves no file.
 TEST(PipelinedPrint, APdfPartThatCannotBeWrittenEndsTheJob) {
