@@ -2,6 +2,7 @@
 
 #include "gdi/FontCache.h"
 #include "gdi/GlyphCoverage.h"
+#include "gdi/PlainShaping.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -371,7 +372,7 @@ FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
         // Qt draws a font's lines from the text; glyphs alone would lose them. Their glyphs
         // are still known, for the text of a PDF.
         run.bFromText = run.font.underline() || run.font.strikeOut();
-        if (!run.bColor)
+        if (!run.bColor && !PlainShaping::Layout(run.strText, run.font, &run.glyphs, &run.dAdvance))
             run.glyphs = ShapeLine(run.strText, run.font, &run.dAdvance);
         if (run.bColor || run.bFromText || layout.bOwnLines)
             run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
