@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QStringList>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -273,39 +272,6 @@ int HeaviestWeight(const QString& strFamily) {
     return nHeaviest;
 }
 
-// The glyphs of str in font as one unwrapped left-to-right line, which is how
-// QPainter::drawText places them, moved to put the baseline at y = 0, and their advance.
-QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font, double* pAdvance) {
-    QTextLayout layout(str, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    layout.setTextOption(option);
-    // Otherwise endLayout drops the shaped glyphs and glyphRuns shapes the text again.
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        *pAdvance = QFontMetricsF(font).horizontalAdvance(str);
-        return {};
-    }
-    line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    // QFontMetricsF::horizontalAdvance's figure, without shaping the text a second time.
-    *pAdvance = line.horizontalAdvance();
-    const double dAscent = line.ascent();
-    QList<QGlyphRun> glyphRuns = layout.glyphRuns();
-    for (QGlyphRun& glyphRun : glyphRuns) {
-        QList<QPointF> positions = glyphRun.positions();
-        for (QPointF& pt : positions)
-            pt.ry() -= dAscent;
-        glyphRun.setPositions(positions);
-    }
-    return glyphRuns;
-}
-
 // What a LOGFONT maps to, at the reference size.
 struct CFontEntry {
     QFont font;
@@ -373,7 +339,7 @@ FontMapper::CTextLayout MakeLayout(const LOGFONT& lf, const QString& str) {
         // are still known, for the text of a PDF.
         run.bFromText = run.font.underline() || run.font.strikeOut();
         if (!run.bColor && !PlainShaping::Layout(run.strText, run.font, &run.glyphs, &run.dAdvance))
-            run.glyphs = ShapeLine(run.strText, run.font, &run.dAdvance);
+            run.glyphs = PlainShaping::ShapeLine(run.strText, run.font, &run.dAdvance);
         if (run.bColor || run.bFromText || layout.bOwnLines)
             run.dAdvance = QFontMetricsF(run.font).horizontalAdvance(run.strText);
         layout.dAdvance += run.dAdvance;

@@ -1,5 +1,6 @@
 #include "gdi/PlainShaping.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRawFont>
 #include <QSet>
@@ -161,25 +162,6 @@ bool IsPlainCharacter(char32_t c) {
     return !(c >= 0x3099 && c <= 0x309C) && c != 0xFF9E && c != 0xFF9F;
 }
 
-// The shaper's glyphs for str in font, moved to put the baseline at y = 0.
-QList<QGlyphRun> Shape(const QString& str, const QFont& font) {
-    QTextLayout layout(str, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid())
-        return {};
-    line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    return layout.glyphRuns();
-}
-
 // What the shaper gives a character of a font: its glyph and advance, learnt from the
 // character twice over.
 struct CChar {
@@ -199,7 +181,8 @@ struct CFontTable {
 CChar LearnChar(CFontTable* pTable, const QFont& font, char32_t c) {
     CChar ch;
     const QString strOne = QString::fromUcs4(&c, 1);
-    const QList<QGlyphRun> runs = Shape(strOne + strOne, font);
+    double dAdvance = 0;
+    const QList<QGlyphRun> runs = PlainShaping::ShapeLine(strOne + strOne, font, &dAdvance);
     if (runs.size() != 1)
         return ch;
     const QList<quint32> glyphs = runs[0].glyphIndexes();
@@ -220,6 +203,37 @@ CChar LearnChar(CFontTable* pTable, const QFont& font, char32_t c) {
 } // namespace
 
 namespace PlainShaping {
+
+QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font, double* pAdvance) {
+    QTextLayout layout(str, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    // Otherwise endLayout drops the shaped glyphs and glyphRuns shapes the text again.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        *pAdvance = QFontMetricsF(font).horizontalAdvance(str);
+        return {};
+    }
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    // QFontMetricsF::horizontalAdvance's figure, without shaping the text a second time.
+    *pAdvance = line.horizontalAdvance();
+    const double dAscent = line.ascent();
+    QList<QGlyphRun> glyphRuns = layout.glyphRuns();
+    for (QGlyphRun& glyphRun : glyphRuns) {
+        QList<QPointF> positions = glyphRun.positions();
+        for (QPointF& pt : positions)
+            pt.ry() -= dAscent;
+        glyphRun.setPositions(positions);
+    }
+    return glyphRuns;
+}
 
 bool Layout(const QString& str, const QFont& font, QList<QGlyphRun>* pGlyphs, double* pAdvance) {
     if (!g_bEnabled.load(std::memory_order_relaxed) || str.isEmpty() || font.underline() ||

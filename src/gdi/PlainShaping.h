@@ -12,11 +12,14 @@
 
 namespace PlainShaping {
 
-// The glyphs of str in font as QTextLayout lays it out on one line from x = 0 with the baseline
-// at y = 0, and its advance; false, with nothing set, when the text or its face needs the
-// shaper: a face with a default substitution or positioning that could apply (a ligature of
-// the text's own glyphs, a kerning table), marks, joiners, controls or a character the face
-// lacks, a stretched font or one with lines.
+// The shaper's glyphs of str in font as one unwrapped left-to-right line, which is how
+// QPainter::drawText places them, moved to put the baseline at y = 0, and their advance.
+QList<QGlyphRun> ShapeLine(const QString& str, const QFont& font, double* pAdvance);
+
+// The glyphs and the advance ShapeLine gives str in font; false, with nothing set, when the text or
+// its face needs the shaper: a face with a default substitution or positioning that could apply (a
+// ligature of the text's own glyphs, a kerning table), marks, joiners, controls or a character the
+// face lacks, a stretched font or one with lines.
 bool Layout(const QString& str, const QFont& font, QList<QGlyphRun>* pGlyphs, double* pAdvance);
 
 // Off, every text goes to the shaper: for checking one against the other.

@@ -6,41 +6,9 @@
 #include "gdi/FontMapper.h"
 
 #include <QRawFont>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The shaper's line, as the font mapper lays a text out.
-struct CShaped {
-    QList<QGlyphRun> runs;
-    double dAdvance = 0;
-};
-
-CShaped Shape(const QString& str, const QFont& font) {
-    QTextLayout layout(str, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    CShaped shaped;
-    shaped.dAdvance = line.horizontalAdvance();
-    shaped.runs = layout.glyphRuns();
-    for (QGlyphRun& run : shaped.runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& pt : positions)
-            pt.ry() -= line.ascent();
-        run.setPositions(positions);
-    }
-    return shaped;
-}
 
 QString Range(char32_t cFirst, char32_t cLast) {
     QString str;
@@ -123,14 +91,15 @@ TEST(PlainShaping, GivesWhatTheShaperGives) {
             if (!PlainShaping::Layout(str, font, &runs, &dAdvance))
                 continue;
             ++nPlain;
-            const CShaped shaped = Shape(str, font);
+            double dShapedAdvance = 0;
+            const QList<QGlyphRun> shaped = PlainShaping::ShapeLine(str, font, &dShapedAdvance);
             ASSERT_EQ(runs.size(), 1);
-            ASSERT_EQ(shaped.runs.size(), 1);
-            EXPECT_EQ(runs[0].glyphIndexes(), shaped.runs[0].glyphIndexes());
-            EXPECT_EQ(runs[0].positions(), shaped.runs[0].positions());
-            EXPECT_EQ(dAdvance, shaped.dAdvance);
-            EXPECT_TRUE(runs[0].rawFont() == shaped.runs[0].rawFont());
-            EXPECT_EQ(runs[0].flags(), shaped.runs[0].flags());
+            ASSERT_EQ(shaped.size(), 1);
+            EXPECT_EQ(runs[0].glyphIndexes(), shaped[0].glyphIndexes());
+            EXPECT_EQ(runs[0].positions(), shaped[0].positions());
+            EXPECT_EQ(dAdvance, dShapedAdvance);
+            EXPECT_TRUE(runs[0].rawFont() == shaped[0].rawFont());
+            EXPECT_EQ(runs[0].flags(), shaped[0].flags());
         }
     }
     // All but the texts with voicing marks and combining accents.
