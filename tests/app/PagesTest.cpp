@@ -1,6 +1,7 @@
 // The window's pages of the job (前のページ, 次のページ, PgUp, PgDown, the status bar) and the card
 // on the clipboard (コピー as PNG and SVG, 貼り付け into the picture dialog), on the real window.
 #include "AppFixture.h"
+#include "TestBytes.h"
 
 #include "../view/TraceHelpers.h"
 #include "dialogs/PictureDlg.h"
@@ -32,15 +33,6 @@
 namespace {
 
 using P = CPictureDlg;
-
-std::vector<QJsonObject> Drawing(const std::vector<QJsonObject>& records) {
-    std::vector<QJsonObject> out;
-    for (const QJsonObject& r : records) {
-        if (r["op"].toString() != "page" && r["op"].toString() != "endpage")
-            out.push_back(r);
-    }
-    return out;
-}
 
 // The part of image that is not white, or an empty rectangle.
 QRect InkBox(const QImage& image) {

@@ -91,6 +91,23 @@ protected:
         return {};
     }
 
+    // Starts the program and gives its main window's id, empty when none shows. An unoptimised
+    // sanitizer build on a busy machine can take well over ten seconds to show its first window.
+    QString StartMainWindow() {
+        m_app.setProcessEnvironment(Environment());
+        m_app.start(ZARVOK_APP_BIN, {});
+        if (!m_app.waitForStarted(10000))
+            return {};
+        QString strWindow;
+        WaitFor(
+            [&] {
+                strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
+                return !strWindow.isEmpty();
+            },
+            40000);
+        return strWindow.section('\n', 0, 0);
+    }
+
     bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000) const {
         QElapsedTimer timer;
         timer.start();
@@ -114,21 +131,8 @@ protected:
 };
 
 TEST_F(ProgramTest, StartsShowsItsMenusAndQuitsThroughExit) {
-    m_app.setProcessEnvironment(Environment());
-    m_app.start(ZARVOK_APP_BIN, {});
-    ASSERT_TRUE(m_app.waitForStarted(10000));
-
-    // An unoptimised sanitizer build on a busy machine can take well over ten seconds to
-    // show its first window.
-    QString strWindow;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
-            return !strWindow.isEmpty();
-        },
-        40000))
-        << "no main window";
-    strWindow = strWindow.section('\n', 0, 0);
+    const QString strWindow = StartMainWindow();
+    ASSERT_FALSE(strWindow.isEmpty()) << "no main window";
     EXPECT_EQ(Xdotool({"getwindowname", strWindow}), "Zarvok - 名刺印刷ソフト Zarvok");
     const int nWindows = int(VisibleWindows().size());
 
@@ -194,18 +198,8 @@ TEST_F(ProgramTest, CtrlZTakesBackATypedChangeAndCtrlYMakesItAgain) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(seed);
     }
-    m_app.setProcessEnvironment(Environment());
-    m_app.start(ZARVOK_APP_BIN, {});
-    ASSERT_TRUE(m_app.waitForStarted(10000));
-    QString strWindow;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            strWindow = Xdotool({"search", "--onlyvisible", "--name", "^Zarvok - "});
-            return !strWindow.isEmpty();
-        },
-        40000))
-        << "no main window";
-    strWindow = strWindow.section('\n', 0, 0);
+    const QString strWindow = StartMainWindow();
+    ASSERT_FALSE(strWindow.isEmpty()) << "no main window";
 
     // 入力 from the sheet's right-button menu opens the item dialog on 氏名1's text.
     Xdotool({"windowfocus", "--sync", strWindow});

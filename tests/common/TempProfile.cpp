@@ -30,6 +30,12 @@ QByteArray CTempProfile::ReadBytes() const {
     return file.readAll();
 }
 
+std::optional<QString> CTempProfile::Get(const QString& strSection, const QString& strKey) const {
+    if (!GetAppProfile().HasKey(strSection, strKey))
+        return std::nullopt;
+    return GetAppProfile().GetProfileString(strSection, strKey, {});
+}
+
 void CTempProfile::Set(const QString& strSection, const QString& strKey,
                        const QString& strValue) const {
     ASSERT_TRUE(GetAppProfile().WriteProfileString(strSection, strKey, strValue))

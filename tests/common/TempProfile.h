@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 class CTempProfile {
 public:
@@ -15,6 +16,8 @@ public:
     // Replaces the file's bytes.
     void WriteBytes(const QByteArray& bytes) const;
     QByteArray ReadBytes() const;
+    // The value the program's store holds, or none when the key is missing.
+    std::optional<QString> Get(const QString& strSection, const QString& strKey) const;
     // Writes a value through the program's store; fails the test when the write fails.
     void Set(const QString& strSection, const QString& strKey, const QString& strValue) const;
 

@@ -36,11 +36,6 @@ protected:
         CDialog::SetModalHook({});
         return nResult;
     }
-    std::optional<QString> Value(const QString& strSection, const QString& strKey) {
-        if (!GetAppProfile().HasKey(strSection, strKey))
-            return std::nullopt;
-        return GetAppProfile().GetProfileString(strSection, strKey, {});
-    }
 
     CTempProfile m_profile;
     CMessageCapture m_capture;
@@ -61,11 +56,11 @@ TEST_F(AlignmentBack, TheBacksShiftsCorrectTheBackOffsets) {
               }),
               IDOK);
     // Printed 1.5 mm (6 units) too far right and 2 mm (8 units) too high.
-    EXPECT_EQ(Value("Option", "BackLeft"), "4");
-    EXPECT_EQ(Value("Option", "BackTop"), "4");
+    EXPECT_EQ(m_profile.Get("Option", "BackLeft"), "4");
+    EXPECT_EQ(m_profile.Get("Option", "BackTop"), "4");
     // The front's offsets stay.
-    EXPECT_EQ(Value("Option", "Left"), "10");
-    EXPECT_EQ(Value("Option", "Top"), "10");
+    EXPECT_EQ(m_profile.Get("Option", "Left"), "10");
+    EXPECT_EQ(m_profile.Get("Option", "Top"), "10");
     EXPECT_TRUE(m_capture.m_records.empty());
 }
 
@@ -80,9 +75,9 @@ TEST_F(AlignmentBack, AOneSidedCorrectionNeverWritesTheBackOffsets) {
                   d.Click(IDOK);
               }),
               IDOK);
-    EXPECT_EQ(Value("Option", "Left"), "6");
-    EXPECT_EQ(Value("Option", "BackLeft"), std::nullopt);
-    EXPECT_EQ(Value("Option", "BackTop"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Option", "Left"), "6");
+    EXPECT_EQ(m_profile.Get("Option", "BackLeft"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Option", "BackTop"), std::nullopt);
     EXPECT_TRUE(m_capture.m_records.empty());
 }
 

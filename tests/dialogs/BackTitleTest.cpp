@@ -36,11 +36,6 @@ protected:
         CDialog::SetModalHook({});
         return nResult;
     }
-    std::optional<QString> Value(const QString& strSection, const QString& strKey) {
-        if (!GetAppProfile().HasKey(strSection, strKey))
-            return std::nullopt;
-        return GetAppProfile().GetProfileString(strSection, strKey, {});
-    }
 
     CTempProfile m_profile;
     CMessageCapture m_capture;
@@ -56,9 +51,9 @@ TEST_F(BackTitleList, ListsNoneThenEveryOtherTitleAndWritesTheChoiceOnOk) {
                   d.Click(IDOK);
               }),
               IDOK);
-    EXPECT_EQ(Value("表面", "BackTitle"), "裏面");
+    EXPECT_EQ(m_profile.Get("表面", "BackTitle"), "裏面");
     // Written with the others, to the title in the box.
-    EXPECT_EQ(Value("表面", "Width"), "358");
+    EXPECT_EQ(m_profile.Get("表面", "Width"), "358");
     EXPECT_TRUE(m_capture.m_records.empty());
 }
 
@@ -71,13 +66,13 @@ TEST_F(BackTitleList, OpensOnTheStoredBackAndNoneClearsIt) {
                   d.Click(IDOK);
               }),
               IDOK);
-    EXPECT_EQ(Value("表面", "BackTitle"), "");
+    EXPECT_EQ(m_profile.Get("表面", "BackTitle"), "");
 }
 
 TEST_F(BackTitleList, ATitleWithoutABackKeepsItsSectionWithoutTheKey) {
     EXPECT_EQ(Run([](CDialogDriver& d) { d.Click(IDOK); }), IDOK);
-    EXPECT_EQ(Value("表面", "BackTitle"), std::nullopt);
-    EXPECT_EQ(Value("表面", "Width"), "358");
+    EXPECT_EQ(m_profile.Get("表面", "BackTitle"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("表面", "Width"), "358");
 }
 
 TEST_F(BackTitleList, CancelWritesNothing) {
@@ -86,7 +81,7 @@ TEST_F(BackTitleList, CancelWritesNothing) {
                   d.Click(IDCANCEL);
               }),
               IDCANCEL);
-    EXPECT_EQ(Value("表面", "BackTitle"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("表面", "BackTitle"), std::nullopt);
 }
 
 struct CBadBack {

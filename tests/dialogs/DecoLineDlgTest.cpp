@@ -39,11 +39,6 @@ protected:
         }
         return values;
     }
-    std::optional<QString> Value(const QString& strSection, const QString& strKey) {
-        if (!GetAppProfile().HasKey(strSection, strKey))
-            return std::nullopt;
-        return GetAppProfile().GetProfileString(strSection, strKey, {});
-    }
     static QStringList Shown(CDialogDriver& d) {
         QStringList texts;
         for (int nID : kFields)
@@ -127,7 +122,7 @@ TEST_F(DecoLineDialog, OkStoresTheFiveValuesAsTyped) {
         for (const QString& str : row.typed)
             want.push_back(str);
         EXPECT_EQ(Line("Default", 2), want);
-        EXPECT_EQ(Value("Default", "Line2Col"), std::nullopt);
+        EXPECT_EQ(m_profile.Get("Default", "Line2Col"), std::nullopt);
     }
     // Untouched defaults are stored too.
     m_profile.WriteBytes({});
@@ -154,7 +149,7 @@ TEST_F(DecoLineDialog, UpdateViewStoresAndRepaintsAndCancelKeepsIt) {
                       d.Click(IDCANCEL);
                   }),
               IDCANCEL);
-    EXPECT_EQ(Value("Default", "Line1sx"), "12");
+    EXPECT_EQ(m_profile.Get("Default", "Line1sx"), "12");
     EXPECT_EQ(m_nUpdates, 1);
 }
 
@@ -166,7 +161,7 @@ TEST_F(DecoLineDialog, ValuesGoToTheTitleCurrentWhenStored) {
         d.Click(D::IDC_LINE_UPDATE_VIEW);
     });
     EXPECT_EQ(Line("A", 2), kNone);
-    EXPECT_EQ(Value("B", "Line2ex"), "7");
+    EXPECT_EQ(m_profile.Get("B", "Line2ex"), "7");
 }
 
 TEST_F(DecoLineDialog, ColourIsStoredAtOnceAndTheDialogStartsAtBlack) {
@@ -187,12 +182,12 @@ TEST_F(DecoLineDialog, ColourIsStoredAtOnceAndTheDialogStartsAtBlack) {
                       [&](CDialogDriver& d) {
                           d.Type(D::IDC_LINE_START_X, "8");
                           d.Click(D::IDC_LINE_COLOR);
-                          EXPECT_EQ(Value("Shop", "Line3Col"), row.stored);
+                          EXPECT_EQ(m_profile.Get("Shop", "Line3Col"), row.stored);
                           d.Click(IDCANCEL);
                       }),
                   IDCANCEL);
         EXPECT_EQ(answer.m_initial, std::vector<COLORREF>{RGB(0, 0, 0)});
-        EXPECT_EQ(Value("Shop", "Line3Col"), row.stored);
+        EXPECT_EQ(m_profile.Get("Shop", "Line3Col"), row.stored);
         EXPECT_EQ(Line("Shop", 3), kNone);
     }
 }
@@ -210,7 +205,7 @@ TEST_F(DecoLineDialog, StraightNeverClears) {
         d.Click(IDOK);
     });
     EXPECT_EQ(dlg.m_bStraight, 1);
-    EXPECT_EQ(Value("Default", "Line1Width"), "4");
+    EXPECT_EQ(m_profile.Get("Default", "Line1Width"), "4");
     EXPECT_TRUE(m_capture.m_records.empty());
 }
 
@@ -231,7 +226,7 @@ TEST_F(DecoLineDialog, OpenedForATitleItShowsAndStoresThatTitlesLine) {
                            d.Click(IDOK);
                        }),
               IDOK);
-    EXPECT_EQ(Value("Back", "Line2ex"), "300");
-    EXPECT_EQ(Value("Shop", "Line2ex"), std::nullopt);
-    EXPECT_EQ(Value("Shop", "Line2sx"), "99");
+    EXPECT_EQ(m_profile.Get("Back", "Line2ex"), "300");
+    EXPECT_EQ(m_profile.Get("Shop", "Line2ex"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Shop", "Line2sx"), "99");
 }

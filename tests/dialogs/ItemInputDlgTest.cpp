@@ -98,11 +98,6 @@ protected:
         m_pDriver = std::make_unique<CDialogDriver>(*m_pDlg);
         return *m_pDriver;
     }
-    std::optional<QString> Value(const QString& strSection, const QString& strKey) {
-        if (!GetAppProfile().HasKey(strSection, strKey))
-            return std::nullopt;
-        return GetAppProfile().GetProfileString(strSection, strKey, {});
-    }
     // An item in IPAGothic: full-width characters one em wide, ASCII half an em.
     void SetItem(const QString& strTitle, const QString& strItem, const QString& strText,
                  int nHeight, const QString& strFace = "IPAGothic") {
@@ -224,7 +219,7 @@ TEST_F(ItemInputDialog, TypingTheTextStoresTextAndPositionAndRepaints) {
     CDialogDriver& d = Open();
     d.Type(D::IDC_ITEM_X, "25");
     d.Type(D::IDC_ITEM_Y, "7");
-    EXPECT_EQ(Value("Shop", "氏名1xpos"), std::nullopt) << "a position alone is not stored";
+    EXPECT_EQ(m_profile.Get("Shop", "氏名1xpos"), std::nullopt) << "a position alone is not stored";
     EXPECT_EQ(m_nUpdates, 0);
     QLineEdit* pEdit = Edit(D::IDC_ITEM_CONTENT);
     pEdit->setFocus();
@@ -232,17 +227,17 @@ TEST_F(ItemInputDialog, TypingTheTextStoresTextAndPositionAndRepaints) {
     for (const QChar c : QStringLiteral("山田A")) {
         QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         strSoFar += c;
-        EXPECT_EQ(Value("Shop", "氏名1"), strSoFar);
-        EXPECT_EQ(Value("Shop", "氏名1xpos"), "25");
-        EXPECT_EQ(Value("Shop", "氏名1ypos"), "7");
+        EXPECT_EQ(m_profile.Get("Shop", "氏名1"), strSoFar);
+        EXPECT_EQ(m_profile.Get("Shop", "氏名1xpos"), "25");
+        EXPECT_EQ(m_profile.Get("Shop", "氏名1ypos"), "7");
         EXPECT_EQ(m_nUpdates, strSoFar.size());
     }
     // An input method's commit counts like a keystroke.
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("様"));
     QApplication::sendEvent(Edit(D::IDC_ITEM_CONTENT), &commit);
-    EXPECT_EQ(Value("Shop", "氏名1"), "山田A様");
-    EXPECT_EQ(Value("Default", "氏名1"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Shop", "氏名1"), "山田A様");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1"), std::nullopt);
     EXPECT_TRUE(m_capture.m_records.empty());
 }
 
@@ -288,14 +283,14 @@ TEST_F(ItemInputDialog, PositionsOutsideTheirBoundsAreRefused) {
     d.Type(D::IDC_ITEM_X, "359");
     EXPECT_EQ(m_capture.m_records, Invalid(nRefused + 1));
     EXPECT_EQ(d.Text(D::IDC_ITEM_X), "10");
-    EXPECT_EQ(Value("Default", "氏名1xpos"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), std::nullopt);
     EXPECT_EQ(m_nUpdates, 0);
     // An empty X is stored as it stands at the next save.
     Replace(D::IDC_ITEM_X, "");
     d.Click(D::IDC_ITEM_UPDATE_VIEW);
-    EXPECT_EQ(Value("Default", "氏名1xpos"), "");
-    EXPECT_EQ(Value("Default", "氏名1ypos"), "10"); // the last row's refused Y
-    EXPECT_EQ(Value("Default", "氏名1"), "");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), "");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1ypos"), "10"); // the last row's refused Y
+    EXPECT_EQ(m_profile.Get("Default", "氏名1"), "");
     EXPECT_EQ(m_nUpdates, 1);
 }
 
@@ -307,18 +302,18 @@ TEST_F(ItemInputDialog, SwitchingItemsSavesTheItemLeft) {
     d.Type(D::IDC_ITEM_X, "12");
     d.ClickItem(D::IDC_ITEM_LIST, IndexOf("電話"));
     EXPECT_EQ(d.Text(D::IDC_ITEM_NAME), "氏名1") << "a single click only selects";
-    EXPECT_EQ(Value("Default", "氏名1xpos"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), std::nullopt);
     d.DoubleClickItem(D::IDC_ITEM_LIST, IndexOf("電話"));
-    EXPECT_EQ(Value("Default", "氏名1"), "");
-    EXPECT_EQ(Value("Default", "氏名1xpos"), "12");
-    EXPECT_EQ(Value("Default", "氏名1ypos"), "0");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1"), "");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), "12");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1ypos"), "0");
     EXPECT_EQ(Shown(), (QStringList{"Default", "電話", "03-1234", "5", "6", "", ""}));
-    EXPECT_EQ(Value("Default", "Initial"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("Default", "Initial"), std::nullopt);
     // With nothing selected a double click does nothing.
     m_pDlg->GetListBox(D::IDC_ITEM_LIST)->SetCurSel(-1);
     d.Type(D::IDC_ITEM_X, "9");
     m_pDlg->OnCommand(D::IDC_ITEM_LIST, LBN_DBLCLK);
-    EXPECT_EQ(Value("Default", "電話xpos"), "5");
+    EXPECT_EQ(m_profile.Get("Default", "電話xpos"), "5");
     EXPECT_EQ(d.Text(D::IDC_ITEM_NAME), "電話");
     EXPECT_EQ(m_nUpdates, 0);
 }
@@ -333,7 +328,7 @@ TEST_F(ItemInputDialog, TheKeysInTheListSwitchItemsAsADoubleClickDoes) {
     EXPECT_EQ(d.Text(D::IDC_ITEM_NAME), "氏名1") << "the program's selection switches nothing";
     d.Type(D::IDC_ITEM_X, "12");
     d.Key(Qt::Key_Down, D::IDC_ITEM_LIST);
-    EXPECT_EQ(Value("Default", "氏名1xpos"), "12") << "the item left is saved";
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), "12") << "the item left is saved";
     EXPECT_EQ(Shown(), (QStringList{"Default", "電話", "03-1234", "5", "0", "", ""}));
     // Typing a name's first letter goes to it, as in any list.
     d.Key(Qt::Key_F, D::IDC_ITEM_LIST);
@@ -361,22 +356,22 @@ TEST_F(ItemInputDialog, SerialFieldsBelongToTheSerialItem) {
     EXPECT_TRUE(Enabled(D::IDC_ITEM_SERIAL_MAX));
     d.Type(D::IDC_ITEM_SERIAL_INITIAL, "5");
     d.Type(D::IDC_ITEM_SERIAL_MAX, "x99");
-    EXPECT_EQ(Value("Default", "Initial"), std::nullopt) << "plain fields";
+    EXPECT_EQ(m_profile.Get("Default", "Initial"), std::nullopt) << "plain fields";
     d.Type(D::IDC_ITEM_CONTENT, "No.%i");
-    EXPECT_EQ(Value("Default", "Initial"), "5");
-    EXPECT_EQ(Value("Default", "Max"), "x99");
+    EXPECT_EQ(m_profile.Get("Default", "Initial"), "5");
+    EXPECT_EQ(m_profile.Get("Default", "Max"), "x99");
     m_profile.Set("Default", "Max", "7");
     d.DoubleClickItem(D::IDC_ITEM_LIST, IndexOf("氏名2"));
-    EXPECT_EQ(Value("Default", "Max"), "x99") << "the item left is saved";
-    EXPECT_EQ(Value("Default", kSerial), "No.%i");
+    EXPECT_EQ(m_profile.Get("Default", "Max"), "x99") << "the item left is saved";
+    EXPECT_EQ(m_profile.Get("Default", kSerial), "No.%i");
     EXPECT_FALSE(Enabled(D::IDC_ITEM_SERIAL_INITIAL));
     EXPECT_FALSE(Enabled(D::IDC_ITEM_SERIAL_MAX));
     EXPECT_EQ(Shown(), (QStringList{"Default", "氏名2", "", "0", "0", "5", "x99"}));
     d.Type(D::IDC_ITEM_CONTENT, "B");
-    EXPECT_EQ(Value("Default", "Max"), "x99");
+    EXPECT_EQ(m_profile.Get("Default", "Max"), "x99");
     m_profile.Set("Default", "Max", "7");
     d.Type(D::IDC_ITEM_CONTENT, "C");
-    EXPECT_EQ(Value("Default", "Max"), "7") << "only the serial item stores the range";
+    EXPECT_EQ(m_profile.Get("Default", "Max"), "7") << "only the serial item stores the range";
     d.DoubleClickItem(D::IDC_ITEM_LIST, IndexOf(kSerial));
     EXPECT_EQ(Shown(), (QStringList{"Default", kSerial, "No.%i", "0", "0", "5", "7"}));
 }
@@ -405,13 +400,14 @@ TEST_F(ItemInputDialog, TitleSwitchThroughTheTitleList) {
         CDialog::SetModalHook({});
         EXPECT_EQ(nRuns, 1);
         if (bOk) {
-            EXPECT_EQ(Value("Option", "CurTitle"), "Shop");
+            EXPECT_EQ(m_profile.Get("Option", "CurTitle"), "Shop");
             EXPECT_EQ(Shown(), (QStringList{"Shop", "氏名1", "店", "40", "0", "0", "1"}));
             EXPECT_FALSE(Enabled(D::IDC_ITEM_SERIAL_INITIAL));
-            EXPECT_EQ(Value("Default", "シリアルxpos"), std::nullopt) << "the new X is lost";
+            EXPECT_EQ(m_profile.Get("Default", "シリアルxpos"), std::nullopt)
+                << "the new X is lost";
             EXPECT_EQ(m_nUpdates, 1);
             d.Type(D::IDC_ITEM_CONTENT, "店舗");
-            EXPECT_EQ(Value("Shop", "氏名1"), "店舗");
+            EXPECT_EQ(m_profile.Get("Shop", "氏名1"), "店舗");
         } else {
             EXPECT_EQ(m_profile.ReadBytes(), before);
             EXPECT_EQ(Shown(), (QStringList{"Default", kSerial, "", "77", "0", "0", "1"}));
@@ -504,12 +500,12 @@ TEST_F(ItemInputDialog, FontChoiceStoresFontAndColour) {
         d.Click(D::IDC_ITEM_FONT);
         CFontDialog::SetHook({});
         EXPECT_EQ(nRuns, 1);
-        EXPECT_EQ(Value("Default", "住所1Font"),
+        EXPECT_EQ(m_profile.Get("Default", "住所1Font"),
                   row.storedFont.has_value() ? row.storedFont : row.font);
-        EXPECT_EQ(Value("Default", "住所1FontFace"),
+        EXPECT_EQ(m_profile.Get("Default", "住所1FontFace"),
                   row.storedFace.has_value() ? row.storedFace : row.face);
         EXPECT_EQ(m_nUpdates, row.answer ? 1 : 0);
-        EXPECT_EQ(Value("Default", "住所1xpos"), std::nullopt)
+        EXPECT_EQ(m_profile.Get("Default", "住所1xpos"), std::nullopt)
             << "the font step stores no position";
         if (row.storedFace) {
             LOGFONT lf;
@@ -550,7 +546,7 @@ TEST_F(ItemInputDialog, DecorationLinesRunOverTheViewAndRepaintEitherWay) {
         CDialog::SetModalHook({});
         EXPECT_EQ(nRuns, 1);
         EXPECT_EQ(m_nUpdates, ++nUpdates);
-        EXPECT_EQ(Value("Default", QStringLiteral("Line%1sx").arg(row.nLine)),
+        EXPECT_EQ(m_profile.Get("Default", QStringLiteral("Line%1sx").arg(row.nLine)),
                   row.bOk ? std::optional<QString>("3") : std::nullopt);
     }
     EXPECT_TRUE(d.IsOpen());
@@ -595,9 +591,9 @@ TEST_F(ItemInputDialog, CentringAndRightAlignmentFromTheMeasuredWidth) {
         for (const auto& [nButton, nX] : kClicks) {
             d.Click(nButton);
             EXPECT_EQ(d.Text(D::IDC_ITEM_X), QString::number(nX));
-            EXPECT_EQ(Value("Default", "肩書き1xpos"), QString::number(nX));
-            EXPECT_EQ(Value("Default", "肩書き1ypos"), "7");
-            EXPECT_EQ(Value("Default", "肩書き1"), row.strText);
+            EXPECT_EQ(m_profile.Get("Default", "肩書き1xpos"), QString::number(nX));
+            EXPECT_EQ(m_profile.Get("Default", "肩書き1ypos"), "7");
+            EXPECT_EQ(m_profile.Get("Default", "肩書き1"), row.strText);
             EXPECT_EQ(m_pDlg->m_bAligning, 0);
         }
         EXPECT_EQ(m_nUpdates, 2);
@@ -631,7 +627,7 @@ TEST_F(ItemInputDialog, ASecondAlignmentWhileOneRunsDoesNothing) {
     d.Click(D::IDC_ITEM_CENTER);
     EXPECT_EQ(m_view.m_nGetDC, 1);
     EXPECT_EQ(d.Text(D::IDC_ITEM_X), "129");
-    EXPECT_EQ(Value("Default", "氏名1xpos"), "129");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), "129");
     EXPECT_EQ(m_nUpdates, 1);
     d.Click(D::IDC_ITEM_RIGHT);
     EXPECT_EQ(d.Text(D::IDC_ITEM_X), "258");
@@ -646,8 +642,8 @@ TEST_F(ItemInputDialog, AlignmentMeasuresTheDialogsTitle) {
     m_profile.Set("Option", "CurTitle", "B");
     m_view.m_sheet.ReadDesign();
     d.Click(D::IDC_ITEM_CENTER);
-    EXPECT_EQ(Value("A", "氏名1xpos"), "129");
-    EXPECT_EQ(Value("B", "氏名1xpos"), std::nullopt);
+    EXPECT_EQ(m_profile.Get("A", "氏名1xpos"), "129");
+    EXPECT_EQ(m_profile.Get("B", "氏名1xpos"), std::nullopt);
     EXPECT_EQ(m_view.GetDesign().title.strName, "B");
 }
 
@@ -757,7 +753,7 @@ TEST_F(ItemInputDialog, TheTextHoldsNoMoreThanAProfileReadGivesBack) {
         row.input(pEdit);
         EXPECT_EQ(m_capture.m_records, Beeps(row.nBeeps));
         EXPECT_EQ(d.Text(D::IDC_ITEM_CONTENT), row.strAfter);
-        EXPECT_EQ(Value("Default", "氏名1"), row.strAfter) << "stored as shown";
+        EXPECT_EQ(m_profile.Get("Default", "氏名1"), row.strAfter) << "stored as shown";
         EXPECT_EQ(GetAppProfile().GetProfileString("Default", "氏名1", {}),
                   d.Text(D::IDC_ITEM_CONTENT));
     }
@@ -767,7 +763,7 @@ TEST_F(ItemInputDialog, TheTextHoldsNoMoreThanAProfileReadGivesBack) {
     Replace(D::IDC_ITEM_SERIAL_MAX, QString(300, u'9'));
     Replace(D::IDC_ITEM_Y, QString(300, u' ') + "5");
     d.Click(D::IDC_ITEM_UPDATE_VIEW);
-    EXPECT_EQ(Value("Default", "Max"), QString(259, u'9'));
+    EXPECT_EQ(m_profile.Get("Default", "Max"), QString(259, u'9'));
     EXPECT_EQ(d.Text(D::IDC_ITEM_Y), QString(259, u' '));
     EXPECT_EQ(m_capture.m_records, Beeps(2));
 }
@@ -877,7 +873,7 @@ TEST_F(ItemInputDialog, TypingIsNeverLostToOtherWritersHoldingTheLock) {
         QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         strSoFar += c;
         // What the card paints from.
-        nShown += Value("Default", "氏名1") == strSoFar;
+        nShown += m_profile.Get("Default", "氏名1") == strSoFar;
         QCoreApplication::processEvents();
     }
     const bool bQueued = GetAppProfile().HasQueuedWrites();
@@ -923,7 +919,7 @@ TEST_F(ItemInputDialog, ALockHeldForLongIsReportedOnce) {
     for (const QChar c : QStringLiteral("新しい"))
         QTest::sendKeyEvent(QTest::Click, pEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     // Shown at once although not yet written.
-    EXPECT_EQ(Value("Default", "氏名1"), "新しい");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1"), "新しい");
     EXPECT_TRUE(failures.isEmpty());
     GetAppProfile().WaitForQueuedWrites();
     QCoreApplication::processEvents();

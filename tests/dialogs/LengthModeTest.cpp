@@ -2,6 +2,7 @@
 // millimetres, stored as the nearest hundredth of an inch; refusals store nothing; the mode is
 // the program's own setting "Settings"/"CentiMode", read through the application object.
 #include "DialogDriver.h"
+#include "TestBytes.h"
 
 #include "TempProfile.h"
 #include "dialogs/DecoLineDlg.h"
@@ -64,11 +65,6 @@ protected:
     }
     void TearDown() override { CDialog::SetModalHook({}); }
     void Centi() { m_profile.Set("Settings", "CentiMode", "1"); }
-    std::optional<QString> Value(const QString& strSection, const QString& strKey) {
-        if (!GetAppProfile().HasKey(strSection, strKey))
-            return std::nullopt;
-        return GetAppProfile().GetProfileString(strSection, strKey, {});
-    }
     QStringList Messages() {
         QStringList texts;
         for (const CMessageBoxRecord& record : m_capture.m_records)
@@ -111,9 +107,9 @@ TEST_F(LengthMode, ModeIsTheProgramsSettingAndOnlyOneIsOn) {
         EXPECT_EQ(CurrentLengthUnit().IsCenti(), row.bCenti) << row.pszStored;
     }
     ASSERT_TRUE(SetCentiMode(true));
-    EXPECT_EQ(Value("Settings", "CentiMode"), "1");
+    EXPECT_EQ(m_profile.Get("Settings", "CentiMode"), "1");
     ASSERT_TRUE(SetCentiMode(false));
-    EXPECT_EQ(Value("Settings", "CentiMode"), "0");
+    EXPECT_EQ(m_profile.Get("Settings", "CentiMode"), "0");
 }
 
 TEST_F(LengthMode, OptionsRoundTripOfTheJapaneseCard) {
@@ -136,12 +132,12 @@ TEST_F(LengthMode, OptionsRoundTripOfTheJapaneseCard) {
               }),
               IDOK);
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Value("Default", "Width"), "358");
-    EXPECT_EQ(Value("Default", "Height"), "217");
-    EXPECT_EQ(Value("Default", "Gap"), "10");
-    EXPECT_EQ(Value("Option", "Top"), "10");
+    EXPECT_EQ(m_profile.Get("Default", "Width"), "358");
+    EXPECT_EQ(m_profile.Get("Default", "Height"), "217");
+    EXPECT_EQ(m_profile.Get("Default", "Gap"), "10");
+    EXPECT_EQ(m_profile.Get("Option", "Top"), "10");
     // Never a new meaning for an older reader.
-    EXPECT_EQ(Value("Default", "UnitMode"), "1");
+    EXPECT_EQ(m_profile.Get("Default", "UnitMode"), "1");
     RunOptions([&](CDialogDriver& d) {
         EXPECT_EQ(d.Text(O::IDC_OPT_WIDTH), "909");
         EXPECT_EQ(d.Text(O::IDC_OPT_HEIGHT), "551");
@@ -180,16 +176,16 @@ TEST_F(LengthMode, OptionsSwitchTheFieldsBetweenTheUnits) {
               }),
               IDOK);
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Value("Settings", "CentiMode"), "1");
-    EXPECT_EQ(Value("Option", "Top"), "394");
-    EXPECT_EQ(Value("Default", "GapLR"), "20");
-    EXPECT_EQ(Value("Default", "UnitMode"), "1");
+    EXPECT_EQ(m_profile.Get("Settings", "CentiMode"), "1");
+    EXPECT_EQ(m_profile.Get("Option", "Top"), "394");
+    EXPECT_EQ(m_profile.Get("Default", "GapLR"), "20");
+    EXPECT_EQ(m_profile.Get("Default", "UnitMode"), "1");
     // Back to inches: remembered as 0.
     RunOptions([](CDialogDriver& d) {
         d.Click(O::IDC_OPT_INCH_MODE);
         d.Click(IDOK);
     });
-    EXPECT_EQ(Value("Settings", "CentiMode"), "0");
+    EXPECT_EQ(m_profile.Get("Settings", "CentiMode"), "0");
 }
 
 TEST_F(LengthMode, OptionsHandTheStoredUnitToThePresetsAndShowWhatTheySet) {
@@ -327,7 +323,8 @@ TEST_F(LengthMode, OptionsRefuseBadLengthsAndStoreNothing) {
         if (row.pszStoredKey) {
             EXPECT_EQ(nResult, IDOK);
             const QString strWhere = row.pszStoredKey;
-            EXPECT_EQ(Value(strWhere.section('/', 0, 0), strWhere.section('/', 1)), row.pszStored);
+            EXPECT_EQ(m_profile.Get(strWhere.section('/', 0, 0), strWhere.section('/', 1)),
+                      row.pszStored);
         } else {
             EXPECT_EQ(nResult, IDCANCEL);
             EXPECT_EQ(m_profile.ReadBytes(), before);
@@ -373,9 +370,9 @@ TEST_F(LengthModeItem, PositionsShowAndStoreInCentimetres) {
     EXPECT_TRUE(Messages().isEmpty());
     // The text's keystroke stores the item, the positions converted.
     d.Type(I::IDC_ITEM_CONTENT, "山");
-    EXPECT_EQ(Value("Default", "氏名1xpos"), "358");
-    EXPECT_EQ(Value("Default", "氏名1ypos"), "217");
-    EXPECT_EQ(Value("Default", "氏名1"), "山");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), "358");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1ypos"), "217");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1"), "山");
 }
 
 TEST_F(LengthModeItem, PositionsReachTheEdgeOfACardOfAnySize) {
@@ -388,8 +385,8 @@ TEST_F(LengthModeItem, PositionsReachTheEdgeOfACardOfAnySize) {
     d.Type(I::IDC_ITEM_Y, "1524");
     EXPECT_TRUE(Messages().isEmpty());
     d.Click(I::IDC_ITEM_UPDATE_VIEW);
-    EXPECT_EQ(Value("Default", "氏名1xpos"), "1000");
-    EXPECT_EQ(Value("Default", "氏名1ypos"), "600");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), "1000");
+    EXPECT_EQ(m_profile.Get("Default", "氏名1ypos"), "600");
     // One more hundredth of a centimetre rounds to the same edge; the next unit past it does not.
     d.Type(I::IDC_ITEM_X, "2541");
     EXPECT_TRUE(Messages().isEmpty());
@@ -426,11 +423,11 @@ TEST_F(LengthModeItem, BadPositionsBeepAndKeepTheStoredOne) {
         EXPECT_EQ(m_capture.BeepedTexts(),
                   row.bRefusedOnUpdate ? QStringList{kInvalid} : QStringList());
         Messages();
-        EXPECT_EQ(Value("Default", "氏名1xpos"), row.pszStored);
+        EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), row.pszStored);
         // The text's keystrokes store the rest of the item meanwhile.
         d.Type(I::IDC_ITEM_CONTENT, "A");
-        EXPECT_EQ(Value("Default", "氏名1"), "A");
-        EXPECT_EQ(Value("Default", "氏名1xpos"), row.pszStored);
+        EXPECT_EQ(m_profile.Get("Default", "氏名1"), "A");
+        EXPECT_EQ(m_profile.Get("Default", "氏名1xpos"), row.pszStored);
         d.Click(IDCANCEL);
         m_pDlg = nullptr;
     }
@@ -490,7 +487,7 @@ TEST_F(LengthMode, DecorationLineInCentimetres) {
             EXPECT_TRUE(Messages().isEmpty());
             QStringList stored;
             for (const char* psz : {"sx", "sy", "ex", "ey", "Width"})
-                stored << Value("Default", QStringLiteral("Line1") + psz).value_or("-");
+                stored << m_profile.Get("Default", QStringLiteral("Line1") + psz).value_or("-");
             EXPECT_EQ(stored, row.stored);
         } else {
             EXPECT_EQ(nResult, IDCANCEL);
@@ -519,22 +516,12 @@ TEST_F(LengthMode, DecorationLineShowsItsMillimetres) {
     });
 }
 
-QByteArray Png(int nWidth, int nHeight) {
-    QImage image(nWidth, nHeight, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST_F(LengthMode, PictureBoxInCentimetres) {
     Centi();
     const QString strPath = m_profile.Dir() + "/logo.png";
     QFile file(strPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Png(200, 100));
+    file.write(RedPng(200, 100));
     file.close();
     P::SetFileHook([&] { return std::optional<QString>(strPath); });
     const int nX = P::ControlId(1, P::IDC_X);
@@ -570,10 +557,10 @@ TEST_F(LengthMode, PictureBoxInCentimetres) {
               IDOK);
     P::SetFileHook({});
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Value("Default", "Picture1xpos"), "39");
-    EXPECT_EQ(Value("Default", "Picture1ypos"), "22");
-    EXPECT_EQ(Value("Default", "Picture1Width"), "119");
-    EXPECT_EQ(Value("Default", "Picture1Height"), "60");
+    EXPECT_EQ(m_profile.Get("Default", "Picture1xpos"), "39");
+    EXPECT_EQ(m_profile.Get("Default", "Picture1ypos"), "22");
+    EXPECT_EQ(m_profile.Get("Default", "Picture1Width"), "119");
+    EXPECT_EQ(m_profile.Get("Default", "Picture1Height"), "60");
 }
 
 TEST_F(LengthMode, QrCodeInCentimetres) {
@@ -607,9 +594,9 @@ TEST_F(LengthMode, QrCodeInCentimetres) {
                        }),
               IDOK);
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(Value("Default", "QRxpos"), "260");
-    EXPECT_EQ(Value("Default", "QRypos"), "110");
-    EXPECT_EQ(Value("Default", "QRSize"), "90");
+    EXPECT_EQ(m_profile.Get("Default", "QRxpos"), "260");
+    EXPECT_EQ(m_profile.Get("Default", "QRypos"), "110");
+    EXPECT_EQ(m_profile.Get("Default", "QRSize"), "90");
 }
 
 } // namespace

@@ -90,11 +90,6 @@ protected:
         EXPECT_EQ(nOpened, 1);
         return nResult;
     }
-    std::optional<QString> Value(const QString& strSection, const QString& strKey) {
-        if (!GetAppProfile().HasKey(strSection, strKey))
-            return std::nullopt;
-        return GetAppProfile().GetProfileString(strSection, strKey, {});
-    }
     void SetAll(const std::map<QString, QString>& values) {
         for (const auto& [strWhere, strValue] : values)
             m_profile.Set(strWhere.section('/', 0, 0), strWhere.section('/', 1), strValue);
@@ -220,9 +215,9 @@ TEST_F(OptionsDialog, OpeningReadsTheCurrentTitleAndTheSharedValues) {
 TEST_F(OptionsDialog, CentimetreTitleIsStoredInInchModeWithItsNumbers) {
     m_profile.Set("Default", "UnitMode", "0");
     EXPECT_EQ(Run([](CDialogDriver& d) { d.Click(IDOK); }), IDOK);
-    EXPECT_EQ(Value("Default", "UnitMode"), "1");
-    EXPECT_EQ(Value("Default", "Width"), "910");
-    EXPECT_EQ(Value("Default", "Height"), "540");
+    EXPECT_EQ(m_profile.Get("Default", "UnitMode"), "1");
+    EXPECT_EQ(m_profile.Get("Default", "Width"), "910");
+    EXPECT_EQ(m_profile.Get("Default", "Height"), "540");
 }
 
 TEST_F(OptionsDialog, NegativeNumbersResetOnlyTheirField) {
@@ -472,17 +467,17 @@ TEST_F(OptionsDialog, NewSettingNameTakesTheShownValuesAndBecomesCurrent) {
                       },
                       row.inner),
                   IDOK);
-        EXPECT_EQ(Value("Option", "CurTitle"), row.strName);
+        EXPECT_EQ(m_profile.Get("Option", "CurTitle"), row.strName);
         const std::map<QString, QString> want = {
             {"MaxPage", "3"}, {"Width", "400"},  {"Height", "250"}, {"Gap", "5"},
             {"GapLR", "5"},   {"UnitMode", "1"}, {"NoCutLine", "0"}};
         for (const auto& [strKey, strValue] : want)
-            EXPECT_EQ(Value(row.strName, strKey), strValue) << strKey.toStdString();
-        EXPECT_EQ(Value(row.strName, "氏名1"), std::nullopt);
+            EXPECT_EQ(m_profile.Get(row.strName, strKey), strValue) << strKey.toStdString();
+        EXPECT_EQ(m_profile.Get(row.strName, "氏名1"), std::nullopt);
         // The old title keeps its section as it was.
         for (const auto& [strWhere, strValue] : kDefault)
-            EXPECT_EQ(Value("Default", strWhere.section('/', 1)), strValue);
-        EXPECT_EQ(Value("Default", "GapLR"), std::nullopt);
+            EXPECT_EQ(m_profile.Get("Default", strWhere.section('/', 1)), strValue);
+        EXPECT_EQ(m_profile.Get("Default", "GapLR"), std::nullopt);
     }
 }
 
@@ -512,7 +507,7 @@ TEST_F(OptionsDialog, TitleListStartsAtTheShownNameAndCancelKeepsIt) {
                   }),
               IDCANCEL);
     EXPECT_EQ(nListRuns, 2);
-    EXPECT_EQ(Value("Option", "CurTitle"), "Shop");
+    EXPECT_EQ(m_profile.Get("Option", "CurTitle"), "Shop");
 }
 
 TEST_F(OptionsDialog, GuideColourIsStoredAtOnceWhateverEndsTheDialog) {
@@ -531,14 +526,14 @@ TEST_F(OptionsDialog, GuideColourIsStoredAtOnceWhateverEndsTheDialog) {
         CColorAnswer answer(row.answer);
         EXPECT_EQ(Run([&](CDialogDriver& d) {
                       d.Click(O::IDC_OPT_GUIDE_COLOR);
-                      EXPECT_EQ(Value("Option", "Hojosen"), row.stored);
+                      EXPECT_EQ(m_profile.Get("Option", "Hojosen"), row.stored);
                       EXPECT_TRUE(d.IsOpen());
                       d.Click(row.nEnd);
                   }),
                   row.nEnd);
         EXPECT_EQ(answer.m_initial, std::vector<COLORREF>{RGB(0, 0, 0)});
-        EXPECT_EQ(Value("Option", "Hojosen"), row.stored);
-        EXPECT_EQ(Value("Option", "Column").has_value(), row.nEnd == IDOK);
+        EXPECT_EQ(m_profile.Get("Option", "Hojosen"), row.stored);
+        EXPECT_EQ(m_profile.Get("Option", "Column").has_value(), row.nEnd == IDOK);
     }
 }
 

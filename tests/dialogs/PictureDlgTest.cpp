@@ -2,6 +2,7 @@
 // keys and the folder's copy on OK only when every box fits the card; bad files and boxes get a
 // message, the dialog stays open and nothing is written.
 #include "DialogDriver.h"
+#include "TestBytes.h"
 
 #include "TempProfile.h"
 #include "dialogs/PictureDlg.h"
@@ -44,15 +45,6 @@ protected:
         file.write(bytes);
         return strPath;
     }
-    static QByteArray Png(int nWidth, int nHeight) {
-        QImage image(nWidth, nHeight, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
     QString Value(const QString& strKey) {
         return GetAppProfile().GetProfileString("Default", strKey, "<none>");
     }
@@ -74,7 +66,7 @@ protected:
 } // namespace
 
 TEST_F(PictureDialog, AChosenFileIsCopiedAndItsKeysWrittenOnOk) {
-    const QByteArray png = Png(200, 100);
+    const QByteArray png = RedPng(200, 100);
     m_strNextFile = Write("logo.png", png);
     const int nResult = Run([&](CDialogDriver& d) {
         EXPECT_EQ(d.Text(Id(1, D::IDC_NAME)), "(なし)");
@@ -130,7 +122,7 @@ TEST_F(PictureDialog, AChosenFileIsCopiedAndItsKeysWrittenOnOk) {
 }
 
 TEST_F(PictureDialog, BadFilesAndBoxesAreToldAndNothingIsWritten) {
-    const QByteArray png = Png(40, 40);
+    const QByteArray png = RedPng(40, 40);
     const QByteArray before = m_profile.ReadBytes();
     const struct {
         const char* pszWhat;

@@ -1,6 +1,7 @@
 // Pictures in zarvok-print's output: a bitmap embedded once however many pages show it, an SVG
 // kept as vectors, the trace's records and the warning for a picture gone from the folder.
 #include "TempProfile.h"
+#include "TestBytes.h"
 #include "ToolRun.h"
 #include "settings/PictureFolder.h"
 
@@ -25,14 +26,6 @@ CRun RunPrint(const QStringList& args) {
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A photograph-like logo: noise does not compress, so the file is mostly the picture.
 QByteArray NoisePng(int nWidth, int nHeight) {
     QImage image(nWidth, nHeight, QImage::Format_RGB32);
@@ -42,7 +35,7 @@ QByteArray NoisePng(int nWidth, int nHeight) {
         for (int x = 0; x < nWidth; ++x)
             pLine[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
     }
-    return Png(image);
+    return PngOf(image);
 }
 
 class PictureOutputTest : public ::testing::Test {
@@ -97,7 +90,7 @@ TEST_F(PictureOutputTest, AnSvgStaysVectorAndABitmapShowsInPng) {
 
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
-    AddPicture(Png(red), "png");
+    AddPicture(PngOf(red), "png");
     ASSERT_EQ(RunPrint({"--profile", m_profile.Path(), Out("card.svg")}).nExit, 0);
     QFile svg(Out("card.svg"));
     if (!svg.exists())
@@ -121,7 +114,7 @@ TEST_F(PictureOutputTest, AnSvgStaysVectorAndABitmapShowsInPng) {
 TEST_F(PictureOutputTest, TheTraceRecordsEachPictureAndAGoneOneIsToldOnce) {
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::green);
-    const QByteArray png = Png(image);
+    const QByteArray png = PngOf(image);
     const QString strName = AddPicture(png, "png");
     CRun run = RunPrint({"--profile", m_profile.Path(), "-"});
     ASSERT_EQ(run.nExit, 0);

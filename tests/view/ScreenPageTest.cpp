@@ -1,6 +1,7 @@
 // The page the window shows: numbered and filled as that page prints, its count the job's, and
 // the card under a point of the sheet.
 #include "TempProfile.h"
+#include "TestBytes.h"
 #include "TraceHelpers.h"
 #include "settings/MergeList.h"
 
@@ -10,15 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::vector<QJsonObject> Drawing(const std::vector<QJsonObject>& records) {
-    std::vector<QJsonObject> out;
-    for (const QJsonObject& r : records) {
-        if (r["op"].toString() != "page" && r["op"].toString() != "endpage")
-            out.push_back(r);
-    }
-    return out;
-}
 
 class ScreenPageTest : public ::testing::Test {
 protected:
